@@ -1,0 +1,88 @@
+#include "engine/ffmpegprocess.h"
+
+#include "platform/childprocess.h"
+
+namespace {
+constexpr int kStopAttempts = 25;
+constexpr int kStopWait_ms = 100;
+} // namespace
+
+FFmpegProcess::FFmpegProcess(int startTimeout_ms, QObject *parent)
+    : QObject(parent), m_startTimeout_ms(startTimeout_ms)
+{
+}
+
+int FFmpegProcess::start(const FFmpegCommand &command)
+{
+    if (isRunning())
+        return AlreadyRunning;
+    // The previous run's process is finished; nothing refers to it any more.
+    delete process;
+    process = new ChildProcess(this);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    connect(process, &QProcess::readyReadStandardOutput, this, &FFmpegProcess::on_readyRead);
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            &FFmpegProcess::on_finished);
+    m_output.clear();
+    process->start(command.program, command.arguments, QIODevice::ReadWrite);
+    if (!process->waitForStarted(m_startTimeout_ms)) {
+        delete process;
+        process = nullptr;
+        return DidNotStart;
+    }
+    running = 1;
+    return Success;
+}
+
+void FFmpegProcess::on_readyRead()
+{
+    // One signal per block: ffmpeg ends progress updates with carriage
+    // returns, so a block is usually one whole progress report.
+    const QString line = QString::fromUtf8(process->readLine());
+    running = 1;
+    emit sig_readyRead(line);
+    const QByteArray rest = process->readAll();
+    if (m_output.isEmpty())
+        m_output = QString::fromUtf8(rest);
+}
+
+void FFmpegProcess::on_finished(int, QProcess::ExitStatus)
+{
+    running = 0;
+    emit sig_finished();
+}
+
+int FFmpegProcess::stop()
+{
+    if (!isRunning())
+        return NotRunning;
+    for (int attempt = 0; attempt < kStopAttempts && process->state() != QProcess::NotRunning;
+         ++attempt) {
+        process->write("q");
+        process->waitForFinished(kStopWait_ms);
+    }
+    for (int attempt = 0; attempt < kStopAttempts && process->state() != QProcess::NotRunning;
+         ++attempt) {
+        process->terminate();
+        process->waitForFinished(kStopWait_ms);
+    }
+    if (process->state() != QProcess::NotRunning)
+        return DidNotEnd;
+    running = 0;
+    return Success;
+}
+
+QString FFmpegProcess::runAndWait(const FFmpegCommand &command, int timeout_ms)
+{
+    ChildProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(command.program, command.arguments, QIODevice::ReadWrite);
+    if (!process.waitForStarted(timeout_ms))
+        return QString();
+    if (!process.waitForFinished(timeout_ms)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return QString();
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}

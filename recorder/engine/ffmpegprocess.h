@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/ffmpegcommand.h"
+
+#include <QObject>
+#include <QProcess>
+
+// One run of ffmpeg: relays its output, keeps the first block after the
+// first line for error reports, and ends the run with "q" or by force.
+class FFmpegProcess : public QObject
+{
+    Q_OBJECT
+public:
+    enum Result {
+        Success = 0,
+        AlreadyRunning = -2,
+        NotRunning = -3,
+        DidNotEnd = -10,
+        DidNotStart = -11,
+    };
+    static constexpr int kDefaultTimeout_ms = 30000;
+
+    explicit FFmpegProcess(int startTimeout_ms = kDefaultTimeout_ms, QObject *parent = nullptr);
+
+    int start(const FFmpegCommand &command);
+    int stop();
+    bool isRunning() const { return running == 1; }
+    QString output() const { return m_output; }
+
+    // The whole output of a short command, or an empty string when it did not
+    // start or did not end within the time limit (which applies to each).
+    static QString runAndWait(const FFmpegCommand &command, int timeout_ms = kDefaultTimeout_ms);
+
+signals:
+    void sig_readyRead(QString line);
+    void sig_finished();
+
+private slots:
+    void on_readyRead();
+    void on_finished(int exitCode, QProcess::ExitStatus exitStatus);
+
+private:
+    QProcess *process = nullptr;
+    int running = 0;
+    QString m_output;
+    int m_startTimeout_ms;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The recorder's per-user folders, computed once at start-up.
+class QGlobal : public QObject
+{
+    Q_OBJECT
+public:
+    static void init();
+    static QString configPath();
+    static QString defaultOutputPath();
+    static QString appDataPath();
+    static QString logPath();
+};

@@ -1,0 +1,79 @@
+#include "engine/qwatermark.h"
+
+#include "engine/settings.h"
+
+using namespace SettingsKey;
+
+QWaterMark::QWaterMark(bool load, QObject *parent) : QObject(parent)
+{
+    if (!load)
+        return;
+    mark_type = Settings::intValue(kMark, kMarkType, mark_type);
+    text_mark_pos = Settings::intValue(kMark, kTextMarkPos, text_mark_pos);
+    text_mark_color = Settings::intValue(kMark, kTextMarkColor, text_mark_color);
+    text_mark_font_size = Settings::intValue(kMark, kTextMarkFontSize, text_mark_font_size);
+    text_mark = Settings::stringValue(kMark, kTextMark, text_mark);
+    image_mark_pos = Settings::intValue(kMark, kImageMarkPos, image_mark_pos);
+    image_mark_path = Settings::stringValue(kMark, kImageMarkPath, image_mark_path);
+}
+
+QWaterMark::QWaterMark(const QWaterMark &other) : QObject(nullptr)
+{
+    *this = other;
+}
+
+QWaterMark &QWaterMark::operator=(const QWaterMark &other)
+{
+    if (this == &other)
+        return *this;
+    mark_type = other.mark_type;
+    text_mark_pos = other.text_mark_pos;
+    text_mark_color = other.text_mark_color;
+    text_mark_font_size = other.text_mark_font_size;
+    text_mark = other.text_mark;
+    image_mark_pos = other.image_mark_pos;
+    image_mark_path = other.image_mark_path;
+    return *this;
+}
+
+void QWaterMark::setMarkType(int value)
+{
+    mark_type = value;
+    Settings::setValue(kMark, kMarkType, value);
+}
+
+void QWaterMark::setTextMarkPos(int value)
+{
+    text_mark_pos = value;
+    Settings::setValue(kMark, kTextMarkPos, value);
+}
+
+void QWaterMark::setTextMarkColor(int value)
+{
+    text_mark_color = value;
+    Settings::setValue(kMark, kTextMarkColor, value);
+}
+
+void QWaterMark::setTextMarkFontSize(int value)
+{
+    text_mark_font_size = value;
+    Settings::setValue(kMark, kTextMarkFontSize, value);
+}
+
+void QWaterMark::setTextMark(const QString &value)
+{
+    text_mark = value;
+    Settings::setValue(kMark, kTextMark, value);
+}
+
+void QWaterMark::setImageMarkPos(int value)
+{
+    image_mark_pos = value;
+    Settings::setValue(kMark, kImageMarkPos, value);
+}
+
+void QWaterMark::setImageMarkPath(const QString &value)
+{
+    image_mark_path = value;
+    Settings::setValue(kMark, kImageMarkPath, value);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// Group and key names of config.ini, shared by every module that touches it.
+namespace SettingsKey {
+constexpr char kStart[] = "start";
+constexpr char kFirst[] = "first";
+
+constexpr char kVideo[] = "video";
+constexpr char kAudioType[] = "audio_type";
+constexpr char kVideoQuality[] = "video_quality";
+constexpr char kVideoFormat[] = "video_format";
+constexpr char kOutputPath[] = "output_path";
+
+constexpr char kMark[] = "mark";
+constexpr char kMarkType[] = "mark_type";
+constexpr char kTextMarkPos[] = "text_mark_pos";
+constexpr char kTextMarkColor[] = "text_mark_color";
+constexpr char kTextMarkFontSize[] = "text_mark_font_size";
+constexpr char kTextMark[] = "text_mark";
+constexpr char kImageMarkPos[] = "image_mark_pos";
+constexpr char kImageMarkPath[] = "image_mark_path";
+} // namespace SettingsKey
+
+// The one process-wide settings object. Reads never fail: a missing file or
+// key yields the default given by the caller.
+namespace Settings {
+
+void open(const QString &path);
+void close();
+
+void setValue(const char *group, const char *key, const QVariant &value);
+int intValue(const char *group, const char *key, int defaultValue);
+QString stringValue(const char *group, const char *key, const QString &defaultValue);
+bool boolValue(const char *group, const char *key, bool defaultValue);
+
+} // namespace Settings

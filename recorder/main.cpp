@@ -1,0 +1,40 @@
+#include "engine/qglobal.h"
+#include "engine/settings.h"
+#include "platform/crashhandler.h"
+#include "platform/singleinstance.h"
+#include "windows/audiofilter.h"
+#include "windows/mainwindow.h"
+
+#include <QApplication>
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    CrashHandler::install();
+    auto app = std::make_unique<QApplication>(argc, argv);
+    QGlobal::init();
+    Settings::open(QGlobal::configPath());
+
+    if (argc > 1 && isElevatedRelaunch()) {
+        registerAudioFilter(false);
+        Settings::setValue(SettingsKey::kStart, SettingsKey::kFirst, false);
+        Settings::close();
+        return 0;
+    }
+
+    SingleInstance instance(QStringLiteral("Mirelcap2"));
+    if (!instance.tryToRun()) {
+        Settings::close();
+        return 0;
+    }
+
+    auto window = std::make_unique<MainWindow>();
+    QObject::connect(&instance, &SingleInstance::raiseRequested, window.get(), [&window] {
+        window->raise();
+        window->activateWindow();
+    });
+    window->show();
+    const int exitCode = app->exec();
+    Settings::close();
+    return exitCode;
+}

@@ -1,0 +1,182 @@
+#include "engine/ffmpegprocess.h"
+#include "support/testenvironment.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <csignal>
+
+namespace {
+
+FFmpegCommand fake(const QStringList &arguments = {})
+{
+    return {QStringLiteral(FAKE_FFMPEG), arguments};
+}
+
+// Live (not zombie) children of a process, read from /proc.
+QList<qint64> childrenOf(qint64 pid)
+{
+    QList<qint64> children;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task) + QStringLiteral("/children"));
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray &child : file.readAll().split(' '))
+                if (!child.trimmed().isEmpty())
+                    children << child.trimmed().toLongLong();
+    }
+    return children;
+}
+
+bool alive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const int state = text.lastIndexOf(')') + 2;
+    return state < text.size() && text.at(state) != 'Z';
+}
+
+} // namespace
+
+class TestFFmpegProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void relaysOneLinePerBlockAndKeepsTheBanner()
+    {
+        FFmpegProcess run;
+        QSignalSpy lines(&run, &FFmpegProcess::sig_readyRead);
+        QCOMPARE(run.start(fake()), 0);
+        QVERIFY(run.isRunning());
+        QTRY_VERIFY(lines.size() >= 3);
+        QCOMPARE(lines.first().first().toString(),
+                 QStringLiteral("ffmpeg version 5.1-fake Copyright (c) 2000-2022\n"));
+        QVERIFY(run.output().contains(QStringLiteral("libpostproc")));
+        QVERIFY(lines.last().first().toString().contains(QStringLiteral(" time=00:00:")));
+    }
+
+    void threeLinesInOneBlock()
+    {
+        FFmpegProcess run;
+        QSignalSpy lines(&run, &FFmpegProcess::sig_readyRead);
+        QCOMPARE(run.start(fake({QStringLiteral("--three-lines")})), 0);
+        QTRY_COMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().first().toString(), QStringLiteral("one\n"));
+        QCOMPARE(run.output(), QStringLiteral("two\nthree\n"));
+        QCOMPARE(run.stop(), 0);
+    }
+
+    void startTwiceIsRefusedAndLeavesTheFirstRun()
+    {
+        FFmpegProcess run;
+        QSignalSpy lines(&run, &FFmpegProcess::sig_readyRead);
+        QCOMPARE(run.start(fake()), 0);
+        QCOMPARE(run.start(fake()), int(FFmpegProcess::AlreadyRunning));
+        QVERIFY(run.isRunning());
+        const int before = lines.size();
+        QTRY_VERIFY(lines.size() > before + 2);
+        QCOMPARE(run.stop(), 0);
+    }
+
+    void stopOnAFreshObjectIsRefused()
+    {
+        FFmpegProcess run;
+        QCOMPARE(run.stop(), int(FFmpegProcess::NotRunning));
+    }
+
+    void stopPolitelyEmitsFinishedOnceBeforeReturning()
+    {
+        FFmpegProcess run;
+        QSignalSpy finished(&run, &FFmpegProcess::sig_finished);
+        QCOMPARE(run.start(fake()), 0);
+        QCOMPARE(run.stop(), 0);
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!run.isRunning());
+        QTest::qWait(200);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(run.stop(), int(FFmpegProcess::NotRunning));
+    }
+
+    void stopByForceWhenQIsIgnored()
+    {
+        FFmpegProcess run;
+        QCOMPARE(run.start(fake({QStringLiteral("--ignore-q")})), 0);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(run.stop(), 0);
+        QVERIFY(timer.elapsed() >= 2000); // the polite phase ran out first
+        QVERIFY(!run.isRunning());
+    }
+
+    void aChildThatIgnoresEverythingDidNotEnd()
+    {
+        auto run = std::make_unique<FFmpegProcess>();
+        QCOMPARE(run->start(fake({QStringLiteral("--ignore-q"), QStringLiteral("--ignore-term")})),
+                 0);
+        QCOMPARE(run->stop(), int(FFmpegProcess::DidNotEnd));
+        QVERIFY(run->isRunning());
+        run.reset(); // destroying the runner still ends the child
+    }
+
+    void aRunThatEndsOnItsOwn()
+    {
+        FFmpegProcess run;
+        QSignalSpy finished(&run, &FFmpegProcess::sig_finished);
+        QCOMPARE(run.start(fake({QStringLiteral("--exit-after"), QStringLiteral("300")})), 0);
+        QVERIFY(finished.wait(5000));
+        QTest::qWait(200);
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!run.isRunning());
+        // The object can start the next run.
+        QCOMPARE(run.start(fake({QStringLiteral("--exit-after"), QStringLiteral("100")})), 0);
+        QVERIFY(finished.wait(5000));
+    }
+
+    void aMissingProgramDidNotStart()
+    {
+        FFmpegProcess run(2000);
+        QCOMPARE(run.start({QStringLiteral("/nonexistent/ffmpeg"), {}}),
+                 int(FFmpegProcess::DidNotStart));
+        QVERIFY(!run.isRunning());
+        QCOMPARE(run.stop(), int(FFmpegProcess::NotRunning));
+    }
+
+    void runAndWaitReturnsTheWholeOutput()
+    {
+        const QString text = FFmpegProcess::runAndWait(
+            fake({QStringLiteral("--three-lines"), QStringLiteral("--exit-after"),
+                  QStringLiteral("100")}));
+        QCOMPARE(text, QStringLiteral("one\ntwo\nthree\n"));
+        QCOMPARE(FFmpegProcess::runAndWait({QStringLiteral("/nonexistent/ffmpeg"), {}}),
+                 QString());
+    }
+
+    void runAndWaitGivesUpAfterItsTimeLimit()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(FFmpegProcess::runAndWait(fake({QStringLiteral("--ignore-q")}), 1000), QString());
+        QVERIFY(timer.elapsed() < 5000);
+    }
+
+    void theChildDiesWithTheRecorder()
+    {
+        // A small program that holds one run stands in for the recorder.
+        QProcess host;
+        host.start(QStringLiteral(RUNNER_HOST), {QStringLiteral(FAKE_FFMPEG)});
+        QVERIFY(host.waitForReadyRead(10000));
+        QCOMPARE(host.readLine().trimmed(), QByteArray("running"));
+        const QList<qint64> children = childrenOf(host.processId());
+        QCOMPARE(children.size(), 1);
+        QVERIFY(alive(children.first()));
+
+        ::kill(pid_t(host.processId()), SIGKILL);
+        QVERIFY(host.waitForFinished(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(children.first()), 5000);
+    }
+};
+
+MIRELCAP_TEST_MAIN(TestFFmpegProcess)
+#include "tst_ffmpegprocess.moc"
