@@ -29,6 +29,7 @@ install_missing_packages() {
 }
 
 build_all() {
+    export CCACHE_BASEDIR="$ROOT"
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$BUILD" -j"$(nproc)"
 }
