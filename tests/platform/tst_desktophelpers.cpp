@@ -1,4 +1,5 @@
 #include "platform/desktophelpers.h"
+#include "support/fakeprogram.h"
 #include "support/testenvironment.h"
 
 #include <QDBusConnection>
@@ -60,22 +61,12 @@ private slots:
 
     void soundSettingsOpenOnTheInputPage()
     {
-        // A stand-in pavucontrol on PATH records how it was started.
-        const QString bin = m_dir.filePath(QStringLiteral("bin"));
-        QDir().mkpath(bin);
-        QFile script(bin + QStringLiteral("/pavucontrol"));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.started\"\n");
-        script.close();
-        script.setPermissions(script.permissions() | QFile::ExeOwner);
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+        const FakeProgram pavucontrol(m_dir.filePath(QStringLiteral("bin")),
+                                      QStringLiteral("pavucontrol"));
+        QVERIFY(pavucontrol.isReady());
         DesktopHelpers::openSoundSettings();
-        qputenv("PATH", path);
-        QFile started(script.fileName() + QStringLiteral(".started"));
-        QTRY_VERIFY_WITH_TIMEOUT(started.size() > 0, 10000);
-        QVERIFY(started.open(QIODevice::ReadOnly));
-        QCOMPARE(started.readAll(), QByteArray("--tab=4\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(pavucontrol.started(), QStringList{QStringLiteral("--tab=4")},
+                                  10000);
     }
 
     void aFileManagerOnTheBusIsAskedToShowTheFile()
