@@ -104,6 +104,26 @@ private slots:
         QVERIFY(listed());
     }
 
+    void theRunasStartRegistersAndExits_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("runas") << QStringList{QStringLiteral("runas")};
+        QTest::newRow("runas and more")
+            << QStringList{QStringLiteral("runas"), QStringLiteral("--more")};
+    }
+    void theRunasStartRegistersAndExits()
+    {
+        QFETCH(QStringList, arguments);
+        setFirst(true);
+        QProcess recorder;
+        recorder.start(QStringLiteral(MIRELCAP_BINARY), arguments);
+        QVERIFY(recorder.waitForFinished(60000));
+        QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(recorder.exitCode(), 0);
+        QCOMPARE(first(), false);
+        QVERIFY(listed());
+    }
+
     void aFirstStartAsksEvenWithTheDevicePresent()
     {
         QVERIFY(registerAudioFilter(false));
