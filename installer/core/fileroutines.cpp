@@ -73,12 +73,13 @@ QString GetLocalAppDataDir()
 bool ForceDeleteFile(const QString &path)
 {
     const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return false;
     if (info.isDir() && !info.isSymLink())
         return false;
     if (!info.isSymLink())
         QFile::setPermissions(path, info.permissions() | QFile::WriteOwner);
-    QFile::remove(path);
-    return !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
+    return QFile::remove(path);
 }
 
 bool CopyFileOverwrite(const QString &src, const QString &dst)
