@@ -1,5 +1,6 @@
 #include "forms/tcommform.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -26,14 +27,17 @@ void TCommForm::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TCommForm::showEvent(QShowEvent *event)
+void TCommForm::setVisible(bool visible)
 {
-    if (!m_centred) {
+    // Placed before the first show, so the window is created where it belongs.
+    if (visible && !m_centred) {
         m_centred = true;
-        QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-        QRect area = frameGeometry();
+        QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        QRect area(QPoint(), size());
         area.moveCenter(screen->availableGeometry().center());
         move(area.topLeft());
     }
-    QDialog::showEvent(event);
+    QDialog::setVisible(visible);
 }

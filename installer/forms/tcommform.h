@@ -16,10 +16,10 @@ public:
 
     // Esc handling on, centred, form font fontName at fontSize points.
     void initSettingManual(const QString &fontName, int fontSize);
+    void setVisible(bool visible) override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     bool m_centred = false;
