@@ -1,5 +1,6 @@
 #include "core/processroutines.h"
 #include "support/testenvironment.h"
+#include "testfiles.h"
 
 #include <QProcess>
 
@@ -33,18 +34,8 @@ private:
     QString script(const QString &name, const QByteArray &body)
     {
         const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("#!/bin/sh\n" + body);
-        file.close();
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        writeFile(path, "#!/bin/sh\n" + body, true);
         return path;
-    }
-
-    static QByteArray contents(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
 private slots:
@@ -88,7 +79,7 @@ private slots:
         QDir().mkpath(folder);
         const QString path = script(QStringLiteral("exit7.sh"), "pwd > where.txt\nexit 7\n");
         QCOMPARE(RunAsShellUser(path, false, true, true, folder), 7);
-        QCOMPARE(contents(folder + "/where.txt"), folder.toUtf8() + "\n");
+        QCOMPARE(fileBytes(folder + "/where.txt"), folder.toUtf8() + "\n");
         QCOMPARE(RunWithOwnToken(path, false, false, true, folder), 7);
     }
 
@@ -99,7 +90,7 @@ private slots:
         const qint64 pid = RunAsShellUser(path, false, true, false, m_dir.path());
         QVERIFY(pid > 0);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath("pid.txt")), 30000);
-        QCOMPARE(contents(m_dir.filePath("pid.txt")).trimmed(), QByteArray::number(pid));
+        QCOMPARE(fileBytes(m_dir.filePath("pid.txt")).trimmed(), QByteArray::number(pid));
     }
 
     void nothingStartedGivesZero()
