@@ -5,6 +5,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <unistd.h>
 
 // Real processes: copies of sleep(1) under chosen executable names.
 class TestProcessRoutines : public QObject
@@ -91,6 +92,29 @@ private slots:
         QVERIFY(pid > 0);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath("pid.txt")), 30000);
         QCOMPARE(fileBytes(m_dir.filePath("pid.txt")).trimmed(), QByteArray::number(pid));
+    }
+
+    void theDesktopUserIsTheOneWhoRanSudo()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root, as under sudo");
+        // A folder the other user may write to.
+        QTemporaryDir shared;
+        QFile::setPermissions(shared.path(), QFileDevice::Permissions(0x7777));
+        const QString path = shared.filePath(QStringLiteral("whoami.sh"));
+        QVERIFY(writeFile(path, "#!/bin/sh\nid -u > uid.txt\nid -g >> uid.txt\n"));
+        QFile::setPermissions(path, QFileDevice::Permissions(0x5555));
+        qputenv("SUDO_UID", "65534");
+        qputenv("SUDO_GID", "65534");
+        const qint64 code = RunAsShellUser(path, false, true, true, shared.path());
+        const QByteArray desktopUser = fileBytes(shared.filePath("uid.txt"));
+        QCOMPARE(RunAsShellUser(path, true, true, true, shared.path()), 0);
+        const QByteArray ownUser = fileBytes(shared.filePath("uid.txt"));
+        qunsetenv("SUDO_UID");
+        qunsetenv("SUDO_GID");
+        QCOMPARE(code, 0);
+        QCOMPARE(desktopUser, QByteArray("65534\n65534\n"));
+        QCOMPARE(ownUser, QByteArray("0\n0\n"));
     }
 
     void nothingStartedGivesZero()
