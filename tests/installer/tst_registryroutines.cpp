@@ -73,7 +73,7 @@ private slots:
         QVERIFY(!RegistryStore(QStringLiteral("HKEY_LOCAL_MACHINE"))
                      .keyExists(kUninstall + "tvxvideorecord_win"));
         QVERIFY(!DeleteUninstallEntry(QStringLiteral("tvxvideorecord_win")));
-        // Reading creates the key, as the design's read does.
+        // Reading creates a missing key.
         QCOMPARE(ReadInstalledVersion(QStringLiteral("tvxvideorecord_win")), QString());
         QVERIFY(RegistryStore(QStringLiteral("HKEY_LOCAL_MACHINE"))
                     .keyExists(kUninstall + "tvxvideorecord_win"));
