@@ -13,7 +13,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 
-namespace {
+namespace
+{
 // A message box shows the end of what ffmpeg said, where its error is.
 constexpr int kFailureLines = 20;
 } // namespace
@@ -148,9 +149,9 @@ int ScreenFloating::startSegment()
     QDir().mkpath(folder);
     const QString timestamp =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
-    const QString name = QStringLiteral("%1@%2%3").arg(
-        QStringLiteral("%1/Tavrix录屏 %2").arg(folder, timestamp),
-        QString::number(segments.size()), extension);
+    const QString name =
+        QStringLiteral("%1@%2%3").arg(QStringLiteral("%1/Tavrix录屏 %2").arg(folder, timestamp),
+                                      QString::number(segments.size()), extension);
     auto run = std::make_unique<FFmpegProcess>();
     const int code = run->start(captureCommand().build(name));
     if (code != FFmpegProcess::Success)

@@ -12,7 +12,8 @@ class CaptureCommand;
 class FFmpegProcess;
 class QVideoConfig;
 
-namespace Ui {
+namespace Ui
+{
 class ScreenFloating;
 }
 

@@ -5,7 +5,8 @@
 #include <QSignalSpy>
 #include <csignal>
 
-namespace {
+namespace
+{
 
 FFmpegCommand fake(const QStringList &arguments = {})
 {
@@ -149,8 +150,7 @@ private slots:
             fake({QStringLiteral("--three-lines"), QStringLiteral("--exit-after"),
                   QStringLiteral("100")}));
         QCOMPARE(text, QStringLiteral("one\ntwo\nthree\n"));
-        QCOMPARE(FFmpegProcess::runAndWait({QStringLiteral("/nonexistent/ffmpeg"), {}}),
-                 QString());
+        QCOMPARE(FFmpegProcess::runAndWait({QStringLiteral("/nonexistent/ffmpeg"), {}}), QString());
     }
 
     void runAndWaitGivesUpAfterItsTimeLimit()

@@ -12,7 +12,8 @@
 #include <QRegularExpression>
 #include <memory>
 
-namespace {
+namespace
+{
 
 constexpr int kRecord_ms = 3000;
 constexpr int kSlow_ms = 60000; // generous: the machine may be busy
@@ -189,11 +190,12 @@ private slots:
         // The first report comes when ffmpeg has already recorded for a
         // while: its whole seconds count as recorded, its fraction is unknown.
         const double lower_s = recorded_s - 0.5, upper_s = recorded_s + firstReport_s + 1.5;
-        QVERIFY2(info.videoSpan_s >= lower_s && info.videoSpan_s <= upper_s,
-                 qPrintable(QStringLiteral("picture %1 s, recorded %2 s after a first report at %3 s")
-                                .arg(info.videoSpan_s)
-                                .arg(recorded_s)
-                                .arg(firstReport_s)));
+        QVERIFY2(
+            info.videoSpan_s >= lower_s && info.videoSpan_s <= upper_s,
+            qPrintable(QStringLiteral("picture %1 s, recorded %2 s after a first report at %3 s")
+                           .arg(info.videoSpan_s)
+                           .arg(recorded_s)
+                           .arg(firstReport_s)));
         // The sound lasts as long as the picture.
         if (sound)
             QVERIFY2(info.duration_s >= info.videoSpan_s - 0.5,
@@ -255,12 +257,13 @@ private slots:
         QVERIFY2(joined.error.isEmpty(), qPrintable(joined.error));
         QCOMPARE(joined.count(QStringLiteral("video")), 1);
         QCOMPARE(joined.count(QStringLiteral("audio")), 1);
-        QVERIFY2(qAbs(joined.duration_s - total_s) <= 0.5,
-                 qPrintable(QStringLiteral("joined %1 s, segments %2 s")
-                                .arg(joined.duration_s)
-                                .arg(total_s)));
+        QVERIFY2(
+            qAbs(joined.duration_s - total_s) <= 0.5,
+            qPrintable(
+                QStringLiteral("joined %1 s, segments %2 s").arg(joined.duration_s).arg(total_s)));
         const QString folder = QFileInfo(segments.first()).path();
-        QVERIFY(QFile::exists(folder + QStringLiteral("/_Tavrix录屏临时文件夹，录制完成后可以删除.txt")));
+        QVERIFY(QFile::exists(folder +
+                              QStringLiteral("/_Tavrix录屏临时文件夹，录制完成后可以删除.txt")));
         QVERIFY(!QFile::exists(segments.first() + QStringLiteral(".txt")));
         for (const QString &segment : segments)
             QVERIFY(QFile::exists(segment));
@@ -397,9 +400,8 @@ private slots:
             << noDevices;
         QTest::newRow("no ffmpeg at the start: the listing fails first")
             << QByteArray("PATH") << QByteArray("/nonexistent") << false << noDevices;
-        QTest::newRow("no ffmpeg on continue")
-            << QByteArray("PATH") << QByteArray("/nonexistent") << true
-            << QStringLiteral("启动录像程序失败!");
+        QTest::newRow("no ffmpeg on continue") << QByteArray("PATH") << QByteArray("/nonexistent")
+                                               << true << QStringLiteral("启动录像程序失败!");
     }
 
     void fixedFailureTexts()
