@@ -108,20 +108,33 @@ private:
 
     // A whole one-segment recording: the file, the time recorded after
     // ffmpeg's first report, and the time that report showed.
-    void recordOne(ScreenFloating &bar, QString *file, double *recorded_s, int *firstReport_s)
+    struct Take {
+        QString file;
+        double recorded_s = 0;
+        int firstReport_s = 0;
+    };
+
+    Take recordOne(ScreenFloating &bar)
     {
+        Take take;
         QSignalSpy done(&bar, &ScreenFloating::sig_recordDone);
         QElapsedTimer recording;
-        begin(bar, "btn_start", &recording, firstReport_s);
+        begin(bar, "btn_start", &recording, &take.firstReport_s);
         if (QTest::currentTestFailed())
-            return;
+            return take;
         QTest::qWait(kRecord_ms);
-        *recorded_s = recording.elapsed() / 1000.0;
+        take.recorded_s = recording.elapsed() / 1000.0;
         QTest::mouseClick(button(bar, "btn_stop"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kSlow_ms);
+        if (!QTest::qWaitFor([&done] { return !done.isEmpty(); }, kSlow_ms)) {
+            QTest::qFail("the recording did not end", __FILE__, __LINE__);
+            return take;
+        }
         const QStringList segments = done.first().first().toStringList();
-        QCOMPARE(segments.size(), 1);
-        *file = segments.first();
+        if (segments.size() != 1)
+            QTest::qFail(qPrintable(segments.join(QLatin1Char(','))), __FILE__, __LINE__);
+        else
+            take.file = segments.first();
+        return take;
     }
 
 private slots:
@@ -163,12 +176,12 @@ private slots:
         QCOMPARE(bar->state(), int(ScreenFloating::Idle));
         QVERIFY(button(*bar, "btn_start")->isVisible());
         QVERIFY(!button(*bar, "btn_stop")->isVisible());
-        QString file;
-        double recorded_s = 0;
-        int firstReport_s = 0;
-        recordOne(*bar, &file, &recorded_s, &firstReport_s);
+        const Take take = recordOne(*bar);
         if (QTest::currentTestFailed())
             return;
+        const QString &file = take.file;
+        const double recorded_s = take.recorded_s;
+        const int firstReport_s = take.firstReport_s;
 
         const QString extension = format == 1 ? QStringLiteral("flv") : QStringLiteral("mp4");
         QVERIFY2(QRegularExpression(QStringLiteral("^%1/TVX_TEMP/Tavrix录屏 \\d{4}-\\d\\d-\\d\\d "
@@ -325,10 +338,7 @@ private slots:
                 mark.setTextMarkColor(1);
             }
             auto bar = newBar(7, 0, area);
-            QString file;
-            double recorded_s = 0;
-            int firstReport_s = 0;
-            recordOne(*bar, &file, &recorded_s, &firstReport_s);
+            const QString file = recordOne(*bar).file;
             if (QTest::currentTestFailed())
                 return;
             frames[marked] = greyFrame(file, 1.0, area.width(), area.height());
