@@ -15,9 +15,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -27,6 +29,15 @@ namespace
 constexpr int kSegments = 5;
 constexpr int kSegment_ms = 4000;
 constexpr int kDirect_ms = kSegments * kSegment_ms;
+
+// Waits up to a minute; a bench that hangs says where and stops.
+template <typename Condition> void waitFor(Condition condition, const char *what)
+{
+    if (!QTest::qWaitFor(condition, 60000)) {
+        std::fprintf(stderr, "gave up waiting for %s\n", what);
+        std::exit(1);
+    }
+}
 
 double cpuSeconds(int who)
 {
@@ -127,7 +138,7 @@ qint64 clickAndWaitForTime(ScreenFloating &bar, const char *name)
     QElapsedTimer latency;
     latency.start();
     QTest::mouseClick(bar.findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton);
-    QTest::qWaitFor([&bar] { return showsTime(bar); }, 60000);
+    waitFor([&bar] { return showsTime(bar); }, "the first time report");
     return latency.elapsed();
 }
 
@@ -169,9 +180,8 @@ int main(int argc, char *argv[])
         QTest::mouseClick(
             bar.findChild<QPushButton *>(segment + 1 < kSegments ? "btn_pause" : "btn_stop"),
             Qt::LeftButton);
-        QTest::qWaitFor(
-            [&bar, &done] { return bar.state() == ScreenFloating::Paused || !done.isEmpty(); },
-            60000);
+        waitFor([&bar, &done] { return bar.state() == ScreenFloating::Paused || !done.isEmpty(); },
+                "the end of a segment");
     }
     const double ownCpu = cpuSeconds(RUSAGE_SELF) - ownCpuBefore;
     const QStringList segments = done.value(0).value(0).toStringList();
@@ -226,7 +236,7 @@ int main(int argc, char *argv[])
     const double childCpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     first.start();
     ffmpeg.start(capture.program, capture.arguments);
-    QTest::qWaitFor([&first_ms] { return first_ms >= 0; }, 60000);
+    waitFor([&first_ms] { return first_ms >= 0; }, "ffmpeg's first time report");
     QTest::qWait(kDirect_ms);
     ffmpeg.write("q");
     ffmpeg.waitForFinished(-1);
