@@ -16,6 +16,12 @@ SelectionRect::SelectionRect(const QPixmap &originScreen, const QPoint &origin, 
     hide();
 }
 
+SelectionRect::~SelectionRect()
+{
+    // A rectangle destroyed while shown gets no hide event of its own.
+    SelectionOverlay::selectionVisible = false;
+}
+
 SelectionRect::Region SelectionRect::regionAt(const QPoint &point)
 {
     if (!SelectionOverlay::selectionVisible)
