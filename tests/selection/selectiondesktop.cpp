@@ -9,7 +9,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 const QString kXtermTitle = QStringLiteral("selection-xterm");
 
@@ -118,8 +119,8 @@ bool SelectionDesktop::xdotool(const QStringList &arguments)
 
 bool SelectionDesktop::pointerTo(const QPoint &point)
 {
-    if (!xdotool({QStringLiteral("mousemove"), QString::number(point.x()),
-                  QString::number(point.y())}))
+    if (!xdotool(
+            {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())}))
         return false;
     return QTest::qWaitFor([&point] { return QCursor::pos() == point; }, 10000);
 }
@@ -136,6 +137,6 @@ bool SelectionDesktop::drag(const QPoint &from, const QPoint &to)
     return pointerTo(from) &&
            xdotool({QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
                     QString::number(middle.x()), QString::number(middle.y()),
-                    QStringLiteral("mousemove"), QString::number(to.x()),
-                    QString::number(to.y()), QStringLiteral("mouseup"), QStringLiteral("1")});
+                    QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y()),
+                    QStringLiteral("mouseup"), QStringLiteral("1")});
 }

@@ -57,7 +57,8 @@ private slots:
         QTest::addColumn<QRect>("reported");
         // The test display is 1920 x 1080 at (0, 0).
         QTest::newRow("left of the desktop") << QRect(-10, 5, 100, 50) << QRect(0, 5, 90, 50);
-        QTest::newRow("past the right edge") << QRect(1800, 100, 200, 100) << QRect(1800, 100, 120, 100);
+        QTest::newRow("past the right edge")
+            << QRect(1800, 100, 200, 100) << QRect(1800, 100, 120, 100);
         QTest::newRow("above and below") << QRect(50, -20, 100, 1200) << QRect(50, 0, 100, 1080);
         QTest::newRow("inside") << QRect(200, 300, 640, 480) << QRect(200, 300, 640, 480);
         QTest::newRow("whole desktop") << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080);
@@ -90,12 +91,16 @@ private slots:
         QTest::addColumn<QRect>("clamped");
         // A second screen left of the first: the desktop starts at x = -1280.
         const QRect twoScreens(-1280, 0, 3200, 1080);
-        QTest::newRow("on the left screen") << twoScreens << QRect(-1200, 10, 300, 200) << QRect(-1200, 10, 300, 200);
-        QTest::newRow("past the left screen") << twoScreens << QRect(-1300, 10, 100, 50) << QRect(-1280, 10, 80, 50);
-        QTest::newRow("across both screens") << twoScreens << QRect(-100, 10, 300, 50) << QRect(-100, 10, 300, 50);
+        QTest::newRow("on the left screen")
+            << twoScreens << QRect(-1200, 10, 300, 200) << QRect(-1200, 10, 300, 200);
+        QTest::newRow("past the left screen")
+            << twoScreens << QRect(-1300, 10, 100, 50) << QRect(-1280, 10, 80, 50);
+        QTest::newRow("across both screens")
+            << twoScreens << QRect(-100, 10, 300, 50) << QRect(-100, 10, 300, 50);
         // Nothing at the top of the desktop's first 100 rows.
         const QRect lowered(0, 100, 1920, 1080);
-        QTest::newRow("above a lowered desktop") << lowered << QRect(10, 50, 100, 100) << QRect(10, 100, 100, 50);
+        QTest::newRow("above a lowered desktop")
+            << lowered << QRect(10, 50, 100, 100) << QRect(10, 100, 100, 50);
     }
 
     void clampingFollowsADesktopNotAtTheOrigin()
@@ -141,7 +146,8 @@ private slots:
 
         // Green bars just outside the area; the area itself shows the desktop.
         auto screenAt = [](const QPoint &point) {
-            return QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1)
+            return QGuiApplication::primaryScreen()
+                ->grabWindow(0, point.x(), point.y(), 1, 1)
                 .toImage()
                 .pixel(0, 0);
         };

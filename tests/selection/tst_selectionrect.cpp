@@ -56,9 +56,12 @@ private slots:
         QTest::addColumn<QPoint>("origin");
         QTest::addColumn<QPoint>("end");
         QTest::addColumn<QRect>("expected");
-        QTest::newRow("down right") << QPoint(100, 100) << QPoint(300, 250) << QRect(100, 100, 200, 150);
-        QTest::newRow("up left") << QPoint(300, 250) << QPoint(100, 100) << QRect(100, 100, 200, 150);
-        QTest::newRow("up right") << QPoint(100, 250) << QPoint(300, 100) << QRect(100, 100, 200, 150);
+        QTest::newRow("down right")
+            << QPoint(100, 100) << QPoint(300, 250) << QRect(100, 100, 200, 150);
+        QTest::newRow("up left") << QPoint(300, 250) << QPoint(100, 100)
+                                 << QRect(100, 100, 200, 150);
+        QTest::newRow("up right") << QPoint(100, 250) << QPoint(300, 100)
+                                  << QRect(100, 100, 200, 150);
         QTest::newRow("no movement") << QPoint(40, 50) << QPoint(40, 50) << QRect(40, 50, 0, 0);
         QTest::newRow("at the origin") << QPoint(0, 0) << QPoint(1, 1) << QRect(0, 0, 1, 1);
     }
@@ -100,30 +103,50 @@ private slots:
         QTest::addColumn<SelectionRect::Region>("region");
         QTest::addColumn<Qt::CursorShape>("cursor");
         const QRect big(100, 100, 200, 100); // last pixel (299, 199)
-        QTest::newRow("top-left pixel") << big << QPoint(100, 100) << SelectionRect::LeftUpper << Qt::SizeFDiagCursor;
-        QTest::newRow("6 px in from the top-left") << big << QPoint(106, 106) << SelectionRect::LeftUpper << Qt::SizeFDiagCursor;
-        QTest::newRow("7 px right of the left edge") << big << QPoint(107, 103) << SelectionRect::Upper << Qt::SizeVerCursor;
-        QTest::newRow("bottom-right pixel") << big << QPoint(299, 199) << SelectionRect::RightLower << Qt::SizeFDiagCursor;
-        QTest::newRow("bottom-left") << big << QPoint(102, 196) << SelectionRect::LeftLower << Qt::SizeBDiagCursor;
-        QTest::newRow("top-right") << big << QPoint(296, 102) << SelectionRect::RightUpper << Qt::SizeBDiagCursor;
-        QTest::newRow("left edge") << big << QPoint(104, 150) << SelectionRect::Left << Qt::SizeHorCursor;
-        QTest::newRow("right edge") << big << QPoint(293, 150) << SelectionRect::Right << Qt::SizeHorCursor;
-        QTest::newRow("top edge") << big << QPoint(200, 106) << SelectionRect::Upper << Qt::SizeVerCursor;
-        QTest::newRow("bottom edge") << big << QPoint(200, 193) << SelectionRect::Lower << Qt::SizeVerCursor;
-        QTest::newRow("middle") << big << QPoint(200, 150) << SelectionRect::None << Qt::SizeAllCursor;
-        QTest::newRow("just inside the zones") << big << QPoint(107, 107) << SelectionRect::None << Qt::SizeAllCursor;
+        QTest::newRow("top-left pixel")
+            << big << QPoint(100, 100) << SelectionRect::LeftUpper << Qt::SizeFDiagCursor;
+        QTest::newRow("6 px in from the top-left")
+            << big << QPoint(106, 106) << SelectionRect::LeftUpper << Qt::SizeFDiagCursor;
+        QTest::newRow("7 px right of the left edge")
+            << big << QPoint(107, 103) << SelectionRect::Upper << Qt::SizeVerCursor;
+        QTest::newRow("bottom-right pixel")
+            << big << QPoint(299, 199) << SelectionRect::RightLower << Qt::SizeFDiagCursor;
+        QTest::newRow("bottom-left")
+            << big << QPoint(102, 196) << SelectionRect::LeftLower << Qt::SizeBDiagCursor;
+        QTest::newRow("top-right")
+            << big << QPoint(296, 102) << SelectionRect::RightUpper << Qt::SizeBDiagCursor;
+        QTest::newRow("left edge")
+            << big << QPoint(104, 150) << SelectionRect::Left << Qt::SizeHorCursor;
+        QTest::newRow("right edge")
+            << big << QPoint(293, 150) << SelectionRect::Right << Qt::SizeHorCursor;
+        QTest::newRow("top edge") << big << QPoint(200, 106) << SelectionRect::Upper
+                                  << Qt::SizeVerCursor;
+        QTest::newRow("bottom edge")
+            << big << QPoint(200, 193) << SelectionRect::Lower << Qt::SizeVerCursor;
+        QTest::newRow("middle") << big << QPoint(200, 150) << SelectionRect::None
+                                << Qt::SizeAllCursor;
+        QTest::newRow("just inside the zones")
+            << big << QPoint(107, 107) << SelectionRect::None << Qt::SizeAllCursor;
         // 13 pixels wide: left and right zones overlap, the left one wins.
         const QRect narrow(100, 100, 13, 100); // columns 100..112
-        QTest::newRow("narrow, both side zones") << narrow << QPoint(106, 150) << SelectionRect::Left << Qt::SizeHorCursor;
-        QTest::newRow("narrow, right zone only") << narrow << QPoint(112, 150) << SelectionRect::Right << Qt::SizeHorCursor;
-        QTest::newRow("narrow, top corner zones") << narrow << QPoint(106, 103) << SelectionRect::LeftUpper << Qt::SizeFDiagCursor;
-        QTest::newRow("narrow, bottom corner zones") << narrow << QPoint(106, 196) << SelectionRect::RightLower << Qt::SizeFDiagCursor;
+        QTest::newRow("narrow, both side zones")
+            << narrow << QPoint(106, 150) << SelectionRect::Left << Qt::SizeHorCursor;
+        QTest::newRow("narrow, right zone only")
+            << narrow << QPoint(112, 150) << SelectionRect::Right << Qt::SizeHorCursor;
+        QTest::newRow("narrow, top corner zones")
+            << narrow << QPoint(106, 103) << SelectionRect::LeftUpper << Qt::SizeFDiagCursor;
+        QTest::newRow("narrow, bottom corner zones")
+            << narrow << QPoint(106, 196) << SelectionRect::RightLower << Qt::SizeFDiagCursor;
         // 13 pixels high: the upper zone wins over the lower one.
         const QRect flat(100, 100, 200, 13); // rows 100..112
-        QTest::newRow("flat, both edge zones") << flat << QPoint(200, 106) << SelectionRect::Upper << Qt::SizeVerCursor;
-        QTest::newRow("flat, lower zone only") << flat << QPoint(200, 112) << SelectionRect::Lower << Qt::SizeVerCursor;
-        QTest::newRow("flat, left corner zones") << flat << QPoint(103, 106) << SelectionRect::LeftUpper << Qt::SizeFDiagCursor;
-        QTest::newRow("flat, right corner zones") << flat << QPoint(296, 106) << SelectionRect::RightLower << Qt::SizeFDiagCursor;
+        QTest::newRow("flat, both edge zones")
+            << flat << QPoint(200, 106) << SelectionRect::Upper << Qt::SizeVerCursor;
+        QTest::newRow("flat, lower zone only")
+            << flat << QPoint(200, 112) << SelectionRect::Lower << Qt::SizeVerCursor;
+        QTest::newRow("flat, left corner zones")
+            << flat << QPoint(103, 106) << SelectionRect::LeftUpper << Qt::SizeFDiagCursor;
+        QTest::newRow("flat, right corner zones")
+            << flat << QPoint(296, 106) << SelectionRect::RightLower << Qt::SizeFDiagCursor;
     }
 
     void zones()
@@ -154,15 +177,24 @@ private slots:
         QTest::addColumn<QRect>("expected");
         // The rectangle is (100, 100, 200, 100): last pixel (299, 199).
         QTest::newRow("move") << QPoint(200, 150) << QPoint(230, 130) << QRect(130, 80, 200, 100);
-        QTest::newRow("upper edge keeps the width") << QPoint(200, 102) << QPoint(180, 60) << QRect(100, 60, 200, 140);
-        QTest::newRow("lower edge keeps the width") << QPoint(200, 197) << QPoint(250, 260) << QRect(100, 100, 200, 160);
-        QTest::newRow("left edge keeps the height") << QPoint(102, 150) << QPoint(40, 170) << QRect(40, 100, 260, 100);
-        QTest::newRow("right edge keeps the height") << QPoint(297, 150) << QPoint(350, 120) << QRect(100, 100, 250, 100);
-        QTest::newRow("top-left corner") << QPoint(103, 104) << QPoint(90, 80) << QRect(90, 80, 210, 120);
-        QTest::newRow("bottom-right corner") << QPoint(297, 197) << QPoint(320, 230) << QRect(100, 100, 220, 130);
-        QTest::newRow("bottom-left corner") << QPoint(102, 197) << QPoint(150, 210) << QRect(150, 100, 150, 110);
-        QTest::newRow("top-right corner") << QPoint(297, 102) << QPoint(280, 150) << QRect(100, 150, 180, 50);
-        QTest::newRow("upper edge dragged past the lower") << QPoint(200, 102) << QPoint(200, 250) << QRect(100, 200, 200, 50);
+        QTest::newRow("upper edge keeps the width")
+            << QPoint(200, 102) << QPoint(180, 60) << QRect(100, 60, 200, 140);
+        QTest::newRow("lower edge keeps the width")
+            << QPoint(200, 197) << QPoint(250, 260) << QRect(100, 100, 200, 160);
+        QTest::newRow("left edge keeps the height")
+            << QPoint(102, 150) << QPoint(40, 170) << QRect(40, 100, 260, 100);
+        QTest::newRow("right edge keeps the height")
+            << QPoint(297, 150) << QPoint(350, 120) << QRect(100, 100, 250, 100);
+        QTest::newRow("top-left corner")
+            << QPoint(103, 104) << QPoint(90, 80) << QRect(90, 80, 210, 120);
+        QTest::newRow("bottom-right corner")
+            << QPoint(297, 197) << QPoint(320, 230) << QRect(100, 100, 220, 130);
+        QTest::newRow("bottom-left corner")
+            << QPoint(102, 197) << QPoint(150, 210) << QRect(150, 100, 150, 110);
+        QTest::newRow("top-right corner")
+            << QPoint(297, 102) << QPoint(280, 150) << QRect(100, 150, 180, 50);
+        QTest::newRow("upper edge dragged past the lower")
+            << QPoint(200, 102) << QPoint(200, 250) << QRect(100, 200, 200, 50);
     }
 
     void draggingMovesOrResizes()
@@ -256,10 +288,14 @@ private slots:
         const int desktopHeight = 1080;
         QTest::addColumn<int>("height");
         QTest::newRow("below") << QRect(300, 200, 400, 300) << QPoint(550, 500) << desktopHeight;
-        QTest::newRow("last row with room below") << QRect(0, 0, 400, 1044) << QPoint(250, 1044) << desktopHeight;
-        QTest::newRow("inside, bottom-aligned") << QRect(0, 0, 400, 1045) << QPoint(250, 1009) << desktopHeight;
-        QTest::newRow("bottom within 36 px") << QRect(100, 1000, 300, 60) << QPoint(250, 1024) << desktopHeight;
-        QTest::newRow("narrower than the bar") << QRect(500, 100, 50, 50) << QPoint(400, 150) << desktopHeight;
+        QTest::newRow("last row with room below")
+            << QRect(0, 0, 400, 1044) << QPoint(250, 1044) << desktopHeight;
+        QTest::newRow("inside, bottom-aligned")
+            << QRect(0, 0, 400, 1045) << QPoint(250, 1009) << desktopHeight;
+        QTest::newRow("bottom within 36 px")
+            << QRect(100, 1000, 300, 60) << QPoint(250, 1024) << desktopHeight;
+        QTest::newRow("narrower than the bar")
+            << QRect(500, 100, 50, 50) << QPoint(400, 150) << desktopHeight;
         QTest::newRow("2160 high desktop") << QRect(0, 0, 400, 2100) << QPoint(250, 2100) << 2160;
     }
 
