@@ -67,6 +67,8 @@ private slots:
         const QString missing = desktop.start();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
+        // The windows' places are final once the window manager has them.
+        QTRY_VERIFY_WITH_TIMEOUT(desktop.drawn(), 30000);
     }
 
     void cleanupTestCase() { desktop.stop(); }
