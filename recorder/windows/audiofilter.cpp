@@ -1,7 +1,6 @@
 #include "windows/audiofilter.h"
 
-#include "engine/ffmpegcommand.h"
-#include "engine/ffmpegprocess.h"
+#include "engine/audiodevicelisting.h"
 #include "engine/settings.h"
 #include "platform/childprocess.h"
 #include "platform/soundserver.h"
@@ -14,23 +13,6 @@ namespace
 {
 
 QString g_relaunchProgram;
-
-// The device listing of the sound server, asked for the system-sound source.
-bool systemSoundDevicePresent()
-{
-    const QString listing = FFmpegProcess::runAndWait(FFmpegCommand::ffmpeg(
-        {QStringLiteral("-hide_banner"), QStringLiteral("-sources"), QStringLiteral("pulse")}));
-    if (listing.contains(QLatin1String("Cannot list sources")))
-        return false;
-    for (const QString &line : listing.split(QLatin1Char('\n'))) {
-        QString entry = line.trimmed();
-        if (entry.startsWith(QLatin1Char('*')))
-            entry = entry.mid(1).trimmed();
-        if (entry.section(QLatin1Char(' '), 0, 0) == QLatin1String(SoundServer::kSystemSoundSource))
-            return true;
-    }
-    return false;
-}
 
 void showMessage(QWidget *parent, const QString &text)
 {
@@ -72,7 +54,7 @@ bool registerAudioFilter(bool forceExternal)
 bool checkAudioFilter(QWidget *parent)
 {
     const bool first = Settings::boolValue(SettingsKey::kStart, SettingsKey::kFirst, true);
-    if (!first && systemSoundDevicePresent())
+    if (!first && AudioDeviceListing::run().hasSystemSound())
         return true;
     showMessage(parent, QStringLiteral("首次启动软件，需要获取管理员权限！"));
     if (!relaunchElevated())
