@@ -1,6 +1,6 @@
 #include "windows/mainwindow.h"
 
-#include "engine/audiodevices.h"
+#include "engine/audiodevicelisting.h"
 #include "engine/dlgconcat.h"
 #include "engine/screenfloating.h"
 #include "platform/desktophelpers.h"
@@ -335,7 +335,7 @@ void MainWindow::on_cbox_audio_changed(int index)
 {
     // Index 1 is the microphone alone; the others need the system-sound device.
     if (!systemSoundSeen && index != 1) {
-        if (AudioDevices::listing().contains(QLatin1String("virtual-audio-capturer")))
+        if (AudioDeviceListing::run().hasSystemSound())
             systemSoundSeen = true;
         else
             showMessage(QStringLiteral("尚未安装dshow，可能无法录制系统声音！"));
