@@ -4,7 +4,7 @@
 # them; the combo-box arrow stacks normal and hover/open. Run it again after
 # changing a colour here; the PNG files are committed.
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/images"
+cd "$(dirname "${BASH_SOURCE[0]}")"
 
 ACCENT="rgb(58,187,138)"
 ACCENT_LIGHT="rgb(78,201,154)"
