@@ -9,6 +9,7 @@
 #include "windows/audiofilter.h"
 #include "windows/cdlgmessage.h"
 #include "windows/myglobalshortcut.h"
+#include "windows/stylesheet.h"
 #include "windows/videomessage.h"
 #include "windows/watermark.h"
 
@@ -67,7 +68,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(Qt::FramelessWindowHint);
-    loadStyleSheet();
+    setStyleSheet(styleSheetResource(QStringLiteral(":/Resources/mainwindow.css")));
 
     systemSoundSeen = checkAudioFilter(this);
 
@@ -80,13 +81,6 @@ MainWindow::MainWindow(QWidget *parent)
 }
 
 MainWindow::~MainWindow() = default;
-
-void MainWindow::loadStyleSheet()
-{
-    QFile file(QStringLiteral(":/Resources/mainwindow.css"));
-    if (file.open(QIODevice::ReadOnly))
-        setStyleSheet(QString::fromLatin1(file.readAll()));
-}
 
 void MainWindow::fillControls()
 {

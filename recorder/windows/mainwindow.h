@@ -69,7 +69,6 @@ private:
         void (MainWindow::*action)();
     };
 
-    void loadStyleSheet();
     void fillControls();
     void setHotkey(Hotkey &hotkey, const QString &key);
     Hotkey *hotkeyOfEdit(const QObject *edit);
