@@ -52,7 +52,7 @@ bool RecorderSession::start()
     process->setProcessChannelMode(QProcess::MergedChannels);
     // ffmpeg finds "font.otf" and "water.png" in the recorder's folder.
     process->setWorkingDirectory(QFileInfo(QStringLiteral(MIRELCAP_BINARY)).absolutePath());
-    process->start(QStringLiteral(MIRELCAP_BINARY), {});
+    process->start(QStringLiteral(MIRELCAP_BINARY), QStringList());
     return process->waitForStarted(30000);
 }
 

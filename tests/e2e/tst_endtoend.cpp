@@ -43,25 +43,29 @@ class TestEndToEnd : public QObject
         return QDir(folder).entryList({"*.mp4", "*.flv"}, QDir::Files);
     }
 
-    // Drags out an area on the overlay and confirms it with a double click;
-    // returns the area as the user dragged it.
-    static QRect selectArea(RecorderSession &recorder, const QRect &area)
+    // Drags out an area on the overlay and confirms it with a double click.
+    static bool selectArea(RecorderSession &recorder, const QRect &area)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Overlay), kWindowTimeout_ms);
+        if (!QTest::qWaitFor([&] { return recorder.isShown(Window::Overlay); }, kWindowTimeout_ms))
+            return false;
         RecorderSession::drag(area.topLeft(), area.bottomRight() + QPoint(1, 1));
         RecorderSession::click(area.center(), 2);
-        return area;
+        return true;
     }
 
-    // Lets the current segment run for a while; returns how long it recorded.
-    static double recordFor(RecorderSession &recorder, int duration_ms, const QString &endKey)
+    // Lets the current segment run for a while, then presses endKey; adds
+    // how long it ran to recorded_s.
+    static bool recordFor(RecorderSession &recorder, int duration_ms, const QString &endKey,
+                          double &recorded_s)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.isCapturing(), kWindowTimeout_ms);
+        if (!QTest::qWaitFor([&] { return recorder.isCapturing(); }, kWindowTimeout_ms))
+            return false;
         QElapsedTimer running;
         running.start();
         QTest::qWait(duration_ms);
         RecorderSession::key(endKey);
-        return running.elapsed() / 1000.0;
+        recorded_s += running.elapsed() / 1000.0;
+        return true;
     }
 
 private slots:
@@ -99,7 +103,8 @@ private slots:
 
         // An odd-sized area: the video gets the even size below it.
         RecorderSession::key("F6");
-        const QRect area = selectArea(recorder, QRect(301, 203, 401, 301));
+        const QRect area(301, 203, 401, 301);
+        QVERIFY(selectArea(recorder, area));
         QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Bar), kWindowTimeout_ms);
         QTRY_VERIFY_WITH_TIMEOUT(!recorder.isShown(Window::Main), kWindowTimeout_ms);
         const QRect bar = recorder.find(Window::Bar);
@@ -109,7 +114,7 @@ private slots:
         RecorderSession::key("F6");
         double recorded_s = 0;
         for (int pause = 0; pause < pauses; ++pause) {
-            recorded_s += recordFor(recorder, 2500, "F8");
+            QVERIFY(recordFor(recorder, 2500, "F8", recorded_s));
             QTRY_VERIFY_WITH_TIMEOUT(!recorder.isCapturing(), kWindowTimeout_ms);
             RecorderSession::key("F8");
         }
@@ -120,7 +125,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!second.isRunning(), kWindowTimeout_ms);
         QVERIFY(recorder.isRunning());
 
-        recorded_s += recordFor(recorder, 3000, "F7");
+        QVERIFY(recordFor(recorder, 3000, "F7", recorded_s));
 
         QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Main), kWindowTimeout_ms);
         QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Notice), kWindowTimeout_ms);
@@ -156,7 +161,7 @@ private slots:
         // The device goes away after the start-up check: ffmpeg cannot open it.
         QVERIFY(SoundServer::unloadSystemSoundSource());
         RecorderSession::key("F6");
-        selectArea(recorder, QRect(200, 200, 320, 240));
+        QVERIFY(selectArea(recorder, QRect(200, 200, 320, 240)));
         QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Bar), kWindowTimeout_ms);
         RecorderSession::key("F6");
 

@@ -5,10 +5,10 @@
 #include "windows/audiofilter.h"
 #include "windows/cdlgmessage.h"
 #include "windows/mainwindow.h"
-#include "windows/videomessage.h"
 
 #include <QComboBox>
 #include <QDesktopWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -78,11 +78,12 @@ class TestMainWindow : public QObject
         return window.findChild<T *>(QLatin1String(name));
     }
 
-    static VideoMessage *notice()
+    // The saved-file notice, if one exists.
+    static QWidget *notice()
     {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *message = qobject_cast<VideoMessage *>(widget))
-                return message;
+            if (widget->inherits("VideoMessage"))
+                return widget;
         }
         return nullptr;
     }
@@ -195,9 +196,10 @@ private slots:
         QVERIFY(!QFile::exists(segment));
         QVERIFY(QFile::exists(output.filePath("clip.mp4")));
         QVERIFY(answerer->texts.isEmpty());
-        VideoMessage *message = notice();
+        QWidget *message = notice();
         QVERIFY(message);
-        QCOMPARE(message->filePath(), output.path() + "/clip.mp4");
+        QCOMPARE(message->findChild<QLabel *>(QStringLiteral("text_filename"))->text(),
+                 QStringLiteral("clip.mp4"));
         QTRY_COMPARE(message->pos(), window->pos() + QPoint(0, window->height() + 3));
         const QSize desktop = QApplication::desktop()->size();
         QCOMPARE(window->pos(), QPoint((desktop.width() - window->width()) / 2,
