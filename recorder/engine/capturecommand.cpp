@@ -156,6 +156,8 @@ QStringList CaptureCommand::mixing(int inputs) const
                            : QStringList();
     // An idle monitor delivers fewer samples than the clock says; stretching
     // each input to its timestamps keeps the sound in step with the picture.
+    if (inputs == 0)
+        return {};
     if (inputs == 1)
         return {QStringLiteral("-af"), QStringLiteral("aresample=async=1")};
     return {QStringLiteral("-filter_complex"),
