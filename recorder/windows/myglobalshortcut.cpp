@@ -47,6 +47,8 @@ bool MyGlobalShortCut::registerGlobalKey()
     m_key = first & ~kAllModifiers;
     m_modifiers = first & kAllModifiers;
     hotkeyTable.insert(hotkeyPair(), this);
+    // Released first: this shortcut must not find its own key taken.
+    grab.reset();
     grab = std::make_unique<GlobalKeyGrab>(m_key, m_modifiers);
     return grab->isGrabbed();
 }

@@ -1,8 +1,12 @@
 #pragma once
 
-#include "ui_videomessage.h"
-
 #include <QWidget>
+#include <memory>
+
+namespace Ui
+{
+class VideoMessage;
+}
 
 // The saved-file notice under the main window: the file name (a click shows
 // the file in the file browser), a button that opens the video and one that
@@ -27,6 +31,6 @@ private slots:
     void on_btn_close_clicked();
 
 private:
-    Ui::VideoMessage ui;
+    std::unique_ptr<Ui::VideoMessage> ui;
     QString m_filePath;
 };
