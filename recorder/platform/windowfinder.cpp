@@ -7,7 +7,8 @@
 #include <vector>
 #include <xcb/xcb.h>
 
-namespace {
+namespace
+{
 
 struct FreeReply {
     void operator()(void *reply) const { std::free(reply); }
@@ -63,8 +64,8 @@ std::optional<Child> childAt(xcb_connection_t *connection, xcb_window_t parent,
     // Children come bottom to top; every reply is read, so none is left
     // waiting in the connection.
     for (int i = count - 1; i >= 0; --i) {
-        const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-            connection, attributeCookies[size_t(i)], nullptr));
+        const Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(connection, attributeCookies[size_t(i)], nullptr));
         const Reply<xcb_get_geometry_reply_t> geometry(
             xcb_get_geometry_reply(connection, geometryCookies[size_t(i)], nullptr));
         if (found || !attributes || !geometry)
@@ -92,7 +93,8 @@ QRect WindowFinder::windowRectAt(const QPoint &screenPos, WId ownWindow)
     xcb_connection_t *connection = QX11Info::connection();
     const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
     const xcb_window_t own = xcb_window_t(ownWindow);
-    const xcb_window_t skip[2] = {own, own ? topLevelOf(connection, own) : xcb_window_t(XCB_WINDOW_NONE)};
+    const xcb_window_t skip[2] = {own, own ? topLevelOf(connection, own)
+                                           : xcb_window_t(XCB_WINDOW_NONE)};
 
     xcb_window_t parent = root;
     QPoint origin(0, 0);

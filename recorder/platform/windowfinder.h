@@ -6,7 +6,8 @@
 
 // Which window lies under a point of the desktop, for the selection
 // overlay's highlight.
-namespace WindowFinder {
+namespace WindowFinder
+{
 
 // The outer rectangle, in screen coordinates, of the deepest viewable window
 // under screenPos, looking through ownWindow (a top-level window of ours)

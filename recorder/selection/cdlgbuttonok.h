@@ -9,7 +9,8 @@
 
 class SelectionOverlay;
 
-namespace Ui {
+namespace Ui
+{
 class CDlgButtonOk;
 }
 

@@ -8,7 +8,8 @@
 #include <QResizeEvent>
 #include <QScreen>
 
-namespace {
+namespace
+{
 
 // The bars' thickness; the frame lies this far outside the recorded area.
 constexpr int kBar = 3;
@@ -55,8 +56,7 @@ void ScreenCapture::resizeEvent(QResizeEvent *event)
 void ScreenCapture::screenShotClose(QRect rect)
 {
     SelectionOverlay::destroyInstance();
-    const QRect area =
-        clampToDesktop(rect, QGuiApplication::primaryScreen()->virtualGeometry());
+    const QRect area = clampToDesktop(rect, QGuiApplication::primaryScreen()->virtualGeometry());
     const QRect frameRect = area.adjusted(-kBar, -kBar, kBar, kBar);
     move(frameRect.topLeft());
     resize(frameRect.size());

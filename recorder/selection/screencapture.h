@@ -4,7 +4,8 @@
 #include <QWidget>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class ScreenCapture;
 }
 

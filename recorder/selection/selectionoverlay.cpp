@@ -123,8 +123,7 @@ void SelectionOverlay::createSelection(const QPoint &origin)
     connect(rect, &SelectionRect::sizeChange, sizeLabel.get(), &SizeLabel::onSizeChange);
     connect(rect, &SelectionRect::postionChange, sizeLabel.get(), &SizeLabel::onPostionChange);
     connect(rect, &SelectionRect::sizeChange, buttonBar.get(), &CDlgButtonOk::onSizeChange);
-    connect(rect, &SelectionRect::postionChange, buttonBar.get(),
-            &CDlgButtonOk::onPostionChange);
+    connect(rect, &SelectionRect::postionChange, buttonBar.get(), &CDlgButtonOk::onPostionChange);
 }
 
 void SelectionOverlay::discardSelection()

@@ -16,6 +16,13 @@ SelectionRect::SelectionRect(const QPixmap &originScreen, const QPoint &origin, 
     hide();
 }
 
+SelectionRect::~SelectionRect()
+{
+    // A rectangle destroyed while shown gets no hide event of its own.
+    if (isVisible())
+        SelectionOverlay::selectionVisible = false;
+}
+
 SelectionRect::Region SelectionRect::regionAt(const QPoint &point)
 {
     if (!SelectionOverlay::selectionVisible)
@@ -85,8 +92,8 @@ void SelectionRect::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.drawPixmap(QPoint(0, 0), originScreen, currentRect);
-    painter.setPen(QPen(QBrush(QColor(0, 174, 255, 255)), 2, Qt::SolidLine, Qt::SquareCap,
-                        Qt::BevelJoin));
+    painter.setPen(
+        QPen(QBrush(QColor(0, 174, 255, 255)), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.drawRect(0, 0, width(), height());
     painter.setPen(QPen(Qt::red, 4));
     painter.drawPoints(markers);

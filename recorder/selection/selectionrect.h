@@ -27,6 +27,7 @@ public:
     Q_ENUM(Region)
 
     SelectionRect(const QPixmap &originScreen, const QPoint &origin, QWidget *parent);
+    ~SelectionRect() override;
 
     // The zone at a point in the parent's coordinates; also sets the cursor
     // that zone stands for. None (cursor untouched) while hidden.
