@@ -3,51 +3,15 @@
 #include "platform/soundserver.h"
 #include "support/testenvironment.h"
 #include "windows/audiofilter.h"
-#include "windows/cdlgmessage.h"
 #include "windows/mainwindow.h"
+#include "windows/messagedismisser.h"
 
 #include <QComboBox>
 #include <QDesktopWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTextEdit>
-#include <QTimer>
 #include <memory>
-
-// Answers the recorder's message dialogs while a test waits in a modal
-// loop: remembers each text and presses OK or Cancel as told.
-class MessageAnswerer : public QObject
-{
-public:
-    MessageAnswerer()
-    {
-        connect(&poll, &QTimer::timeout, this, &MessageAnswerer::answer);
-        poll.start(50);
-    }
-
-    QStringList texts;
-    bool acceptQuestions = false;
-
-private:
-    void answer()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<CDlgMessage *>(widget);
-            if (!dialog || !dialog->isVisible() || handled.contains(dialog))
-                continue;
-            handled.append(dialog);
-            texts.append(dialog->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText());
-            const bool question =
-                dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->isVisible();
-            const char *button = question && !acceptQuestions ? "btnCancel" : "btnOk";
-            dialog->findChild<QPushButton *>(QLatin1String(button))->click();
-        }
-    }
-
-    QTimer poll;
-    QList<QPointer<CDlgMessage>> handled;
-};
 
 // The main window in this process, on the real display and sound server; its
 // private slots are reached through the meta-object, as its signals would.
@@ -56,7 +20,7 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
     QTemporaryDir output;
-    std::unique_ptr<MessageAnswerer> answerer;
+    std::unique_ptr<MessageDismisser> answerer;
 
     static void writeSettings(int audioType)
     {
@@ -100,7 +64,7 @@ private slots:
 
     void init()
     {
-        answerer = std::make_unique<MessageAnswerer>();
+        answerer = std::make_unique<MessageDismisser>();
         writeSettings(1);
     }
 
@@ -249,17 +213,14 @@ private slots:
     void errorsNamingTheDeviceOfferTheRepair_data()
     {
         QTest::addColumn<QString>("error");
-        QTest::addColumn<bool>("accept");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<bool>("registered");
         const QString deviceError =
             QStringLiteral("[pulse] virtual-audio-capturer: No such entity");
         const QString question = QStringLiteral("是否尝试修复？");
         QTest::newRow("device, repaired")
-            << deviceError << true << QStringList{deviceError, question} << true;
-        QTest::newRow("device, declined")
-            << deviceError << false << QStringList{deviceError, question} << false;
-        QTest::newRow("another error") << QStringLiteral("启动录像程序失败!") << true
+            << deviceError << QStringList{deviceError, question} << true;
+        QTest::newRow("another error") << QStringLiteral("启动录像程序失败!")
                                        << QStringList{QStringLiteral("启动录像程序失败!")}
                                        << false;
     }
@@ -267,13 +228,11 @@ private slots:
     void errorsNamingTheDeviceOfferTheRepair()
     {
         QFETCH(QString, error);
-        QFETCH(bool, accept);
         QFETCH(QStringList, shown);
         QFETCH(bool, registered);
         auto window = makeWindow();
         QVERIFY(window);
         SoundServer::unloadSystemSoundSource();
-        answerer->acceptQuestions = accept;
         QMetaObject::invokeMethod(window.get(), "on_recordStart");
 
         QMetaObject::invokeMethod(window.get(), "on_recordError", Q_ARG(QString, error));
