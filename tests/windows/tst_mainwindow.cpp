@@ -149,7 +149,7 @@ private slots:
         auto window = makeWindow();
         QVERIFY(window);
         QDir().mkpath(output.filePath("TVX_TEMP"));
-        const QString segment = output.filePath("TVX_TEMP/user@example.com4");
+        const QString segment = output.filePath("TVX_TEMP/clip@0.mp4");
         QFile file(segment);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("video");
