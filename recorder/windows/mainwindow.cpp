@@ -24,7 +24,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-namespace {
+namespace
+{
 
 // The product's pages are settings of the build.
 const QUrl kHomePage(QStringLiteral(MIRELCAP_HOME_PAGE));
@@ -226,14 +227,14 @@ void MainWindow::on_screenSelected(QRect screenRect)
     recordingBar = std::make_unique<ScreenFloating>(nullptr);
     // Queued, so the bar has left the emitting call before this window
     // deletes it.
-    connect(recordingBar.get(), &ScreenFloating::sig_screenClose, this,
-            &MainWindow::on_screenClose, Qt::QueuedConnection);
-    connect(recordingBar.get(), &ScreenFloating::sig_recordStart, this,
-            &MainWindow::on_recordStart, Qt::QueuedConnection);
-    connect(recordingBar.get(), &ScreenFloating::sig_recordDone, this,
-            &MainWindow::on_recordDone, Qt::QueuedConnection);
-    connect(recordingBar.get(), &ScreenFloating::sig_recordError, this,
-            &MainWindow::on_recordError, Qt::QueuedConnection);
+    connect(recordingBar.get(), &ScreenFloating::sig_screenClose, this, &MainWindow::on_screenClose,
+            Qt::QueuedConnection);
+    connect(recordingBar.get(), &ScreenFloating::sig_recordStart, this, &MainWindow::on_recordStart,
+            Qt::QueuedConnection);
+    connect(recordingBar.get(), &ScreenFloating::sig_recordDone, this, &MainWindow::on_recordDone,
+            Qt::QueuedConnection);
+    connect(recordingBar.get(), &ScreenFloating::sig_recordError, this, &MainWindow::on_recordError,
+            Qt::QueuedConnection);
 
     recordingBar->placeBelow(screenRect);
     recordingBar->setRegion(screenRect);
@@ -355,9 +356,9 @@ void MainWindow::on_cbox_format_changed(int index)
 
 void MainWindow::on_btn_outputDir_clicked()
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("选择视频文件夹，不支持中文路径"), QStringLiteral("/home"),
-        QFileDialog::ShowDirsOnly);
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("选择视频文件夹，不支持中文路径"),
+                                          QStringLiteral("/home"), QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return;
     ui->edit_outputDir->setText(folder);

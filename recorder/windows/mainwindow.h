@@ -8,7 +8,8 @@
 #include <QStringList>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class MainWindowClass;
 }
 class MyGlobalShortCut;

@@ -11,7 +11,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 constexpr QSize kMainSize(367, 315);
 constexpr QSize kBarSize(216, 48);
@@ -87,9 +88,8 @@ QList<QRect> RecorderSession::visibleWindows() const
     QList<QRect> windows;
     if (!isRunning())
         return windows;
-    const QStringList ids =
-        xdotool({"search", "--onlyvisible", "--pid", QString::number(pid())})
-            .split('\n', Qt::SkipEmptyParts);
+    const QStringList ids = xdotool({"search", "--onlyvisible", "--pid", QString::number(pid())})
+                                .split('\n', Qt::SkipEmptyParts);
     for (const QString &id : ids) {
         QRect geometry;
         const QStringList lines =
@@ -188,10 +188,10 @@ void RecorderSession::acceptMessage()
     const QRect dialog = find(Window::Message);
     if (dialog.isEmpty())
         return;
-    const QImage picture = QGuiApplication::primaryScreen()
-                               ->grabWindow(0, dialog.x(), dialog.y(), dialog.width(),
-                                            dialog.height())
-                               .toImage();
+    const QImage picture =
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, dialog.x(), dialog.y(), dialog.width(), dialog.height())
+            .toImage();
     for (int y = picture.height() - 1; y > picture.height() / 2; --y) {
         for (int x = 0; x < picture.width(); ++x) {
             if (isAccentGreen(picture.pixel(x, y))) {

@@ -42,7 +42,8 @@ public:
     void acceptMessage();
 
     static QString xdotool(const QStringList &arguments);
-    static QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr);
+    static QString run(const QString &program, const QStringList &arguments,
+                       int *exitCode = nullptr);
 
 private:
     QList<QRect> visibleWindows() const;

@@ -1,6 +1,6 @@
 #include "e2e/recordersession.h"
-#include "support/testenvironment.h"
 #include "platform/soundserver.h"
+#include "support/testenvironment.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -109,7 +109,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!recorder.isShown(Window::Main), kWindowTimeout_ms);
         const QRect bar = recorder.find(Window::Bar);
         QCOMPARE(bar.top(), area.bottom() + 1);
-        QCOMPARE(bar.center().x(), area.center().x());
+        QCOMPARE(bar.left(), area.left() + area.width() / 2 - bar.width() / 2);
 
         RecorderSession::key("F6");
         double recorded_s = 0;
@@ -144,10 +144,10 @@ private slots:
         const Probe video = probe(output.filePath(saved.first()));
         QCOMPARE(video.codec, QStringLiteral("h264"));
         QCOMPARE(video.size, QSize(400, 300));
-        QVERIFY2(qAbs(video.duration_s - recorded_s) <= 0.5,
-                 qPrintable(QStringLiteral("video %1 s, recorded %2 s")
-                                .arg(video.duration_s)
-                                .arg(recorded_s)));
+        QVERIFY2(
+            qAbs(video.duration_s - recorded_s) <= 0.5,
+            qPrintable(
+                QStringLiteral("video %1 s, recorded %2 s").arg(video.duration_s).arg(recorded_s)));
     }
 
     void aFailedRecordingOffersTheRepair()
@@ -174,10 +174,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Message), kWindowTimeout_ms);
         recorder.acceptMessage();
         QTRY_VERIFY_WITH_TIMEOUT(!recorder.isShown(Window::Message), kWindowTimeout_ms);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            RecorderSession::run("pactl", {"list", "short", "sources"})
-                .contains("virtual-audio-capturer"),
-            kWindowTimeout_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(RecorderSession::run("pactl", {"list", "short", "sources"})
+                                     .contains("virtual-audio-capturer"),
+                                 kWindowTimeout_ms);
         QVERIFY(videos(output.path()).isEmpty());
     }
 

@@ -111,8 +111,7 @@ private slots:
         QCOMPARE(child<QComboBox>(*window, "cbox_audio")->currentText(),
                  QStringLiteral("同时录制系统声音和麦克风"));
         QCOMPARE(child<QComboBox>(*window, "cbox_format")->currentText(), QStringLiteral("flv"));
-        QCOMPARE(child<QComboBox>(*window, "cbox_quality")->currentText(),
-                 QStringLiteral("推荐"));
+        QCOMPARE(child<QComboBox>(*window, "cbox_quality")->currentText(), QStringLiteral("推荐"));
         QTest::qWait(500);
         QVERIFY(answerer->texts.isEmpty());
     }
@@ -221,8 +220,7 @@ private slots:
         QTest::newRow("device, repaired")
             << deviceError << QStringList{deviceError, question} << true;
         QTest::newRow("another error") << QStringLiteral("启动录像程序失败!")
-                                       << QStringList{QStringLiteral("启动录像程序失败!")}
-                                       << false;
+                                       << QStringList{QStringLiteral("启动录像程序失败!")} << false;
     }
 
     void errorsNamingTheDeviceOfferTheRepair()
@@ -239,8 +237,8 @@ private slots:
 
         QCOMPARE(answerer->texts, shown);
         QProcess pactl;
-        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
-                                              QStringLiteral("sources")});
+        pactl.start(QStringLiteral("pactl"),
+                    {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")});
         QVERIFY(pactl.waitForFinished(30000));
         QCOMPARE(pactl.readAllStandardOutput().contains("virtual-audio-capturer"), registered);
         QVERIFY(child<QPushButton>(*window, "btn_outputDir")->isEnabled());
