@@ -156,16 +156,15 @@ QStringList CaptureCommand::mixing(int inputs) const
                            : QStringList();
     // An idle monitor delivers fewer samples than the clock says; stretching
     // each input to its timestamps keeps the sound in step with the picture.
-    if (inputs == 0)
+    // One input gets the same through -af among the output options.
+    if (inputs < 2)
         return {};
-    if (inputs == 1)
-        return {QStringLiteral("-af"), QStringLiteral("aresample=async=1")};
     return {QStringLiteral("-filter_complex"),
             QStringLiteral("[0:a]aresample=async=1[system];[1:a]aresample=async=1[mic];"
                            "[system][mic]amix=inputs=2:duration=first:dropout_transition=2")};
 }
 
-QStringList CaptureCommand::soundInputs(bool *hasSound) const
+QStringList CaptureCommand::soundInputs(int *count) const
 {
     QString mic = micName;
     if (m_profile == CaptureProfile::Windows && mic.size() > 1 && mic.startsWith(QLatin1Char('"')) &&
@@ -175,17 +174,16 @@ QStringList CaptureCommand::soundInputs(bool *hasSound) const
     const QString system = QLatin1String(kSystemSoundDevice);
 
     QStringList inputs;
-    int count = 0;
+    *count = 0;
     if (audioType == 0 || audioType == 2) {
         inputs << soundInput(system);
-        ++count;
+        ++*count;
     }
     if ((audioType == 1 || audioType == 2) && withMic) {
         inputs << soundInput(mic);
-        ++count;
+        ++*count;
     }
-    *hasSound = count > 0;
-    return inputs + mixing(count);
+    return inputs + mixing(*count);
 }
 
 QStringList CaptureCommand::videoInput() const
@@ -217,19 +215,21 @@ QStringList CaptureCommand::videoInput() const
 FFmpegCommand CaptureCommand::build(const QString &outputFile) const
 {
     const QualityRow row = qualityRow(quality);
-    bool hasSound = false;
+    int soundCount = 0;
     QStringList arguments{QStringLiteral("-y")};
-    arguments << soundInputs(&hasSound) << videoInput();
+    arguments << soundInputs(&soundCount) << videoInput();
     arguments << QStringLiteral("-framerate") << number(row.frameRate) << QStringLiteral("-r")
               << number(row.frameRate) << QStringLiteral("-b:v")
               << QStringLiteral("%1k").arg(row.videoKbps);
     arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
               << QStringLiteral("ultrafast") << QStringLiteral("-pix_fmt")
               << QStringLiteral("yuv420p");
-    if (hasSound)
+    if (soundCount > 0)
         arguments << QStringLiteral("-ar") << QString::number(row.audioRate)
                   << QStringLiteral("-ab") << QStringLiteral("%1k").arg(row.audioKbps)
                   << QStringLiteral("-c:a") << QStringLiteral("aac");
+    if (m_profile == CaptureProfile::Linux && soundCount == 1)
+        arguments << QStringLiteral("-af") << QStringLiteral("aresample=async=1");
     const QString filter = watermarkFilter();
     if (!filter.isEmpty())
         arguments << QStringLiteral("-vf") << filter;

@@ -43,7 +43,7 @@ public:
     static QRect evenRegion(const QRect &region);
 
 private:
-    QStringList soundInputs(bool *hasSound) const;
+    QStringList soundInputs(int *count) const;
     QStringList soundInput(const QString &device) const;
     QStringList videoInput() const;
     QStringList mixing(int inputs) const;

@@ -36,11 +36,11 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
-private slots:
+private:
+    // Connected by hand to the runner (not by name).
     void on_ReadyRead(const QString &text);
     void on_FinishFFmpeg();
 
-private:
     bool writeListFile();
     QString listPath() const { return segments.first() + QStringLiteral(".txt"); }
 

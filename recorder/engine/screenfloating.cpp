@@ -278,7 +278,11 @@ void ScreenFloating::on_Finished()
 
 void ScreenFloating::on_ReadyRead(const QString &line)
 {
+    // Reports of a run that is ending still count, but no longer show: the
+    // label then says what the bar is doing.
     const QString time = elapsed.update(line);
+    if (m_state != Recording)
+        return;
     if (!time.isNull())
         ui->text_time->setText(time);
     ui->btn_stop->setEnabled(true);

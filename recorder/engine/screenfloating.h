@@ -59,12 +59,12 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
-private slots:
+private:
+    // Connected by hand to the current runner (not by name).
     void on_ReadyRead(const QString &line);
     void on_FinishFFmpeg();
     void on_Finished();
 
-private:
     int findMicrophone();
     int startSegment();
     void setState(int state);

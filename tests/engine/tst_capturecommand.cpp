@@ -180,10 +180,9 @@ private slots:
         const QStringList mic{"-f", "pulse", "-i", "my mic; -i x"};
         const QStringList screen{"-f", "x11grab", "-framerate", "29.97", "-draw_mouse", "1", "-i",
                                  display};
-        const QStringList synced{"-af", "aresample=async=1"};
-        QTest::newRow("system") << 0 << QString() << QRect() << system + synced + screen;
+        QTest::newRow("system") << 0 << QString() << QRect() << system + screen;
         QTest::newRow("microphone stays one argument")
-            << 1 << QStringLiteral("my mic; -i x") << QRect() << mic + synced + screen;
+            << 1 << QStringLiteral("my mic; -i x") << QRect() << mic + screen;
         QTest::newRow("both")
             << 2 << QStringLiteral("my mic; -i x") << QRect()
             << system + mic +
