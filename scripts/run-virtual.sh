@@ -110,10 +110,10 @@ wait_for 216x48 "recording bar"
 
 echo "F6: start recording."
 xdotool key F6
-sleep 2
+sleep 4
 read -r BX BY < <(window_at 216x48)
-shot recordingbar "$((216 + 40))x$((48 + 40))+$((BX - 20))+$((BY - 30))"
-sleep 3
+shot recordingbar "$((216 + 120))x$((48 + 60))+$((BX - 60))+$((BY - 50))"
+sleep 1
 echo "F7: stop."
 xdotool key F7
 wait_for 367x36 "saved-file notice"
