@@ -4,7 +4,8 @@
 
 #include <QRegularExpression>
 
-namespace {
+namespace
+{
 // A device's "Alternative name" line follows its quoted name this closely.
 constexpr int kAlternativeNameReach = 128;
 } // namespace

@@ -4,7 +4,8 @@
 
 #include <iterator>
 
-namespace {
+namespace
+{
 
 struct QualityRow {
     float frameRate;
@@ -167,8 +168,8 @@ QStringList CaptureCommand::mixing(int inputs) const
 QStringList CaptureCommand::soundInputs(int *count) const
 {
     QString mic = micName;
-    if (m_profile == CaptureProfile::Windows && mic.size() > 1 && mic.startsWith(QLatin1Char('"')) &&
-        mic.endsWith(QLatin1Char('"')))
+    if (m_profile == CaptureProfile::Windows && mic.size() > 1 &&
+        mic.startsWith(QLatin1Char('"')) && mic.endsWith(QLatin1Char('"')))
         mic = mic.mid(1, mic.size() - 2);
     const bool withMic = micName.size() > 1;
     const QString system = QLatin1String(kSystemSoundDevice);
@@ -201,8 +202,9 @@ QStringList CaptureCommand::videoInput() const
         return input << QStringLiteral("-draw_mouse") << QStringLiteral("1") << QStringLiteral("-i")
                      << QStringLiteral("desktop");
     }
-    QStringList input{QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-framerate"),
-                      rate, QStringLiteral("-draw_mouse"), QStringLiteral("1")};
+    QStringList input{QStringLiteral("-f"),          QStringLiteral("x11grab"),
+                      QStringLiteral("-framerate"),  rate,
+                      QStringLiteral("-draw_mouse"), QStringLiteral("1")};
     QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
     if (!whole) {
         input << QStringLiteral("-video_size")

@@ -8,8 +8,10 @@
 #include <QDesktopWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <climits>
 
-namespace {
+namespace
+{
 const char kMarkerName[] = "_Tavrix录屏临时文件夹，录制完成后可以删除.txt";
 } // namespace
 
@@ -76,18 +78,25 @@ int DlgConcat::exec()
     return QDialog::exec();
 }
 
+int DlgConcat::progressPercent(const QString &text, qint64 totalBytes)
+{
+    const int at = text.indexOf(QStringLiteral("size="));
+    if (at < 0 || totalBytes <= 0)
+        return -1;
+    // A right-aligned field of eight characters; "512kB" in it reads as 0.
+    const qint64 kB = text.mid(at + 5, 8).remove(QLatin1Char(' ')).toLongLong();
+    // Below one kibibyte of input the kibibyte ratio would divide by zero.
+    if (totalBytes < 1024)
+        return int(qMin<qint64>(kB * 1024 * 100 / totalBytes, INT_MAX));
+    return int(qMin<qint64>(kB * 100 / (totalBytes / 1024), INT_MAX));
+}
+
 void DlgConcat::on_ReadyRead(const QString &text)
 {
     qDebug().noquote() << text;
-    const int at = text.indexOf(QStringLiteral("size="));
-    if (at < 0)
-        return;
-    const qint64 kB = text.mid(at + 5, 8).remove(QLatin1Char(' ')).toLongLong();
-    // Below one kibibyte of input the kibibyte ratio would divide by zero.
-    if (totalBytes >= 1024)
-        ui->progressBar->setValue(int(kB * 100 / (totalBytes / 1024)));
-    else if (totalBytes > 0)
-        ui->progressBar->setValue(int(kB * 1024 * 100 / totalBytes));
+    const int percent = progressPercent(text, totalBytes);
+    if (percent >= 0)
+        ui->progressBar->setValue(percent); // beyond 100 the bar keeps its value
 }
 
 void DlgConcat::on_FinishFFmpeg()

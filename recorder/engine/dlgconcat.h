@@ -9,7 +9,8 @@
 
 class QVideoConfig;
 
-namespace Ui {
+namespace Ui
+{
 class DlgConcat;
 }
 
@@ -29,6 +30,10 @@ public:
 
     // Returns at once when the join could not even start.
     int exec() override;
+
+    // The bar's value for a piece of ffmpeg's output, or -1 when it tells
+    // nothing: the written kibibytes against the segments' total size.
+    static int progressPercent(const QString &text, qint64 totalBytes);
 
 protected:
     void reject() override;

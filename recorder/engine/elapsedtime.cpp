@@ -1,6 +1,7 @@
 #include "engine/elapsedtime.h"
 
-namespace {
+namespace
+{
 
 int twoDigits(const QString &line, int at)
 {

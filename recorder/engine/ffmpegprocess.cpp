@@ -2,7 +2,8 @@
 
 #include "platform/childprocess.h"
 
-namespace {
+namespace
+{
 constexpr int kStopAttempts = 25;
 constexpr int kStopWait_ms = 100;
 constexpr int kTranscriptLimit = 64 * 1024;

@@ -13,7 +13,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 
-namespace {
+namespace
+{
 // A message box shows the end of what ffmpeg said, where its error is.
 constexpr int kFailureLines = 20;
 } // namespace
@@ -79,38 +80,18 @@ void ScreenFloating::setConfig(const QVideoConfig &value)
 void ScreenFloating::setState(int value)
 {
     m_state = value;
-    const auto show = [](QPushButton *button, bool visible, bool enabled) {
-        button->setVisible(visible);
-        button->setEnabled(enabled);
-    };
-    switch (value) {
-    case Idle:
-        show(ui->btn_close, true, true);
-        show(ui->btn_start, true, true);
-        show(ui->btn_stop, false, false);
-        show(ui->btn_pause, false, false);
-        show(ui->btn_continue, false, false);
-        break;
-    case Recording:
-        // Stop and pause wait for ffmpeg's first output line.
-        show(ui->btn_close, false, false);
-        show(ui->btn_start, false, false);
-        show(ui->btn_stop, true, false);
-        show(ui->btn_pause, true, false);
-        show(ui->btn_continue, false, false);
-        break;
-    case Paused:
-        show(ui->btn_close, false, false);
-        show(ui->btn_start, false, false);
-        show(ui->btn_stop, true, true);
-        show(ui->btn_pause, false, false);
-        show(ui->btn_continue, true, true);
-        break;
-    default:
-        for (QPushButton *button :
-             {ui->btn_close, ui->btn_start, ui->btn_stop, ui->btn_pause, ui->btn_continue})
-            button->setEnabled(false);
-        break;
+    // Columns: close, start, stop, pause, continue. Busy leaves the buttons
+    // where they are and disables them all; in Recording stop and pause wait
+    // for ffmpeg's first output line.
+    static const bool visible[Busy][5] = {{1, 1, 0, 0, 0}, {0, 0, 1, 1, 0}, {0, 0, 1, 0, 1}};
+    static const bool enabled[Busy][5] = {{1, 1, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 1, 0, 1}};
+    QPushButton *const buttons[5] = {ui->btn_close, ui->btn_start, ui->btn_stop, ui->btn_pause,
+                                     ui->btn_continue};
+    const bool known = value >= Idle && value < Busy;
+    for (int i = 0; i < 5; ++i) {
+        if (known)
+            buttons[i]->setVisible(visible[value][i]);
+        buttons[i]->setEnabled(known && enabled[value][i]);
     }
 }
 
@@ -148,9 +129,9 @@ int ScreenFloating::startSegment()
     QDir().mkpath(folder);
     const QString timestamp =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
-    const QString name = QStringLiteral("%1@%2%3").arg(
-        QStringLiteral("%1/Tavrix录屏 %2").arg(folder, timestamp),
-        QString::number(segments.size()), extension);
+    const QString name =
+        QStringLiteral("%1@%2%3").arg(QStringLiteral("%1/Tavrix录屏 %2").arg(folder, timestamp),
+                                      QString::number(segments.size()), extension);
     auto run = std::make_unique<FFmpegProcess>();
     const int code = run->start(captureCommand().build(name));
     if (code != FFmpegProcess::Success)
@@ -174,6 +155,11 @@ void ScreenFloating::on_btn_start_clicked()
         emit sig_recordError(QStringLiteral("获取本地音频设备失败!"));
         return;
     }
+    runNextSegment();
+}
+
+void ScreenFloating::runNextSegment()
+{
     if (startSegment() != FFmpegProcess::Success) {
         emit sig_recordError(QStringLiteral("启动录像程序失败!"));
         return;
@@ -217,15 +203,7 @@ void ScreenFloating::on_btn_continue_clicked()
     if (m_state != Paused)
         return;
     setState(Busy);
-    if (startSegment() != FFmpegProcess::Success) {
-        emit sig_recordError(QStringLiteral("启动录像程序失败!"));
-        return;
-    }
-    endRequested = false;
-    finalStop = false;
-    ui->text_time->setText(QStringLiteral("启动中"));
-    emit sig_recordStart();
-    setState(Recording);
+    runNextSegment();
 }
 
 void ScreenFloating::on_btn_close_clicked()

@@ -12,7 +12,8 @@ class CaptureCommand;
 class FFmpegProcess;
 class QVideoConfig;
 
-namespace Ui {
+namespace Ui
+{
 class ScreenFloating;
 }
 
@@ -67,6 +68,8 @@ private:
 
     int findMicrophone();
     int startSegment();
+    // Starts the next segment, or reports why it could not and stays busy.
+    void runNextSegment();
     void setState(int state);
     void stopRun(bool stop);
     QString segmentFolder() const;

@@ -6,10 +6,10 @@
 #include <QProcess>
 #include <algorithm>
 
-namespace {
+namespace
+{
 
-bool run(const QString &program, const QStringList &arguments, QByteArray *output,
-         QString *error)
+bool run(const QString &program, const QStringList &arguments, QByteArray *output, QString *error)
 {
     QProcess process;
     process.start(program, arguments);
@@ -67,8 +67,9 @@ MediaInfo probeMedia(const QString &path)
     QByteArray times;
     if (!run(QStringLiteral("ffprobe"),
              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-              QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time"),
-              QStringLiteral("-of"), QStringLiteral("csv=p=0"), path},
+              QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+              QStringLiteral("packet=pts_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+              path},
              &times, &info.error))
         return info;
     QList<double> pts;

@@ -3,7 +3,8 @@
 #include <QProcess>
 #include <QStringList>
 
-namespace {
+namespace
+{
 
 bool pactl(const QStringList &arguments, QString *output, QString *error)
 {
@@ -11,9 +12,10 @@ bool pactl(const QStringList &arguments, QString *output, QString *error)
     process.start(QStringLiteral("pactl"), arguments);
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
-        *error = QStringLiteral("pactl %1: %2").arg(
-            arguments.join(QLatin1Char(' ')),
-            QString::fromLocal8Bit(process.readAllStandardError() + process.readAllStandardOutput()));
+        *error = QStringLiteral("pactl %1: %2")
+                     .arg(arguments.join(QLatin1Char(' ')),
+                          QString::fromLocal8Bit(process.readAllStandardError() +
+                                                 process.readAllStandardOutput()));
         return false;
     }
     *output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();

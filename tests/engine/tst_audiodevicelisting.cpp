@@ -2,12 +2,14 @@
 #include "support/testenvironment.h"
 #include "systemsounddevice.h"
 
-namespace {
+namespace
+{
 
-const QString kVideoSection = QStringLiteral(
-    "[dshow @ 0000021c4e6fd1c0] DirectShow video devices (some may be both video and audio devices)\n"
-    "[dshow @ 0000021c4e6fd1c0]  \"Integrated Camera\"\n"
-    "[dshow @ 0000021c4e6fd1c0]     Alternative name \"@device_pnp_\\\\?\\usb#vid_04f2&pid_b604\"\n");
+const QString kVideoSection = QStringLiteral("[dshow @ 0000021c4e6fd1c0] DirectShow video devices "
+                                             "(some may be both video and audio devices)\n"
+                                             "[dshow @ 0000021c4e6fd1c0]  \"Integrated Camera\"\n"
+                                             "[dshow @ 0000021c4e6fd1c0]     Alternative name "
+                                             "\"@device_pnp_\\\\?\\usb#vid_04f2&pid_b604\"\n");
 const QString kAudioHeader =
     QStringLiteral("[dshow @ 0000021c4e6fd1c0] DirectShow audio devices\n");
 const QString kMicrophone = QStringLiteral(
@@ -40,17 +42,15 @@ private slots:
         QTest::newRow("microphone, then the system device")
             << kVideoSection + kAudioHeader + kMicrophone + kSystem + kEnd << true << true << mic;
         QTest::newRow("system device only in an error message")
-            << kAudioHeader +
-                   QStringLiteral("Could not find audio only device with name "
-                                  "[virtual-audio-capturer] among source devices\n")
+            << kAudioHeader + QStringLiteral("Could not find audio only device with name "
+                                             "[virtual-audio-capturer] among source devices\n")
             << true << true << QString();
         const QString padding(130, QLatin1Char(' '));
         QTest::newRow("alternative name too far away")
             << kAudioHeader + QStringLiteral("  \"Far Microphone\"\n") + padding +
                    QStringLiteral("Alternative name \"x\"\n")
             << true << false << QString();
-        QTest::newRow("no audio section")
-            << kVideoSection + kEnd << true << false << QString();
+        QTest::newRow("no audio section") << kVideoSection + kEnd << true << false << QString();
         QTest::newRow("an audio section without devices")
             << kVideoSection + kAudioHeader + kEnd << true << false << QString();
         QTest::newRow("system device listed first is taken")
@@ -86,18 +86,16 @@ private slots:
 
         const QString head = QStringLiteral("Auto-detected sources for pulse:\n");
         QTest::newRow("monitor, microphone, system device")
-            << head +
-                   QStringLiteral("  speakers.monitor [Monitor of Speakers] (none)\n"
-                                  "* microphone [Sine source at 440 Hz] (none)\n"
-                                  "  virtual-audio-capturer [virtual-audio-capturer] (none)\n")
+            << head + QStringLiteral("  speakers.monitor [Monitor of Speakers] (none)\n"
+                                     "* microphone [Sine source at 440 Hz] (none)\n"
+                                     "  virtual-audio-capturer [virtual-audio-capturer] (none)\n")
             << true << true << QStringLiteral("microphone");
         QTest::newRow("system device first and default")
-            << head +
-                   QStringLiteral("* virtual-audio-capturer [virtual-audio-capturer] (none)\n"
-                                  "  alsa_output.pci-0000_00_1f.3.analog-stereo.monitor [Monitor"
-                                  " of Built-in Audio] (none)\n"
-                                  "  alsa_input.pci-0000_00_1f.3.analog-stereo [Built-in Audio"
-                                  " Analog Stereo] (none)\n")
+            << head + QStringLiteral("* virtual-audio-capturer [virtual-audio-capturer] (none)\n"
+                                     "  alsa_output.pci-0000_00_1f.3.analog-stereo.monitor [Monitor"
+                                     " of Built-in Audio] (none)\n"
+                                     "  alsa_input.pci-0000_00_1f.3.analog-stereo [Built-in Audio"
+                                     " Analog Stereo] (none)\n")
             << true << true << QStringLiteral("alsa_input.pci-0000_00_1f.3.analog-stereo");
         QTest::newRow("only monitors")
             << head + QStringLiteral("* speakers.monitor [Monitor of Speakers] (none)\n") << true

@@ -2,15 +2,16 @@
 #include "engine/qwatermark.h"
 #include "support/testenvironment.h"
 
-namespace {
+namespace
+{
 
-const QString kOutput = QStringLiteral("C:/Users/u/Videos/TVX_TEMP/Tavrix录屏 2026-01-02 03-04-05@0.mp4");
+const QString kOutput =
+    QStringLiteral("C:/Users/u/Videos/TVX_TEMP/Tavrix录屏 2026-01-02 03-04-05@0.mp4");
 const QString kQuotedOutput = QLatin1Char('"') + kOutput + QLatin1Char('"');
 const QString kVideo = QStringLiteral(
     " -f gdigrab -draw_mouse 1 -i desktop -framerate 29.97 -r 29.97 -b:v 2000k -c:v libx264"
     " -preset ultrafast -pix_fmt yuv420p");
 const QString kSound = QStringLiteral(" -ar 44100 -ab 128k -c:a aac");
-
 
 // One frame of a drawtext filter over a grey picture, as raw RGB bytes.
 QByteArray drawnFrame(const QString &drawtext)
@@ -59,7 +60,8 @@ private slots:
         const QString mix =
             QStringLiteral(" -filter_complex amix=inputs=2:duration=first:dropout_transition=2");
 
-        QTest::newRow("designed example") << 0 << QString() << 1 << QRect() << system + kVideo + kSound;
+        QTest::newRow("designed example")
+            << 0 << QString() << 1 << QRect() << system + kVideo + kSound;
         QTest::newRow("microphone") << 1 << mic << 1 << QRect() << micInput + kVideo + kSound;
         QTest::newRow("microphone without spaces")
             << 1 << QStringLiteral("\"Mic\"") << 1 << QRect()
@@ -67,9 +69,10 @@ private slots:
         QTest::newRow("no microphone: no sound") << 1 << QString() << 1 << QRect() << kVideo;
         QTest::newRow("one-character microphone: no sound")
             << 1 << QStringLiteral("\"") << 1 << QRect() << kVideo;
-        QTest::newRow("both") << 2 << mic << 1 << QRect() << system + micInput + mix + kVideo + kSound;
-        QTest::newRow("both without microphone") << 2 << QString() << 1 << QRect()
-                                                 << system + kVideo + kSound;
+        QTest::newRow("both") << 2 << mic << 1 << QRect()
+                              << system + micInput + mix + kVideo + kSound;
+        QTest::newRow("both without microphone")
+            << 2 << QString() << 1 << QRect() << system + kVideo + kSound;
         QTest::newRow("unknown audio type") << 5 << mic << 1 << QRect() << kVideo;
         QTest::newRow("odd region")
             << 0 << QString() << 1 << QRect(10, 20, 1001, 601)
@@ -78,21 +81,21 @@ private slots:
                                   " -draw_mouse 1 -i desktop -framerate 29.97 -r 29.97 -b:v 2000k"
                                   " -c:v libx264 -preset ultrafast -pix_fmt yuv420p") +
                    kSound;
-        QTest::newRow("empty region") << 0 << QString() << 1 << QRect(10, 20, 0, 600)
-                                      << system + kVideo + kSound;
+        QTest::newRow("empty region")
+            << 0 << QString() << 1 << QRect(10, 20, 0, 600) << system + kVideo + kSound;
         QTest::newRow("low quality")
             << 0 << QString() << 0 << QRect()
-            << system +
-                   QStringLiteral(" -f gdigrab -draw_mouse 1 -i desktop -framerate 15 -r 15"
-                                  " -b:v 1000k -c:v libx264 -preset ultrafast -pix_fmt yuv420p"
-                                  " -ar 24000 -ab 32k -c:a aac");
+            << system + QStringLiteral(" -f gdigrab -draw_mouse 1 -i desktop -framerate 15 -r 15"
+                                       " -b:v 1000k -c:v libx264 -preset ultrafast -pix_fmt yuv420p"
+                                       " -ar 24000 -ab 32k -c:a aac");
         QTest::newRow("high quality")
             << 0 << QString() << 2 << QRect()
             << system +
                    QStringLiteral(" -f gdigrab -draw_mouse 1 -i desktop -framerate 29.97 -r 29.97"
                                   " -b:v 3000k -c:v libx264 -preset ultrafast -pix_fmt yuv420p"
                                   " -ar 48000 -ab 256k -c:a aac");
-        QTest::newRow("unknown quality") << 0 << QString() << -1 << QRect() << system + kVideo + kSound;
+        QTest::newRow("unknown quality")
+            << 0 << QString() << -1 << QRect() << system + kVideo + kSound;
     }
 
     void windowsProfile()
@@ -133,14 +136,16 @@ private slots:
             << QStringLiteral(" -vf \"drawtext=fontfile='font.otf':text='abc'::fontsize=12: \"");
         QTest::newRow("picture, top left")
             << 1 << 1 << 0 << 0 << QString()
-            << QStringLiteral(" -vf \"movie=water.png [watermark]; [in][watermark] overlay=128:72 [out]\"");
+            << QStringLiteral(
+                   " -vf \"movie=water.png [watermark]; [in][watermark] overlay=128:72 [out]\"");
         QTest::newRow("picture, bottom right")
             << 1 << 2 << 0 << 0 << QString()
             << QStringLiteral(" -vf \"movie=water.png [watermark]; [in][watermark]"
                               " overlay=main_w-overlay_w-128:main_h-overlay_h-72 [out]\"");
         QTest::newRow("picture, unknown position")
             << 1 << 7 << 0 << 0 << QString()
-            << QStringLiteral(" -vf \"movie=water.png [watermark]; [in][watermark] overlay= [out]\"");
+            << QStringLiteral(
+                   " -vf \"movie=water.png [watermark]; [in][watermark] overlay= [out]\"");
         QTest::newRow("none") << 0 << 1 << 1 << 36 << QStringLiteral("abc") << QString();
         QTest::newRow("unknown type") << 3 << 1 << 1 << 36 << QStringLiteral("abc") << QString();
     }
@@ -178,8 +183,8 @@ private slots:
         const QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
         const QStringList system{"-f", "pulse", "-i", "virtual-audio-capturer"};
         const QStringList mic{"-f", "pulse", "-i", "my mic; -i x"};
-        const QStringList screen{"-f", "x11grab", "-framerate", "29.97", "-draw_mouse", "1", "-i",
-                                 display};
+        const QStringList screen{"-f",          "x11grab", "-framerate", "29.97",
+                                 "-draw_mouse", "1",       "-i",         display};
         QTest::newRow("system") << 0 << QString() << QRect() << system + screen;
         QTest::newRow("microphone stays one argument")
             << 1 << QStringLiteral("my mic; -i x") << QRect() << mic + screen;
@@ -190,10 +195,12 @@ private slots:
                                "[0:a]aresample=async=1[system];[1:a]aresample=async=1[mic];"
                                "[system][mic]amix=inputs=2:duration=first:dropout_transition=2"} +
                    screen;
-        QTest::newRow("region")
-            << 3 << QString() << QRect(10, 20, 1001, 601)
-            << QStringList{"-f", "x11grab", "-framerate", "29.97", "-draw_mouse", "1",
-                           "-video_size", "1000x600", "-i", display + "+10,20"};
+        QTest::newRow("region") << 3 << QString() << QRect(10, 20, 1001, 601)
+                                << QStringList{"-f",          "x11grab",
+                                               "-framerate",  "29.97",
+                                               "-draw_mouse", "1",
+                                               "-video_size", "1000x600",
+                                               "-i",          display + "+10,20"};
     }
 
     void linuxProfile()
@@ -252,9 +259,9 @@ private slots:
         file.write(text.toUtf8());
         file.close();
         const QString common = QStringLiteral(":x=10:y=10:fontsize=30:fontcolor=white");
-        const QByteArray expected = drawnFrame(
-            QStringLiteral("drawtext=fontfile='font.otf':expansion=none:textfile='%1'%2")
-                .arg(file.fileName(), common));
+        const QByteArray expected =
+            drawnFrame(QStringLiteral("drawtext=fontfile='font.otf':expansion=none:textfile='%1'%2")
+                           .arg(file.fileName(), common));
         QCOMPARE(expected.size(), 480 * 120);
         const QByteArray drawn = drawnFrame(QStringLiteral("drawtext=fontfile='font.otf':text=") +
                                             CaptureCommand::drawtextQuoted(text) + common);

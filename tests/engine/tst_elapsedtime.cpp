@@ -15,7 +15,8 @@ private slots:
         QTest::addColumn<QString>("label"); // null: the line changes nothing
 
         const auto at = [](const char *time) {
-            return QStringLiteral("frame=  10 fps= 30 q=0.0 size=  10kB time=%1 bitrate= 1.0kbits/s\r")
+            return QStringLiteral(
+                       "frame=  10 fps= 30 q=0.0 size=  10kB time=%1 bitrate= 1.0kbits/s\r")
                 .arg(QLatin1String(time));
         };
         QTest::newRow("first segment: ffmpeg's own text")
@@ -34,7 +35,8 @@ private slots:
             << QStringLiteral("00:00:04");
         QTest::newRow("fewer than nine characters after time=")
             << QStringList() << QStringLiteral("size=1kB time=00:00:0") << QString();
-        QTest::newRow("no time") << QStringList() << QStringLiteral("Press [q] to stop\n") << QString();
+        QTest::newRow("no time") << QStringList() << QStringLiteral("Press [q] to stop\n")
+                                 << QString();
         QTest::newRow("not a number counts 0")
             << QStringList{at("00:00:05.00")} << at("xx:00:07.00") << QStringLiteral("00:00:12");
     }

@@ -12,7 +12,8 @@
 #include <QRegularExpression>
 #include <memory>
 
-namespace {
+namespace
+{
 
 constexpr int kRecord_ms = 3000;
 constexpr int kSlow_ms = 60000; // generous: the machine may be busy
@@ -107,20 +108,33 @@ private:
 
     // A whole one-segment recording: the file, the time recorded after
     // ffmpeg's first report, and the time that report showed.
-    void recordOne(ScreenFloating &bar, QString *file, double *recorded_s, int *firstReport_s)
+    struct Take {
+        QString file;
+        double recorded_s = 0;
+        int firstReport_s = 0;
+    };
+
+    Take recordOne(ScreenFloating &bar)
     {
+        Take take;
         QSignalSpy done(&bar, &ScreenFloating::sig_recordDone);
         QElapsedTimer recording;
-        begin(bar, "btn_start", &recording, firstReport_s);
+        begin(bar, "btn_start", &recording, &take.firstReport_s);
         if (QTest::currentTestFailed())
-            return;
+            return take;
         QTest::qWait(kRecord_ms);
-        *recorded_s = recording.elapsed() / 1000.0;
+        take.recorded_s = recording.elapsed() / 1000.0;
         QTest::mouseClick(button(bar, "btn_stop"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kSlow_ms);
+        if (!QTest::qWaitFor([&done] { return !done.isEmpty(); }, kSlow_ms)) {
+            QTest::qFail("the recording did not end", __FILE__, __LINE__);
+            return take;
+        }
         const QStringList segments = done.first().first().toStringList();
-        QCOMPARE(segments.size(), 1);
-        *file = segments.first();
+        if (segments.size() != 1)
+            QTest::qFail(qPrintable(segments.join(QLatin1Char(','))), __FILE__, __LINE__);
+        else
+            take.file = segments.first();
+        return take;
     }
 
 private slots:
@@ -162,12 +176,12 @@ private slots:
         QCOMPARE(bar->state(), int(ScreenFloating::Idle));
         QVERIFY(button(*bar, "btn_start")->isVisible());
         QVERIFY(!button(*bar, "btn_stop")->isVisible());
-        QString file;
-        double recorded_s = 0;
-        int firstReport_s = 0;
-        recordOne(*bar, &file, &recorded_s, &firstReport_s);
+        const Take take = recordOne(*bar);
         if (QTest::currentTestFailed())
             return;
+        const QString &file = take.file;
+        const double recorded_s = take.recorded_s;
+        const int firstReport_s = take.firstReport_s;
 
         const QString extension = format == 1 ? QStringLiteral("flv") : QStringLiteral("mp4");
         QVERIFY2(QRegularExpression(QStringLiteral("^%1/TVX_TEMP/Tavrix录屏 \\d{4}-\\d\\d-\\d\\d "
@@ -189,11 +203,12 @@ private slots:
         // The first report comes when ffmpeg has already recorded for a
         // while: its whole seconds count as recorded, its fraction is unknown.
         const double lower_s = recorded_s - 0.5, upper_s = recorded_s + firstReport_s + 1.5;
-        QVERIFY2(info.videoSpan_s >= lower_s && info.videoSpan_s <= upper_s,
-                 qPrintable(QStringLiteral("picture %1 s, recorded %2 s after a first report at %3 s")
-                                .arg(info.videoSpan_s)
-                                .arg(recorded_s)
-                                .arg(firstReport_s)));
+        QVERIFY2(
+            info.videoSpan_s >= lower_s && info.videoSpan_s <= upper_s,
+            qPrintable(QStringLiteral("picture %1 s, recorded %2 s after a first report at %3 s")
+                           .arg(info.videoSpan_s)
+                           .arg(recorded_s)
+                           .arg(firstReport_s)));
         // The sound lasts as long as the picture.
         if (sound)
             QVERIFY2(info.duration_s >= info.videoSpan_s - 0.5,
@@ -255,12 +270,13 @@ private slots:
         QVERIFY2(joined.error.isEmpty(), qPrintable(joined.error));
         QCOMPARE(joined.count(QStringLiteral("video")), 1);
         QCOMPARE(joined.count(QStringLiteral("audio")), 1);
-        QVERIFY2(qAbs(joined.duration_s - total_s) <= 0.5,
-                 qPrintable(QStringLiteral("joined %1 s, segments %2 s")
-                                .arg(joined.duration_s)
-                                .arg(total_s)));
+        QVERIFY2(
+            qAbs(joined.duration_s - total_s) <= 0.5,
+            qPrintable(
+                QStringLiteral("joined %1 s, segments %2 s").arg(joined.duration_s).arg(total_s)));
         const QString folder = QFileInfo(segments.first()).path();
-        QVERIFY(QFile::exists(folder + QStringLiteral("/_Tavrix录屏临时文件夹，录制完成后可以删除.txt")));
+        QVERIFY(QFile::exists(folder +
+                              QStringLiteral("/_Tavrix录屏临时文件夹，录制完成后可以删除.txt")));
         QVERIFY(!QFile::exists(segments.first() + QStringLiteral(".txt")));
         for (const QString &segment : segments)
             QVERIFY(QFile::exists(segment));
@@ -322,10 +338,7 @@ private slots:
                 mark.setTextMarkColor(1);
             }
             auto bar = newBar(7, 0, area);
-            QString file;
-            double recorded_s = 0;
-            int firstReport_s = 0;
-            recordOne(*bar, &file, &recorded_s, &firstReport_s);
+            const QString file = recordOne(*bar).file;
             if (QTest::currentTestFailed())
                 return;
             frames[marked] = greyFrame(file, 1.0, area.width(), area.height());
@@ -397,9 +410,8 @@ private slots:
             << noDevices;
         QTest::newRow("no ffmpeg at the start: the listing fails first")
             << QByteArray("PATH") << QByteArray("/nonexistent") << false << noDevices;
-        QTest::newRow("no ffmpeg on continue")
-            << QByteArray("PATH") << QByteArray("/nonexistent") << true
-            << QStringLiteral("启动录像程序失败!");
+        QTest::newRow("no ffmpeg on continue") << QByteArray("PATH") << QByteArray("/nonexistent")
+                                               << true << QStringLiteral("启动录像程序失败!");
     }
 
     void fixedFailureTexts()
