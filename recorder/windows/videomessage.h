@@ -18,8 +18,6 @@ public:
     explicit VideoMessage(const QString &path);
     ~VideoMessage() override;
 
-    const QString &filePath() const { return m_filePath; }
-
 signals:
     void sig_closeVMsg();
 

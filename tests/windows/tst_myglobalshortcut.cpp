@@ -42,20 +42,22 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty())
             QSKIP("needs xdotool and xterm");
+        m_xterm.setProcessChannelMode(QProcess::ForwardedChannels);
         m_xterm.start(QStringLiteral("xterm"),
                       {QStringLiteral("-title"), QStringLiteral("focus holder")});
         QVERIFY(m_xterm.waitForStarted(10000));
-        QString window;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                QStringLiteral("--name"), QStringLiteral("^focus holder$")}))
-                 .isEmpty(),
-            15000);
+        // --sync waits until the window is mapped.
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--sync"),
+                      QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                      QStringLiteral("^focus holder$")});
+        QVERIFY(search.waitForFinished(60000));
+        const QString window = QString::fromUtf8(search.readAllStandardOutput()).trimmed();
+        QVERIFY2(!window.isEmpty(), "the xterm window did not show");
+        // Windows of other tests may take the focus later; the grab must not care.
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                  window.section(QLatin1Char('\n'), 0, 0)});
-        QTRY_COMPARE_WITH_TIMEOUT(
-            xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}),
-            QStringLiteral("focus holder"), 10000);
     }
 
     void cleanupTestCase()

@@ -1,3 +1,4 @@
+#include "support/fakeprogram.h"
 #include "support/testenvironment.h"
 #include "windows/videomessage.h"
 
@@ -5,38 +6,22 @@
 #include <QPushButton>
 #include <QUrl>
 
-// A stand-in xdg-open on PATH records what the notice would have started.
 class TestVideoMessage : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QString m_record;
+    FakeProgram m_xdgOpen{m_dir.filePath(QStringLiteral("bin")), QStringLiteral("xdg-open")};
     QString m_video;
 
-    QStringList started() const
-    {
-        QFile record(m_record);
-        if (!record.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    QStringList started() const { return m_xdgOpen.started(); }
 
 private slots:
     void initTestCase()
     {
         // No session bus here: the file browser is reached through xdg-open.
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        const QString bin = m_dir.filePath(QStringLiteral("bin"));
-        QDir().mkpath(bin);
-        QFile script(bin + QStringLiteral("/xdg-open"));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$XDG_OPEN_RECORD\"\n");
-        script.close();
-        script.setPermissions(script.permissions() | QFile::ExeOwner);
-        m_record = m_dir.filePath(QStringLiteral("started.txt"));
-        qputenv("XDG_OPEN_RECORD", QFile::encodeName(m_record));
-        qputenv("PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH"));
+        QVERIFY(m_xdgOpen.isReady());
 
         const QString folder = m_dir.filePath(QStringLiteral("video dir"));
         QDir().mkpath(folder);
@@ -45,7 +30,7 @@ private slots:
         QVERIFY(video.open(QIODevice::WriteOnly));
     }
 
-    void init() { QFile::remove(m_record); }
+    void init() { m_xdgOpen.clear(); }
 
     void showsTheFileNameInAGreenStrip()
     {

@@ -230,6 +230,20 @@ private slots:
         QCOMPARE(contents(m_working + QStringLiteral("/water.png")), QByteArray("PNG logo"));
     }
 
+    void oneFolderForBothCopies()
+    {
+        const QString picture = writePicture(QStringLiteral("pics/logo.png"), "PNG logo");
+        QVERIFY(QDir::setCurrent(QCoreApplication::applicationDirPath()));
+        QWaterMark current(false);
+        AnsweredWatermark dialog(current, nullptr);
+        MessageDismisser messages;
+        importPicture(dialog, picture);
+        QVERIFY(QDir::setCurrent(m_working));
+        QCOMPARE(messages.texts, QStringList());
+        QCOMPARE(contents(m_programCopy), QByteArray("PNG logo"));
+        QVERIFY(child<QRadioButton>(dialog, "radio_pic")->isChecked());
+    }
+
     void importReplacesAnEarlierPicture()
     {
         writePicture(QStringLiteral("working/water.png"), "old");
