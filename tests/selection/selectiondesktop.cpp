@@ -55,7 +55,12 @@ QString SelectionDesktop::start()
     control->setGeometry(50, 40, 120, 60);
     // A native control is an X window of its own, found as itself.
     control->setAttribute(Qt::WA_NativeWindow);
+    hiddenControl = filled(new QWidget(qtWindow.get()), kControlColour);
+    hiddenControl->setGeometry(200, 110, 60, 40);
+    hiddenControl->setAttribute(Qt::WA_NativeWindow);
     qtWindow->show();
+    hiddenControl->hide();
+    hiddenControl->winId(); // an unmapped X window
     if (!QTest::qWaitForWindowExposed(qtWindow.get()))
         return QStringLiteral("the Qt window did not show");
     return QString();
@@ -92,6 +97,11 @@ QRect SelectionDesktop::qtWindowRect() const
 QRect SelectionDesktop::controlRect() const
 {
     return QRect(control->mapToGlobal(QPoint(0, 0)), control->size());
+}
+
+QRect SelectionDesktop::hiddenControlRect() const
+{
+    return QRect(hiddenControl->mapToGlobal(QPoint(0, 0)), hiddenControl->size());
 }
 
 bool SelectionDesktop::drawn() const

@@ -26,6 +26,8 @@ public:
     QRect xtermRect() const;
     QRect qtWindowRect() const;
     QRect controlRect() const;
+    // Where a native control lies that exists but is not shown.
+    QRect hiddenControlRect() const;
     // A point on the bare desktop, under no window.
     static QPoint bareDesktopPoint() { return QPoint(1700, 950); }
 
@@ -44,4 +46,5 @@ private:
     std::unique_ptr<QProcess> xterm;
     std::unique_ptr<QWidget> qtWindow;
     QWidget *control = nullptr;
+    QWidget *hiddenControl = nullptr;
 };

@@ -144,21 +144,23 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
         QCOMPARE(frame->geometry(), area.adjusted(-3, -3, 3, 3));
 
-        // Green bars just outside the area; the area itself shows the desktop.
+        // Green bars just outside the area; the area itself shows the desktop
+        // (the window beneath repaints itself once the overlay has gone).
         auto screenAt = [](const QPoint &point) {
             return QGuiApplication::primaryScreen()
                 ->grabWindow(0, point.x(), point.y(), 1, 1)
                 .toImage()
                 .pixel(0, 0);
         };
+        const QRgb beneath = SelectionDesktop::kWindowColour;
         QTRY_COMPARE(screenAt(area.topLeft() - QPoint(1, 1)), kGreen);
-        QCOMPARE(screenAt(area.topLeft() - QPoint(3, 3)), kGreen);
-        QCOMPARE(screenAt(area.bottomRight() + QPoint(3, 3)), kGreen);
-        QCOMPARE(screenAt(QPoint(area.left() - 2, area.center().y())), kGreen);
-        QCOMPARE(screenAt(area.topLeft()), SelectionDesktop::kWindowColour);
-        QCOMPARE(screenAt(area.center()), SelectionDesktop::kWindowColour);
-        QCOMPARE(screenAt(area.bottomRight()), SelectionDesktop::kWindowColour);
-        QCOMPARE(screenAt(area.topLeft() - QPoint(4, 4)), SelectionDesktop::kWindowColour);
+        QTRY_COMPARE(screenAt(area.topLeft() - QPoint(3, 3)), kGreen);
+        QTRY_COMPARE(screenAt(area.bottomRight() + QPoint(3, 3)), kGreen);
+        QTRY_COMPARE(screenAt(QPoint(area.left() - 2, area.center().y())), kGreen);
+        QTRY_COMPARE(screenAt(area.topLeft()), beneath);
+        QTRY_COMPARE(screenAt(area.center()), beneath);
+        QTRY_COMPARE(screenAt(area.bottomRight()), beneath);
+        QTRY_COMPARE(screenAt(area.topLeft() - QPoint(4, 4)), beneath);
         // Opaque, so a compositing manager shows the bars too.
         QCOMPARE(qAlpha(frame->grab().toImage().pixel(0, 0)), 255);
     }

@@ -67,6 +67,8 @@ private slots:
         const QString missing = desktop.start();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
+        // The windows' places are final once the window manager has them.
+        QTRY_VERIFY_WITH_TIMEOUT(desktop.drawn(), 30000);
     }
 
     void cleanupTestCase() { desktop.stop(); }
@@ -86,17 +88,25 @@ private slots:
         QTest::newRow("xterm") << QStringLiteral("xterm");
         QTest::newRow("Qt window") << QStringLiteral("window");
         QTest::newRow("native control inside the Qt window") << QStringLiteral("control");
+        QTest::newRow("Qt window over its hidden native control") << QStringLiteral("hidden");
     }
 
     void aClickOnAHighlightedWindowTakesExactlyThatWindow()
     {
         QFETCH(QString, target);
-        const QRect window = target == QLatin1String("xterm")    ? desktop.xtermRect()
-                             : target == QLatin1String("window") ? desktop.qtWindowRect()
-                                                                 : desktop.controlRect();
-        // In the window, but off its native control.
-        const QPoint at = target == QLatin1String("window") ? window.bottomRight() - QPoint(20, 20)
-                                                            : window.center();
+        QRect window;
+        QPoint at;
+        if (target == QLatin1String("xterm")) {
+            window = desktop.xtermRect();
+            at = window.center();
+        } else if (target == QLatin1String("control")) {
+            window = desktop.controlRect();
+            at = window.center();
+        } else {
+            window = desktop.qtWindowRect();
+            at = target == QLatin1String("hidden") ? desktop.hiddenControlRect().center()
+                                                   : window.bottomRight() - QPoint(20, 20);
+        }
         open(at);
         QTRY_COMPARE(overlay->windowRect(), window);
 
@@ -107,9 +117,9 @@ private slots:
         QVERIFY(overlay->windowRect().isEmpty());
         if (target != QLatin1String("xterm")) {
             // The picked rectangle shows the frozen desktop undimmed.
-            const QRgb colour = target == QLatin1String("window")
-                                    ? SelectionDesktop::kWindowColour
-                                    : SelectionDesktop::kControlColour;
+            const QRgb colour = target == QLatin1String("control")
+                                    ? SelectionDesktop::kControlColour
+                                    : SelectionDesktop::kWindowColour;
             QCOMPARE(overlay->grab().toImage().pixel(at), colour);
         }
 
