@@ -23,7 +23,29 @@ class TestEndToEnd : public QObject
         QString codec;
         QSize size;
         double duration_s = 0;
+        double pictureDuration_s = 0;
+        double soundDuration_s = 0;
     };
+
+    // From the first packet's time to the end of the last one.
+    static double streamDuration(const QString &file, const QString &stream)
+    {
+        const QString json = RecorderSession::run(
+            "ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries",
+                        "packet=pts_time,duration_time", "-of", "json", file});
+        const QJsonArray packets =
+            QJsonDocument::fromJson(json.toUtf8()).object().value("packets").toArray();
+        if (packets.isEmpty())
+            return 0;
+        double first = 1e9, end = 0;
+        for (const QJsonValue &value : packets) {
+            const QJsonObject packet = value.toObject();
+            const double pts = packet.value("pts_time").toString().toDouble();
+            first = qMin(first, pts);
+            end = qMax(end, pts + packet.value("duration_time").toString().toDouble());
+        }
+        return end - first;
+    }
 
     static Probe probe(const QString &file)
     {
@@ -34,7 +56,8 @@ class TestEndToEnd : public QObject
         const QJsonObject stream = root.value("streams").toArray().first().toObject();
         return {stream.value("codec_name").toString(),
                 QSize(stream.value("width").toInt(), stream.value("height").toInt()),
-                root.value("format").toObject().value("duration").toString().toDouble()};
+                root.value("format").toObject().value("duration").toString().toDouble(),
+                streamDuration(file, "v:0"), streamDuration(file, "a:0")};
     }
 
     // Videos in the output folder itself (the segments live in TVX_TEMP).
@@ -53,12 +76,23 @@ class TestEndToEnd : public QObject
         return true;
     }
 
-    // Lets the current segment run for a while, then presses endKey; adds
-    // how long it ran to recorded_s.
-    static bool recordFor(RecorderSession &recorder, int duration_ms, const QString &endKey,
-                          double &recorded_s)
+    // ffmpeg writes a segment's header once its first picture is encoded,
+    // so a non-empty file marks the moment the recording really began.
+    static bool segmentStarted(const QString &outputFolder, int segment)
     {
-        if (!QTest::qWaitFor([&] { return recorder.isCapturing(); }, kWindowTimeout_ms))
+        const QFileInfoList files = QDir(outputFolder + "/TVX_TEMP")
+                                        .entryInfoList({QStringLiteral("*@%1.*").arg(segment)},
+                                                       QDir::Files);
+        return !files.isEmpty() && files.first().size() > 0;
+    }
+
+    // Lets a segment run for a while, then presses endKey; adds how long it
+    // ran to recorded_s.
+    static bool recordFor(const QString &outputFolder, int segment, int duration_ms,
+                          const QString &endKey, double &recorded_s)
+    {
+        if (!QTest::qWaitFor([&] { return segmentStarted(outputFolder, segment); },
+                             kWindowTimeout_ms))
             return false;
         QElapsedTimer running;
         running.start();
@@ -107,14 +141,15 @@ private slots:
         QVERIFY(selectArea(recorder, area));
         QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Bar), kWindowTimeout_ms);
         QTRY_VERIFY_WITH_TIMEOUT(!recorder.isShown(Window::Main), kWindowTimeout_ms);
-        const QRect bar = recorder.find(Window::Bar);
-        QCOMPARE(bar.top(), area.bottom() + 1);
-        QCOMPARE(bar.left(), area.left() + area.width() / 2 - bar.width() / 2);
+        // Centred under the area.
+        const QPoint barPlace(area.left() + area.width() / 2 - 216 / 2, area.bottom() + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.find(Window::Bar).topLeft(), barPlace,
+                                  kWindowTimeout_ms);
 
         RecorderSession::key("F6");
         double recorded_s = 0;
         for (int pause = 0; pause < pauses; ++pause) {
-            QVERIFY(recordFor(recorder, 2500, "F8", recorded_s));
+            QVERIFY(recordFor(output.path(), pause, 4000, "F8", recorded_s));
             QTRY_VERIFY_WITH_TIMEOUT(!recorder.isCapturing(), kWindowTimeout_ms);
             RecorderSession::key("F8");
         }
@@ -125,7 +160,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!second.isRunning(), kWindowTimeout_ms);
         QVERIFY(recorder.isRunning());
 
-        QVERIFY(recordFor(recorder, 3000, "F7", recorded_s));
+        QVERIFY(recordFor(output.path(), pauses, 4000, "F7", recorded_s));
 
         QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Main), kWindowTimeout_ms);
         QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Notice), kWindowTimeout_ms);
@@ -144,10 +179,14 @@ private slots:
         const Probe video = probe(output.filePath(saved.first()));
         QCOMPARE(video.codec, QStringLiteral("h264"));
         QCOMPARE(video.size, QSize(400, 300));
-        QVERIFY2(
-            qAbs(video.duration_s - recorded_s) <= 0.5,
-            qPrintable(
-                QStringLiteral("video %1 s, recorded %2 s").arg(video.duration_s).arg(recorded_s)));
+        const QString durations = QStringLiteral("recorded %1 s; file %2 s, picture %3 s, sound %4 s")
+                                      .arg(recorded_s)
+                                      .arg(video.duration_s)
+                                      .arg(video.pictureDuration_s)
+                                      .arg(video.soundDuration_s);
+        qInfo().noquote() << durations;
+        QVERIFY2(qAbs(video.pictureDuration_s - recorded_s) <= 0.5, qPrintable(durations));
+        QVERIFY2(qAbs(video.duration_s - recorded_s) <= 0.5, qPrintable(durations));
     }
 
     void aFailedRecordingOffersTheRepair()
