@@ -104,7 +104,7 @@ QString CaptureCommand::drawtextQuoted(const QString &text)
 {
     // The text passes three parsers: drawtext's own expansion (\ and %), the
     // filter's option list (\ ' : and surrounding blanks) and the filter graph
-    // (quotes). Ordinary text comes out as 'text', the designed form.
+    // (quotes). Ordinary text comes out as plain 'text'.
     QString line = text;
     line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));

@@ -7,7 +7,7 @@
 class QWaterMark;
 
 // The two command profiles: the Windows one is kept as the exact command text
-// the recorder was designed with; the Linux one is what runs here.
+// of the Windows build; the Linux one is what runs here.
 enum class CaptureProfile { Windows, Linux };
 
 // Builds the ffmpeg command of one recorded segment from the bar's options.
@@ -34,7 +34,7 @@ public:
     // The -vf value, or empty for no watermark.
     QString watermarkFilter() const;
 
-    // The one-line Windows command text: every argument as the design prints
+    // The one-line Windows command text: every argument as the Windows build writes
     // it, the output file always in double quotes.
     static QString windowsCommandLine(const FFmpegCommand &command);
     // The text as drawtext shows it literally inside text='...'.

@@ -32,7 +32,7 @@ QByteArray drawnFrame(const QString &drawtext)
 
 } // namespace
 
-// The command of one segment: the Windows profile as the exact designed text,
+// The command of one segment: the Windows profile as the exact Windows text,
 // the Linux profile as the argument list that runs.
 class TestCaptureCommand : public QObject
 {
@@ -60,7 +60,7 @@ private slots:
         const QString mix =
             QStringLiteral(" -filter_complex amix=inputs=2:duration=first:dropout_transition=2");
 
-        QTest::newRow("designed example")
+        QTest::newRow("whole desktop, system sound")
             << 0 << QString() << 1 << QRect() << system + kVideo + kSound;
         QTest::newRow("microphone") << 1 << mic << 1 << QRect() << micInput + kVideo + kSound;
         QTest::newRow("microphone without spaces")
