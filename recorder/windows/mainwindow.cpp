@@ -103,27 +103,27 @@ void MainWindow::fillControls()
     ui->edit_outputDir->setCursorPosition(0);
     showWatermarkSummary();
 
-    // Each box is filled and set before it is connected, so loading the
-    // settings runs no slot (and no device listing).
-    ui->cbox_audio->addItem(QStringLiteral("仅录制系统声音"), QVariant());
-    ui->cbox_audio->addItem(QStringLiteral("仅录制麦克风声音"), QVariant());
-    ui->cbox_audio->addItem(QStringLiteral("同时录制系统声音和麦克风"), QVariant());
-    ui->cbox_audio->setCurrentIndex(config.audioType());
-    connect(ui->cbox_audio, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &MainWindow::on_cbox_audio_changed);
-
-    ui->cbox_quality->addItem(QStringLiteral("低质量"), QVariant());
-    ui->cbox_quality->addItem(QStringLiteral("推荐"), QVariant());
-    ui->cbox_quality->addItem(QStringLiteral("高质量"), QVariant());
-    ui->cbox_quality->setCurrentIndex(config.videoQuality());
-    connect(ui->cbox_quality, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &MainWindow::on_cbox_quality_changed);
-
-    ui->cbox_format->addItem(QStringLiteral("mp4"), QVariant());
-    ui->cbox_format->addItem(QStringLiteral("flv"), QVariant());
-    ui->cbox_format->setCurrentIndex(config.videoFormat());
-    connect(ui->cbox_format, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    fillBox(ui->cbox_audio,
+            {QStringLiteral("仅录制系统声音"), QStringLiteral("仅录制麦克风声音"),
+             QStringLiteral("同时录制系统声音和麦克风")},
+            config.audioType(), &MainWindow::on_cbox_audio_changed);
+    fillBox(ui->cbox_quality,
+            {QStringLiteral("低质量"), QStringLiteral("推荐"), QStringLiteral("高质量")},
+            config.videoQuality(), &MainWindow::on_cbox_quality_changed);
+    fillBox(ui->cbox_format, {QStringLiteral("mp4"), QStringLiteral("flv")}, config.videoFormat(),
             &MainWindow::on_cbox_format_changed);
+}
+
+// The box is filled and set before it is connected, so loading the settings
+// runs no slot (and no device listing). An index out of range leaves the box
+// without a current item.
+void MainWindow::fillBox(QComboBox *box, const QStringList &items, int current,
+                         void (MainWindow::*changed)(int))
+{
+    for (const QString &item : items)
+        box->addItem(item, QVariant());
+    box->setCurrentIndex(current);
+    connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, changed);
 }
 
 void MainWindow::setHotkey(Hotkey &hotkey, const QString &key)

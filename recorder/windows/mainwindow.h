@@ -13,6 +13,7 @@ namespace Ui
 class MainWindowClass;
 }
 class MyGlobalShortCut;
+class QComboBox;
 class ScreenCapture;
 class ScreenFloating;
 class VideoMessage;
@@ -71,6 +72,8 @@ private:
     };
 
     void fillControls();
+    void fillBox(QComboBox *box, const QStringList &items, int current,
+                 void (MainWindow::*changed)(int));
     void setHotkey(Hotkey &hotkey, const QString &key);
     Hotkey *hotkeyOfEdit(const QObject *edit);
     bool isHotkeyInUse(const QString &key) const;

@@ -80,9 +80,9 @@ class TestEndToEnd : public QObject
     // so a non-empty file marks the moment the recording really began.
     static bool segmentStarted(const QString &outputFolder, int segment)
     {
-        const QFileInfoList files = QDir(outputFolder + "/TVX_TEMP")
-                                        .entryInfoList({QStringLiteral("*@%1.*").arg(segment)},
-                                                       QDir::Files);
+        const QFileInfoList files =
+            QDir(outputFolder + "/TVX_TEMP")
+                .entryInfoList({QStringLiteral("*@%1.*").arg(segment)}, QDir::Files);
         return !files.isEmpty() && files.first().size() > 0;
     }
 
@@ -100,6 +100,15 @@ class TestEndToEnd : public QObject
         RecorderSession::key(endKey);
         recorded_s += running.elapsed() / 1000.0;
         return true;
+    }
+
+    // A returning user's recorder with the given options, its main window up.
+    static bool startRecorder(RecorderSession &recorder, int audioType, int format,
+                              const QString &outputFolder)
+    {
+        RecorderSession::writeConfig(audioType, format, outputFolder);
+        return recorder.start() &&
+               QTest::qWaitFor([&] { return recorder.isShown(Window::Main); }, kWindowTimeout_ms);
     }
 
 private slots:
@@ -130,10 +139,8 @@ private slots:
         QFETCH(int, pauses);
         QFETCH(QString, extension);
         QTemporaryDir output;
-        RecorderSession::writeConfig(1, format, output.path());
         RecorderSession recorder;
-        QVERIFY(recorder.start());
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Main), kWindowTimeout_ms);
+        QVERIFY(startRecorder(recorder, 1, format, output.path()));
 
         // An odd-sized area: the video gets the even size below it.
         RecorderSession::key("F6");
@@ -179,11 +186,12 @@ private slots:
         const Probe video = probe(output.filePath(saved.first()));
         QCOMPARE(video.codec, QStringLiteral("h264"));
         QCOMPARE(video.size, QSize(400, 300));
-        const QString durations = QStringLiteral("recorded %1 s; file %2 s, picture %3 s, sound %4 s")
-                                      .arg(recorded_s)
-                                      .arg(video.duration_s)
-                                      .arg(video.pictureDuration_s)
-                                      .arg(video.soundDuration_s);
+        const QString durations =
+            QStringLiteral("recorded %1 s; file %2 s, picture %3 s, sound %4 s")
+                .arg(recorded_s)
+                .arg(video.duration_s)
+                .arg(video.pictureDuration_s)
+                .arg(video.soundDuration_s);
         qInfo().noquote() << durations;
         // The picture is the recorded time; the sound's lead is logged above.
         QVERIFY2(qAbs(video.pictureDuration_s - recorded_s) <= 0.5, qPrintable(durations));
@@ -192,10 +200,8 @@ private slots:
     void aFailedRecordingOffersTheRepair()
     {
         QTemporaryDir output;
-        RecorderSession::writeConfig(0, 0, output.path());
         RecorderSession recorder;
-        QVERIFY(recorder.start());
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Main), kWindowTimeout_ms);
+        QVERIFY(startRecorder(recorder, 0, 0, output.path()));
 
         // The device goes away after the start-up check: ffmpeg cannot open it.
         QVERIFY(SoundServer::unloadSystemSoundSource());
@@ -222,10 +228,8 @@ private slots:
     void aChangedHotkeyReplacesTheOldOne()
     {
         QTemporaryDir output;
-        RecorderSession::writeConfig(1, 0, output.path());
         RecorderSession recorder;
-        QVERIFY(recorder.start());
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Main), kWindowTimeout_ms);
+        QVERIFY(startRecorder(recorder, 1, 0, output.path()));
         const QRect main = recorder.find(Window::Main);
 
         // edit_start is the right part of the first hotkey box, in the first

@@ -42,6 +42,15 @@ class TestMainWindow : public QObject
         return window.findChild<T *>(QLatin1String(name));
     }
 
+    // An empty segment file in the output folder's TVX_TEMP.
+    QString makeSegment(const QString &name)
+    {
+        QDir().mkpath(output.filePath("TVX_TEMP"));
+        const QString segment = output.filePath("TVX_TEMP/" + name);
+        QFile file(segment);
+        return file.open(QIODevice::WriteOnly) ? segment : QString();
+    }
+
     // The saved-file notice, if one exists.
     static QWidget *notice()
     {
@@ -147,12 +156,8 @@ private slots:
     {
         auto window = makeWindow();
         QVERIFY(window);
-        QDir().mkpath(output.filePath("TVX_TEMP"));
-        const QString segment = output.filePath("TVX_TEMP/clip@0.mp4");
-        QFile file(segment);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("video");
-        file.close();
+        const QString segment = makeSegment("clip@0.mp4");
+        QVERIFY(!segment.isEmpty());
 
         QMetaObject::invokeMethod(window.get(), "on_recordDone", Q_ARG(QStringList, {segment}));
 
@@ -177,11 +182,8 @@ private slots:
     {
         auto window = makeWindow();
         QVERIFY(window);
-        QDir().mkpath(output.filePath("TVX_TEMP"));
-        const QString segment = output.filePath("TVX_TEMP/take@0.mp4");
-        QFile file(segment);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
+        const QString segment = makeSegment("take@0.mp4");
+        QVERIFY(!segment.isEmpty());
         // A folder already holds the final name.
         QVERIFY(QDir().mkpath(output.filePath("take.mp4")));
 
