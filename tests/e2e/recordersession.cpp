@@ -71,15 +71,20 @@ void RecorderSession::stop()
 {
     if (!process)
         return;
-    if (process->state() != QProcess::NotRunning) {
+    const bool wasRunning = process->state() != QProcess::NotRunning;
+    if (!wasRunning)
+        qInfo() << "the recorder had ended before the test stopped it";
+    if (wasRunning) {
         process->terminate();
         if (!process->waitForFinished(10000))
             process->kill();
         process->waitForFinished(10000);
     }
-    const QByteArray output = process->readAll();
-    if (!output.isEmpty())
-        qInfo().noquote() << "recorder output:\n" << output;
+    // Another program ending every copy of the recorder shows up here.
+    qInfo().noquote() << "recorder ended:"
+                      << (process->exitStatus() == QProcess::NormalExit ? "exit code" : "crash")
+                      << process->exitCode() << "\n"
+                      << process->readAll();
     process.reset();
 }
 
