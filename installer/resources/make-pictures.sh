@@ -33,3 +33,23 @@ button() {
 button "$ACCENT" btninst01.png
 button "rgb(84,205,158)" btninst02.png
 button "rgb(40,150,110)" btninst03.png
+
+# The expand and collapse arrows beside "自定义安装" (12x12).
+convert -size 12x12 xc:none -fill "$ACCENT" -draw "polygon 1,3 11,3 6,9" \
+    -strip "PNG32:$OUT/arrowdown.png"
+convert "$OUT/arrowdown.png" -flip -strip "PNG32:$OUT/arrowup.png"
+
+# The banner's close cross (24x24): normal, hover and pressed.
+cross() {
+    convert -size 24x24 xc:none -fill "$1" -draw "circle 12,12 12,1" \
+        -stroke white -strokewidth 2 -draw "line 8,8 16,16" -draw "line 16,8 8,16" \
+        -strip "PNG32:$OUT/$2"
+}
+cross "rgba(255,255,255,0)" close01.png
+cross "rgba(255,255,255,0.25)" close02.png
+cross "rgba(0,0,0,0.20)" close03.png
+
+# The uninstall finish page's icon (40x40): a green disc with a white tick.
+convert -size 40x40 xc:none -fill "$ACCENT" -draw "circle 20,20 20,1" \
+    -fill none -stroke white -strokewidth 4 -draw "stroke-linecap round stroke-linejoin round polyline 10,21 17,28 30,13" \
+    -strip "PNG32:$OUT/finished.png"
