@@ -45,9 +45,9 @@ cross() {
         -stroke white -strokewidth 2 -draw "line 8,8 16,16" -draw "line 16,8 8,16" \
         -strip "PNG32:$OUT/$2"
 }
-cross "rgba(255,255,255,0)" close01.png
-cross "rgba(255,255,255,0.25)" close02.png
-cross "rgba(0,0,0,0.20)" close03.png
+cross "rgba(255,255,255,0)" bannerclose_normal.png
+cross "rgba(255,255,255,0.25)" bannerclose_over.png
+cross "rgba(0,0,0,0.20)" bannerclose_down.png
 
 # The uninstall finish page's icon (40x40): a green disc with a white tick.
 convert -size 40x40 xc:none -fill "$ACCENT" -draw "circle 20,20 20,1" \
