@@ -11,7 +11,7 @@
 #include "forms/httpdownload.h"
 #include "forms/tfrmconfirmbox.h"
 #include "forms/tfrmmsgbox.h"
-#include "ui_frmcomminst.h"
+#include "ui_tfrmcomminst.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -258,9 +258,4 @@ void TFrmCommInst::runProgress(int from, int to, int pauseMs)
         QCoreApplication::processEvents();
         QThread::msleep(static_cast<unsigned long>(pauseMs));
     }
-}
-
-void TFrmCommInst::postQuit()
-{
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }

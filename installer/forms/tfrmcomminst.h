@@ -27,6 +27,11 @@ public:
     // start-up that already ended the program.
     bool showMainForm() const { return FShowMainForm; }
 
+signals:
+    // The program is to end once the running handler has returned (the
+    // window closed, or a failure that cannot go on).
+    void quitRequested();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -74,8 +79,12 @@ private:
     // Runs a progress bar from one value to another, pumping and pausing
     // after each step so the change is seen.
     void runProgress(int from, int to, int pauseMs);
-    // Ends the program once the running handler has returned.
-    void postQuit();
+    // Like a posted quit message: handled once the running handler (or the
+    // construction) is over, so main() has connected by then.
+    void postQuit()
+    {
+        QMetaObject::invokeMethod(this, &TFrmCommInst::quitRequested, Qt::QueuedConnection);
+    }
 
     Ui::TFrmCommInst *ui;
     std::unique_ptr<TAPI> FAPI;

@@ -17,7 +17,7 @@
 #include "forms/tfrmdownframework.h"
 #include "forms/tfrmmsgbox.h"
 #include "platform/soundcapture.h"
-#include "ui_frmcomminst.h"
+#include "ui_tfrmcomminst.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

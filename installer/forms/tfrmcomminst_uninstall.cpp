@@ -11,7 +11,7 @@
 #include "core/tconfigfile.h"
 #include "forms/closebuttonaway.h"
 #include "forms/tfrmmsgbox.h"
-#include "ui_frmcomminst.h"
+#include "ui_tfrmcomminst.h"
 
 #include <QDir>
 #include <QFileInfo>

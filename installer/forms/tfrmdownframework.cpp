@@ -4,7 +4,7 @@
 #include "core/shellroutines.h"
 #include "forms/httpdownload.h"
 #include "forms/tfrmmsgbox.h"
-#include "ui_frmdownframework.h"
+#include "ui_tfrmdownframework.h"
 
 #include <QCoreApplication>
 

@@ -1,0 +1,236 @@
+#include "installertest.h"
+
+#include "core/registryroutines.h"
+#include "forms/tfrmconfirmbox.h"
+#include "forms/tfrmmsgbox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QResource>
+#include <QtTest>
+#include <zip.h>
+
+namespace {
+
+const QByteArray kVariables[] = {"HOME",          "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                 "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR", "PATH"};
+
+void writeFile(const QString &path, const QByteArray &content, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    if (executable)
+        file.setPermissions(file.permissions() | QFile::ExeOwner);
+}
+
+// The desktop's opener as found once per process (the toolkit remembers it),
+// so it lives as long as the process and writes into the current home.
+QString fakeOpenerDir()
+{
+    static QTemporaryDir dir;
+    static const bool written = [] {
+        writeFile(dir.filePath(QStringLiteral("xdg-open")),
+                  "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$HOME/opened.txt\"\n", true);
+        return true;
+    }();
+    Q_UNUSED(written)
+    return dir.path();
+}
+
+} // namespace
+
+FreshHome::FreshHome()
+{
+    for (const QByteArray &name : kVariables)
+        m_saved.insert(name, qgetenv(name.constData()));
+    const QString home = m_dir.path();
+    const QString runtime = home + QStringLiteral("/runtime");
+    for (const QString &folder : {runtime, home + QStringLiteral("/tmp")})
+        QDir().mkpath(folder);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataDir()));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/.cache")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    qputenv("TMPDIR", QFile::encodeName(home + QStringLiteral("/tmp")));
+    // Pages and files the installer opens are noted instead of opened.
+    qputenv("PATH", QFile::encodeName(fakeOpenerDir() + QLatin1Char(':')) + m_saved.value("PATH"));
+}
+
+FreshHome::~FreshHome()
+{
+    for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it)
+        qputenv(it.key().constData(), it.value());
+}
+
+QString FreshHome::installDir() const
+{
+    return dataDir() + QStringLiteral("/Tavrix录屏软件");
+}
+
+QString FreshHome::desktopEntry() const
+{
+    return path() + QStringLiteral("/Desktop/Tavrix录屏软件.desktop");
+}
+
+QString FreshHome::startMenuEntry(const QString &name) const
+{
+    return dataDir() + QStringLiteral("/applications/Tavrix录屏软件/") + name
+        + QStringLiteral(".desktop");
+}
+
+QStringList FreshHome::opened() const
+{
+    QFile file(openedLog());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QByteArray makeZip(const QList<QPair<QString, QByteArray>> &entries)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("made.zip")));
+    int error = 0;
+    zip_t *archive = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        return {};
+    for (const auto &entry : entries) {
+        const QByteArray name = entry.first.toUtf8();
+        if (entry.first.endsWith(QLatin1Char('/'))) {
+            zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8);
+            continue;
+        }
+        // libzip reads the buffer when the archive is closed: keep a copy.
+        void *data = malloc(static_cast<size_t>(entry.second.size()) + 1);
+        memcpy(data, entry.second.constData(), static_cast<size_t>(entry.second.size()));
+        zip_source_t *source = zip_source_buffer(archive, data,
+                                                 static_cast<zip_uint64_t>(entry.second.size()), 1);
+        const zip_int64_t index = zip_file_add(archive, name.constData(), source,
+                                               ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        const bool program = entry.first.endsWith(QLatin1String("Mirelcap"));
+        zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
+                                         ZIP_OPSYS_UNIX, (program ? 0100755u : 0100644u) << 16);
+    }
+    if (zip_close(archive) != 0)
+        return {};
+    QFile file(QFile::decodeName(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+EmbeddedResources::EmbeddedResources(const QByteArray &settings, const QByteArray &payload)
+{
+    QString entries;
+    QFile settingsFile(m_dir.filePath(QStringLiteral("configfile")));
+    settingsFile.open(QIODevice::WriteOnly);
+    settingsFile.write(settings);
+    settingsFile.close();
+    entries += QStringLiteral("<file>configfile</file>");
+    if (!payload.isNull()) {
+        QFile payloadFile(m_dir.filePath(QStringLiteral("zipfile")));
+        payloadFile.open(QIODevice::WriteOnly);
+        payloadFile.write(payload);
+        payloadFile.close();
+        entries += QStringLiteral("<file>zipfile</file>");
+    }
+    QFile qrc(m_dir.filePath(QStringLiteral("embedded.qrc")));
+    qrc.open(QIODevice::WriteOnly);
+    qrc.write(QStringLiteral("<RCC><qresource prefix=\"/file\">%1</qresource></RCC>")
+                  .arg(entries)
+                  .toUtf8());
+    qrc.close();
+    m_rcc = m_dir.filePath(QStringLiteral("embedded.rcc"));
+    const int exitCode = QProcess::execute(QStringLiteral(RCC_EXECUTABLE),
+                                           {QStringLiteral("--binary"), qrc.fileName(),
+                                            QStringLiteral("-o"), m_rcc});
+    m_registered = exitCode == 0 && QResource::registerResource(m_rcc);
+}
+
+EmbeddedResources::~EmbeddedResources()
+{
+    if (m_registered)
+        QResource::unregisterResource(m_rcc);
+}
+
+QByteArray shippedSettings(const QHash<QString, QVariant> &changes)
+{
+    QFile file(QStringLiteral(QUORREL_SETTINGS));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QJsonObject settings = QJsonDocument::fromJson(file.readAll()).object();
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        settings.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    return QJsonDocument(settings).toJson();
+}
+
+DialogAnswerer::DialogAnswerer(QList<bool> answers) : m_answers(std::move(answers))
+{
+    connect(&m_timer, &QTimer::timeout, this, &DialogAnswerer::poll);
+    m_timer.start(50);
+}
+
+void DialogAnswerer::poll()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+        return;
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        m_texts << box->text();
+        QAbstractButton *yes = box->button(QMessageBox::Yes);
+        if (!yes) {
+            box->accept();
+            return;
+        }
+        const bool answer = !m_answers.isEmpty() && m_answers.takeFirst();
+        (answer ? yes : box->button(QMessageBox::No))->click();
+        return;
+    }
+    if (qobject_cast<TFrmMsgBox *>(modal) || qobject_cast<TFrmConfirmbox *>(modal)) {
+        auto *message = modal->findChild<QLabel *>(QStringLiteral("lblMsg"));
+        m_texts << (message ? message->text() : QString());
+        static_cast<QDialog *>(modal)->done(1);
+    }
+}
+
+QString uninstallValue(const QString &name)
+{
+    RegKey key;
+    if (RegOpenKeyView(HKEY_LOCAL_MACHINE,
+                       QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                                      "tvxvideorecord_win"),
+                       KEY_QUERY_VALUE, key)
+        != ERROR_SUCCESS)
+        return {};
+    return RegReadSz(key, name);
+}
+
+bool uninstallEntryExists()
+{
+    RegKey key;
+    return RegOpenKeyView(HKEY_LOCAL_MACHINE,
+                          QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                                         "tvxvideorecord_win"),
+                          KEY_QUERY_VALUE, key)
+        == ERROR_SUCCESS;
+}
+
+QStringList filesBelow(const QString &dir)
+{
+    QStringList files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(dir).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
