@@ -3,8 +3,6 @@
 # Included from this folder's CMakeLists.txt after the Quorrel target exists.
 option(QUORREL_EMBED_PAYLOAD
     "Carry the recorder inside Quorrel (off: Quorrel downloads it from the service)" ON)
-set(QUORREL_SETTINGS ${CMAKE_CURRENT_SOURCE_DIR}/resources/settings.json CACHE FILEPATH
-    "The settings JSON Quorrel carries")
 
 add_executable(makepayload tools/makepayload.cpp)
 target_link_libraries(makepayload PRIVATE PkgConfig::LIBZIP)
@@ -17,17 +15,15 @@ add_custom_command(OUTPUT ${QUORREL_PAYLOAD}
     COMMENT "Packing the recorder into the installer's payload")
 add_custom_target(quorrel_payload DEPENDS ${QUORREL_PAYLOAD})
 
-# The resources "configfile" and, when carried, "zipfile" of type "file".
-# The payload is megabytes: it goes straight into an object file instead of
-# a generated source.
-set(embedded ${CMAKE_CURRENT_BINARY_DIR}/quorrel_embedded.qrc)
-set(entries "        <file alias=\"configfile\">${QUORREL_SETTINGS}</file>\n")
+# The resource "zipfile" of type "file" (the settings are compiled in with
+# the installer's objects). The payload is megabytes: it goes straight into an
+# object file instead of a generated source.
 if(QUORREL_EMBED_PAYLOAD)
-    string(APPEND entries "        <file alias=\"zipfile\">${QUORREL_PAYLOAD}</file>\n")
+    set(embedded ${CMAKE_CURRENT_BINARY_DIR}/quorrel_payload.qrc)
+    file(WRITE ${embedded}.in
+        "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n    <qresource prefix=\"/file\">\n"
+        "        <file alias=\"zipfile\">${QUORREL_PAYLOAD}</file>\n    </qresource>\n</RCC>\n")
+    configure_file(${embedded}.in ${embedded} COPYONLY)
+    qt5_add_big_resources(embedded_objects ${embedded})
+    target_sources(Quorrel PRIVATE ${embedded_objects})
 endif()
-file(WRITE ${embedded}.in
-    "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n    <qresource prefix=\"/file\">\n"
-    "${entries}    </qresource>\n</RCC>\n")
-configure_file(${embedded}.in ${embedded} COPYONLY)
-qt5_add_big_resources(embedded_objects ${embedded})
-target_sources(Quorrel PRIVATE ${embedded_objects})

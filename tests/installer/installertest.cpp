@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QResource>
 #include <QtTest>
 #include <zip.h>
@@ -128,43 +129,77 @@ QByteArray makeZip(const QList<QPair<QString, QByteArray>> &entries)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The installer's compiled-in resources come first in every lookup, so a
+// test's own settings replace them as a whole while it runs.
+static void dropCompiledResources()
+{
+    Q_CLEANUP_RESOURCE(installer);
+}
+
+static void restoreCompiledResources()
+{
+    Q_INIT_RESOURCE(installer);
+}
+
 EmbeddedResources::EmbeddedResources(const QByteArray &settings, const QByteArray &payload)
 {
-    QString entries;
-    QFile settingsFile(m_dir.filePath(QStringLiteral("configfile")));
-    settingsFile.open(QIODevice::WriteOnly);
-    settingsFile.write(settings);
-    settingsFile.close();
-    entries += QStringLiteral("<file>configfile</file>");
-    if (!payload.isNull()) {
-        QFile payloadFile(m_dir.filePath(QStringLiteral("zipfile")));
-        payloadFile.open(QIODevice::WriteOnly);
-        payloadFile.write(payload);
-        payloadFile.close();
-        entries += QStringLiteral("<file>zipfile</file>");
+    // The installer's resource list with its paths made absolute, the
+    // settings replaced and the payload added.
+    QFile source(QStringLiteral(INSTALLER_QRC));
+    if (!source.open(QIODevice::ReadOnly))
+        return;
+    const QString sourceDir = QFileInfo(source).absolutePath();
+    QString list = QString::fromUtf8(source.readAll());
+    const QRegularExpression entry(QStringLiteral("(<file[^>]*>)([^<]+)(</file>)"));
+    QString rewritten;
+    int last = 0;
+    for (auto it = entry.globalMatch(list); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        QString path = sourceDir + QLatin1Char('/') + match.captured(2);
+        if (match.captured(1).contains(QLatin1String("\"configfile\"")))
+            path = m_dir.filePath(QStringLiteral("configfile"));
+        rewritten += list.mid(last, match.capturedStart() - last) + match.captured(1) + path
+            + match.captured(3);
+        last = match.capturedEnd();
     }
-    QFile qrc(m_dir.filePath(QStringLiteral("embedded.qrc")));
-    qrc.open(QIODevice::WriteOnly);
-    qrc.write(QStringLiteral("<RCC><qresource prefix=\"/file\">%1</qresource></RCC>")
-                  .arg(entries)
-                  .toUtf8());
-    qrc.close();
+    rewritten += list.mid(last);
+    if (!payload.isNull())
+        rewritten.replace(QStringLiteral("<qresource prefix=\"/file\">"),
+                          QStringLiteral("<qresource prefix=\"/file\"><file alias=\"zipfile\">%1</file>")
+                              .arg(m_dir.filePath(QStringLiteral("zipfile"))));
+
+    const QList<QPair<QString, QByteArray>> files = {{QStringLiteral("configfile"), settings},
+                                                      {QStringLiteral("zipfile"), payload},
+                                                      {QStringLiteral("embedded.qrc"),
+                                                       rewritten.toUtf8()}};
+    for (const auto &file : files) {
+        QFile out(m_dir.filePath(file.first));
+        if (!out.open(QIODevice::WriteOnly) || out.write(file.second) != file.second.size())
+            return;
+    }
     m_rcc = m_dir.filePath(QStringLiteral("embedded.rcc"));
-    const int exitCode = QProcess::execute(QStringLiteral(RCC_EXECUTABLE),
-                                           {QStringLiteral("--binary"), qrc.fileName(),
-                                            QStringLiteral("-o"), m_rcc});
-    m_registered = exitCode == 0 && QResource::registerResource(m_rcc);
+    if (QProcess::execute(QStringLiteral(RCC_EXECUTABLE),
+                          {QStringLiteral("--binary"), m_dir.filePath(QStringLiteral("embedded.qrc")),
+                           QStringLiteral("-o"), m_rcc})
+        != 0)
+        return;
+    dropCompiledResources();
+    m_registered = QResource::registerResource(m_rcc);
+    if (!m_registered)
+        restoreCompiledResources();
 }
 
 EmbeddedResources::~EmbeddedResources()
 {
-    if (m_registered)
-        QResource::unregisterResource(m_rcc);
+    if (!m_registered)
+        return;
+    QResource::unregisterResource(m_rcc);
+    restoreCompiledResources();
 }
 
 QByteArray shippedSettings(const QHash<QString, QVariant> &changes)
 {
-    QFile file(QStringLiteral(QUORREL_SETTINGS));
+    QFile file(QStringLiteral(":/file/configfile"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QJsonObject settings = QJsonDocument::fromJson(file.readAll()).object();

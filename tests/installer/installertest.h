@@ -36,8 +36,8 @@ private:
 // are folders; entries are executable when named "Mirelcap".
 QByteArray makeZip(const QList<QPair<QString, QByteArray>> &entries);
 
-// Resources registered at run time under ":/file/", as a build would compile
-// them in: the settings and, when given, the payload.
+// The installer's resources as a build with these settings and, when given,
+// this payload would carry them, for as long as the object lives.
 class EmbeddedResources
 {
 public:
@@ -51,7 +51,8 @@ private:
     bool m_registered = false;
 };
 
-// The shipped settings, with keys changed as given.
+// The shipped settings, with keys changed as given (read while no
+// EmbeddedResources lives).
 QByteArray shippedSettings(const QHash<QString, QVariant> &changes = {});
 
 // Answers every modal dialog that opens while it lives and notes its text:

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// Folder of the running program, with a trailing separator.
+QString GetExeDir();
+// File name of the running program, without folder.
+QString GetExeFileName();
+// The temporary folder, with a trailing separator.
+QString GetTempDir();
+// The user's application-data folders (both are the generic data location
+// here), created when missing, without a trailing separator. Raise
+// InstallerError("Error get getSysAppDataDir") when there is none.
+QString GetAppDataDir();
+QString GetLocalAppDataDir();
+
+// Makes the file writable, then deletes it; false for a folder or when the
+// file stays.
+bool ForceDeleteFile(const QString &path);
+// Copies src over dst (replacing it); false when dst is not a copy of src.
+bool CopyFileOverwrite(const QString &src, const QString &dst);
+// Deletes everything inside dir except entries whose name begins with ".",
+// keeps dir; false if any entry could not be deleted.
+bool ClearFolder(const QString &dir);
+// False if dir does not exist; else DeleteTree(dir), then removes dir itself;
+// returns the result of DeleteTree.
+bool RemoveTree(const QString &dir);
+// Deletes everything below dir (dot entries included); removes dir itself
+// only when it was empty. False only when dir cannot be listed.
+bool DeleteTree(const QString &dir);
+// Space available to this user on the volume holding path, in whole MiB;
+// false when the volume cannot be queried.
+bool GetDiskFreeMB(const QString &path, qint64 &mb);

@@ -1,0 +1,65 @@
+#include "core/processroutines.h"
+#include "platform/processtable.h"
+#include "platform/programstarter.h"
+
+namespace
+{
+
+bool sameImage(const QString &image, const QString &wanted)
+{
+    return image.trimmed().compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
+qint64 run(const QString &cmd, ProgramStarter::User user, bool wait, const QString &dir)
+{
+    if (!wait)
+        return ProgramStarter::startDetached(cmd, {}, dir, user);
+    bool ok = false;
+    const int code = ProgramStarter::runAndWait(cmd, {}, dir, user, &ok);
+    return ok ? code : 0;
+}
+
+} // namespace
+
+bool IsVistaOrLater()
+{
+    return true;
+}
+
+qint64 OpenProcessByName(const QString &imageName)
+{
+    const QVector<ProcessTable::Entry> processes = ProcessTable::ownProcesses();
+    for (const ProcessTable::Entry &process : processes) {
+        if (process.imageName.compare(imageName, Qt::CaseInsensitive) == 0)
+            return process.pid;
+    }
+    return 0;
+}
+
+qint64 RunAsShellUser(const QString &cmd, bool useOwnToken, bool show, bool wait,
+                      const QString &dir)
+{
+    Q_UNUSED(show)
+    return run(cmd, useOwnToken ? ProgramStarter::User::Own : ProgramStarter::User::DesktopUser,
+               wait, dir);
+}
+
+qint64 RunWithOwnToken(const QString &cmd, bool keepIntegrity, bool show, bool wait,
+                       const QString &dir)
+{
+    // There is no lower integrity level to drop to; the own user it is.
+    Q_UNUSED(keepIntegrity)
+    Q_UNUSED(show)
+    return run(cmd, ProgramStarter::User::Own, wait, dir);
+}
+
+bool KillProcessByName(const QString &imageName)
+{
+    bool result = true;
+    const QVector<ProcessTable::Entry> processes = ProcessTable::ownProcesses();
+    for (const ProcessTable::Entry &process : processes) {
+        if (sameImage(process.imageName, imageName) && !ProcessTable::terminate(process.pid))
+            result = false;
+    }
+    return result;
+}

@@ -1,0 +1,47 @@
+#include "core/selfdelete.h"
+#include "core/fileroutines.h"
+#include "platform/programstarter.h"
+#include "platform/shellscript.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+QString DeleteFileByBatch(const QString &path)
+{
+    const QFileInfo target(path);
+    if (!target.exists() && !target.isSymLink())
+        return QString();
+    const QString script = GetTempDir() +
+                           QString::number(QRandomGenerator::global()->bounded(5000)) +
+                           QStringLiteral(".sh");
+    // Every path is one single-quoted word, so no file name can add a command.
+    const QString quotedPath = ShellScript::quoted(target.absoluteFilePath());
+    const QString text = QStringLiteral("while :; do\n"
+                                        "    sleep 1\n"
+                                        "    rm -f -- %1\n"
+                                        "    [ -e %1 ] || [ -L %1 ] || break\n"
+                                        "done\n"
+                                        "rm -f -- %2\n")
+                             .arg(quotedPath, ShellScript::quoted(script));
+    QSaveFile file(script);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(QFile::encodeName(text));
+    if (!file.commit())
+        return QString();
+    // Run by sh, so a temporary folder mounted without exec rights works too.
+    if (ProgramStarter::startDetached(QStringLiteral("/bin/sh"), {script}, QString(),
+                                      ProgramStarter::User::Own) == 0) {
+        QFile::remove(script);
+        return QString();
+    }
+    return script;
+}
+
+QString DeleteSelf()
+{
+    return DeleteFileByBatch(QCoreApplication::applicationFilePath());
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Opens path with the desktop's handler for it; failures are swallowed.
+void ShellOpenFile(const QString &path);
+// Opens a web address (or file) with the desktop's handler.
+void OpenInShell(const QString &target);
+// Tells the desktop that applications or associations changed: refreshes the
+// desktop-entry and MIME databases when those tools are installed.
+void NotifyShellChanged();
+
+// Shortcuts are freedesktop desktop entries ("<name>.desktop") that start
+// target with its folder as working folder. An empty name becomes target's
+// file name without extension. Create* are false when target does not exist
+// or the entry cannot be written; Delete* are always true.
+QString DesktopShortcutPath(const QString &target, const QString &name);
+QString StartMenuShortcutPath(const QString &target, const QString &folder, const QString &name);
+bool CreateDesktopShortcut(const QString &target, const QString &name);
+bool DeleteDesktopShortcut(const QString &target, const QString &name);
+bool CreateStartMenuShortcut(const QString &target, const QString &folder, const QString &name);
+bool DeleteStartMenuShortcut(const QString &target, const QString &folder, const QString &name);

@@ -1,0 +1,43 @@
+#include "forms/tcommlangform.h"
+#include "forms/formdragger.h"
+#include "forms/ttranslang.h"
+
+namespace
+{
+
+const TLangInfo &language()
+{
+    return TTransLang::langInfo(TTransLang::kLangChinese);
+}
+
+} // namespace
+
+TCommLangForm::TCommLangForm(QWidget *owner, bool mouseDownToMoveClient)
+    : TCommForm(owner, language().fontName, language().fontSize), m_dragger(new FormDragger(this)),
+      m_wantDrag(mouseDownToMoveClient)
+{
+}
+
+void TCommLangForm::finishCreate()
+{
+    TranslateManually();
+    setMouseDownToMoveClient(m_wantDrag);
+}
+
+void TCommLangForm::TranslateManually()
+{
+    const TTransLang translator(QStringLiteral("1.00"), TTransLang::kLangChinese, false);
+    translator.TransFormLang(this);
+    DoAfterFormTranslate();
+}
+
+void TCommLangForm::setMouseDownToMoveClient(bool on)
+{
+    m_wantDrag = on;
+    m_dragger->setEnabled(on);
+}
+
+bool TCommLangForm::FbMouseDownToMoveClient() const
+{
+    return m_dragger->isEnabled();
+}

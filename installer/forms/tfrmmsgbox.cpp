@@ -1,0 +1,29 @@
+#include "forms/tfrmmsgbox.h"
+#include "core/resourceroutines.h"
+#include "forms/dialogstyle.h"
+
+#include "ui_tfrmmsgbox.h"
+
+TFrmMsgBox::TFrmMsgBox(const QString &msg) : TCommLangForm(nullptr, true), ui(new Ui::TFrmMsgBox)
+{
+    ui->setupUi(this);
+    DialogStyle::apply(this, ui->imgMain, ui->imgbtnClose);
+    QPixmap icon;
+    LoadPngResource(icon, QStringLiteral("icon_warn"), QStringLiteral("file"));
+    ui->imgIcon->setPixmap(icon);
+    ui->btnOK->loadPictures(QStringLiteral("btn_msg_"));
+    connect(ui->btnOK, &TTextImageButton::clicked, this, [this]() { done(mrOk); });
+    finishCreate();
+    ui->lblMsg->setText(msg);
+}
+
+TFrmMsgBox::~TFrmMsgBox()
+{
+    delete ui;
+}
+
+void ShowMsgBox(const QString &text)
+{
+    TFrmMsgBox box(text);
+    box.exec();
+}

@@ -1,0 +1,71 @@
+#include "platform/desktopentry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace
+{
+
+// Escapes of the format's string values.
+QString escapedValue(const QString &value)
+{
+    QString out;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\t'))
+            out += QStringLiteral("\\t");
+        else
+            out += c;
+    }
+    return out;
+}
+
+// One Exec argument in double quotes: '"', '`', '$' and '\' get a backslash,
+// and '%' is doubled so that no field code is read into it.
+QString quotedExecArgument(const QString &argument)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : argument) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
+            c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+        if (c == QLatin1Char('%'))
+            out += c;
+    }
+    return out + QLatin1Char('"');
+}
+
+} // namespace
+
+QString DesktopEntry::text(const QString &name, const QString &target)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=%1\n"
+                          "Exec=%2\n"
+                          "Path=%3\n")
+        .arg(escapedValue(name), escapedValue(quotedExecArgument(target)), escapedValue(folder));
+}
+
+bool DesktopEntry::write(const QString &path, const QString &name, const QString &target)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text(name, target).toUtf8());
+    if (!file.commit())
+        return false;
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                           QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                           QFile::ExeOther);
+}

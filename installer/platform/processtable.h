@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+// The current user's processes, read from /proc.
+namespace ProcessTable
+{
+
+struct Entry {
+    qint64 pid = 0;
+    // File name of the process's executable.
+    QString imageName;
+};
+
+// Processes of this user, in /proc order; processes that end while the table
+// is read are left out.
+QVector<Entry> ownProcesses();
+// Ends the process at once (SIGKILL); true when it is gone or going.
+bool terminate(qint64 pid);
+
+} // namespace ProcessTable

@@ -1,0 +1,158 @@
+#include "core/fileroutines.h"
+#include "support/testenvironment.h"
+#include "undeletablefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStorageInfo>
+
+namespace
+{
+
+void makeFile(const QString &path, const QByteArray &content = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QStringList tree(const QString &dir)
+{
+    QStringList names;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names.append(QDir(dir).relativeFilePath(it.next()));
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestFileRoutines : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_root;
+
+    // A folder with files, a sub-folder, dot entries and a read-only file.
+    void fillFolder(const QString &root)
+    {
+        makeFile(root + "/Mirelcap");
+        makeFile(root + "/platforms/libqxcb.so");
+        makeFile(root + "/.config/keep.ini");
+        makeFile(root + "/.hidden");
+        makeFile(root + "/readonly.txt");
+        QFile::setPermissions(root + "/readonly.txt", QFile::ReadOwner);
+    }
+
+private slots:
+    void init()
+    {
+        m_root = m_dir.path() + QStringLiteral("/") + QString::fromLatin1(QTest::currentDataTag()) +
+                 QString::fromLatin1(QTest::currentTestFunction());
+        QDir().mkpath(m_root);
+    }
+
+    void clearFolderKeepsDotEntriesAndTheFolder()
+    {
+        fillFolder(m_root);
+        QVERIFY(ClearFolder(m_root));
+        QCOMPARE(tree(m_root), (QStringList{".config", ".config/keep.ini", ".hidden"}));
+    }
+
+    void deleteTreeTakesDotEntriesToo()
+    {
+        fillFolder(m_root);
+        QVERIFY(DeleteTree(m_root));
+        QCOMPARE(tree(m_root), QStringList());
+        // The folder was not empty when listed, so it stays.
+        QVERIFY(QFileInfo(m_root).isDir());
+        QVERIFY(DeleteTree(m_root));
+        QVERIFY(!QFileInfo::exists(m_root));
+    }
+
+    void removeTree()
+    {
+        fillFolder(m_root);
+        QVERIFY(RemoveTree(m_root));
+        QVERIFY(!QFileInfo::exists(m_root));
+        QVERIFY(!RemoveTree(m_root));
+        QVERIFY(!DeleteTree(m_root));
+    }
+
+    void linksAreRemovedNotFollowed()
+    {
+        const QString outside = m_dir.path() + QStringLiteral("/outside");
+        makeFile(outside + "/precious.txt");
+        QVERIFY(QFile::link(outside, m_root + "/folderlink"));
+        QVERIFY(QFile::link(outside + "/precious.txt", m_root + "/filelink"));
+        QVERIFY(QFile::link(m_root + "/gone", m_root + "/dangling"));
+        QVERIFY(ClearFolder(m_root));
+        QCOMPARE(tree(m_root), QStringList());
+        QVERIFY(QFile::exists(outside + "/precious.txt"));
+    }
+
+    void clearFolderGoesOnPastAFileItCannotDelete()
+    {
+        fillFolder(m_root);
+        makeFile(m_root + "/busy.dat");
+        UndeletableFile busy(m_root + "/busy.dat");
+        if (!busy.isLocked())
+            QSKIP("cannot make a file undeletable here");
+        QVERIFY(!ClearFolder(m_root));
+        QCOMPARE(tree(m_root), (QStringList{".config", ".config/keep.ini", ".hidden", "busy.dat"}));
+        QVERIFY(!ForceDeleteFile(m_root + "/busy.dat"));
+        busy.release();
+        QVERIFY(ClearFolder(m_root));
+    }
+
+    void forceDeleteFile()
+    {
+        makeFile(m_root + "/readonly.txt");
+        QFile::setPermissions(m_root + "/readonly.txt", QFile::ReadOwner);
+        QVERIFY(ForceDeleteFile(m_root + "/readonly.txt"));
+        QVERIFY(!QFileInfo::exists(m_root + "/readonly.txt"));
+        QVERIFY(!ForceDeleteFile(m_root + "/readonly.txt"));
+        QDir().mkpath(m_root + "/folder");
+        QVERIFY(!ForceDeleteFile(m_root + "/folder"));
+        QVERIFY(QFileInfo(m_root + "/folder").isDir());
+    }
+
+    void copyFileOverwrite()
+    {
+        makeFile(m_root + "/src", "new content");
+        makeFile(m_root + "/dst", "old");
+        QVERIFY(CopyFileOverwrite(m_root + "/src", m_root + "/dst"));
+        QFile dst(m_root + "/dst");
+        QVERIFY(dst.open(QIODevice::ReadOnly));
+        QCOMPARE(dst.readAll(), QByteArray("new content"));
+        // A missing source leaves the target as it was.
+        QVERIFY(!CopyFileOverwrite(m_root + "/missing", m_root + "/dst"));
+        QVERIFY(QFile::exists(m_root + "/dst"));
+        QCOMPARE(tree(m_root), (QStringList{"dst", "src"}));
+    }
+
+    void foldersOfTheProgram()
+    {
+        QVERIFY(GetTempDir().endsWith(QLatin1Char('/')));
+        QVERIFY(GetExeDir().endsWith(QLatin1Char('/')));
+        QCOMPARE(GetExeDir() + GetExeFileName(), QCoreApplication::applicationFilePath());
+        QCOMPARE(GetAppDataDir(), QDir::homePath() + QStringLiteral("/.local/share"));
+        QCOMPARE(GetLocalAppDataDir(), GetAppDataDir());
+    }
+
+    void diskFree()
+    {
+        qint64 mb = -1;
+        QVERIFY(GetDiskFreeMB(m_root, mb));
+        QCOMPARE(mb, QStorageInfo(m_root).bytesAvailable() / (1024 * 1024));
+        QVERIFY(!GetDiskFreeMB(m_root + "/no/such/folder", mb));
+    }
+};
+
+MIRELCAP_TEST_MAIN(TestFileRoutines)
+#include "tst_fileroutines.moc"
