@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QScreen>
 #include <QThread>
 
 namespace {
@@ -77,6 +78,8 @@ void TFrmCommInst::FormCreate()
     ui->lblMinimize->installEventFilter(this);
 
     setFixedSize(width(), 401);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 
     FbAutoInst = false;
     if (QCoreApplication::arguments().value(1) == QLatin1String("/autoinst")) {

@@ -53,6 +53,8 @@ FreshHome::FreshHome()
 {
     for (const QByteArray &name : kVariables)
         m_saved.insert(name, qgetenv(name.constData()));
+    // Made before TMPDIR points into this home, so it outlives it.
+    const QString opener = fakeOpenerDir();
     const QString home = m_dir.path();
     const QString runtime = home + QStringLiteral("/runtime");
     for (const QString &folder : {runtime, home + QStringLiteral("/tmp")})
@@ -65,7 +67,7 @@ FreshHome::FreshHome()
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     qputenv("TMPDIR", QFile::encodeName(home + QStringLiteral("/tmp")));
     // Pages and files the installer opens are noted instead of opened.
-    qputenv("PATH", QFile::encodeName(fakeOpenerDir() + QLatin1Char(':')) + m_saved.value("PATH"));
+    qputenv("PATH", QFile::encodeName(opener + QLatin1Char(':')) + m_saved.value("PATH"));
 }
 
 FreshHome::~FreshHome()

@@ -169,7 +169,7 @@ void TestInstallFlow::install()
         QVERIFY(filesBelow(dir).isEmpty());
     }
     if (message == kFailed)
-        QCOMPARE(m_home->opened(), QStringList{"http://www.tavrix.net/"});
+        QTRY_COMPARE_WITH_TIMEOUT(m_home->opened(), QStringList{"http://www.tavrix.net/"}, 20000);
     if (message.startsWith(QLatin1String("https")))
         QCOMPARE(page(form), QStringLiteral("tbProcess"));
     // The close button comes back on every way out.

@@ -246,7 +246,10 @@ void TestQuorrel::uninstallThroughButtons()
     QVERIFY(clickUntil(uninstaller, 300, 325,
                        [this, &report] { return m_server->requests().contains(report); }));
     QTRY_VERIFY_WITH_TIMEOUT(!uninstallEntryExists(), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(filesBelow(dir), QStringList({".keep", "unin.exe"}), 20000);
+    // Here a running program's file can be deleted, so the uninstaller may be
+    // gone with the rest already.
+    QTRY_COMPARE_WITH_TIMEOUT(filesBelow(dir).filter(QRegularExpression("^(?!unin\\.exe$)")),
+                              QStringList{".keep"}, 20000);
     QVERIFY(!QFileInfo::exists(m_home->desktopEntry()));
     QVERIFY(!QFileInfo::exists(m_home->startMenuEntry(QStringLiteral("Tavrix录屏软件"))));
     // Left as designed: the uninstaller's own menu entry.
