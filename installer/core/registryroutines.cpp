@@ -37,6 +37,14 @@ bool writeOpenCommand(const RegKey &key, const QString &command)
 
 } // namespace
 
+void RegKey::open(RegRoot root, const QString &path, quint32 access)
+{
+    m_open = true;
+    m_root = root;
+    m_path = RegistryStore::normalizedPath(path);
+    m_access = access;
+}
+
 long RegCreateKeyView(int view, RegRoot root, const QString &subKey, quint32 access, RegKey &key)
 {
     // One view only: view 2 would add KEY_WOW64_64KEY, which selects nothing
@@ -46,10 +54,7 @@ long RegCreateKeyView(int view, RegRoot root, const QString &subKey, quint32 acc
     RegistryStore store(rootName(root));
     if (!store.createKey(subKey))
         return ERROR_WRITE_FAULT;
-    key.m_open = true;
-    key.m_root = root;
-    key.m_path = RegistryStore::normalizedPath(subKey);
-    key.m_access = access;
+    key.open(root, subKey, access);
     return ERROR_SUCCESS;
 }
 
@@ -58,10 +63,7 @@ long RegOpenKeyView(RegRoot root, const QString &subKey, quint32 access, RegKey 
     key.close();
     if (!RegistryStore(rootName(root)).keyExists(subKey))
         return ERROR_FILE_NOT_FOUND;
-    key.m_open = true;
-    key.m_root = root;
-    key.m_path = RegistryStore::normalizedPath(subKey);
-    key.m_access = access;
+    key.open(root, subKey, access);
     return ERROR_SUCCESS;
 }
 

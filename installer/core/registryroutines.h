@@ -38,6 +38,8 @@ public:
 private:
     friend long RegCreateKeyView(int, RegRoot, const QString &, quint32, RegKey &);
     friend long RegOpenKeyView(RegRoot, const QString &, quint32, RegKey &);
+    void open(RegRoot root, const QString &path, quint32 access);
+
     bool m_open = false;
     RegRoot m_root = HKEY_LOCAL_MACHINE;
     QString m_path;

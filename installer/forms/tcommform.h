@@ -14,7 +14,7 @@ public:
 
     TCommForm(QWidget *owner, const QString &fontName, int fontSize);
 
-    // Esc handling on, centred, form font fontName at fontSize points.
+    // Form font fontName at fontSize points.
     void initSettingManual(const QString &fontName, int fontSize);
     void setVisible(bool visible) override;
 

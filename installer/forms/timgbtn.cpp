@@ -1,5 +1,5 @@
 #include "forms/timgbtn.h"
-#include "core/resourceroutines.h"
+#include "forms/picturestates.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,15 +21,10 @@ void TImgBtn::setPic(const QPixmap &picture)
 
 void TImgBtn::loadPictures(const QString &prefix)
 {
-    QPixmap normal;
-    QPixmap over;
-    QPixmap down;
-    LoadPngResource(normal, prefix + QStringLiteral("normal"), QStringLiteral("file"));
-    LoadPngResource(over, prefix + QStringLiteral("over"), QStringLiteral("file"));
-    LoadPngResource(down, prefix + QStringLiteral("down"), QStringLiteral("file"));
-    setPic(normal);
-    setPicUp(over);
-    setPicDown(down);
+    const PictureStates states = LoadPictureStates(prefix);
+    setPic(states.normal);
+    setPicUp(states.over);
+    setPicDown(states.down);
 }
 
 QSize TImgBtn::sizeHint() const

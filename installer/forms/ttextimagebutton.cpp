@@ -1,5 +1,5 @@
 #include "forms/ttextimagebutton.h"
-#include "core/resourceroutines.h"
+#include "forms/picturestates.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,15 +40,10 @@ void TTextImageButton::setProportional(bool on)
 
 void TTextImageButton::loadPictures(const QString &prefix)
 {
-    QPixmap normal;
-    QPixmap over;
-    QPixmap down;
-    LoadPngResource(normal, prefix + QStringLiteral("normal"), QStringLiteral("file"));
-    LoadPngResource(over, prefix + QStringLiteral("over"), QStringLiteral("file"));
-    LoadPngResource(down, prefix + QStringLiteral("down"), QStringLiteral("file"));
-    setBitmap(normal);
-    setBitmapOver(over);
-    setBitmapDown(down);
+    const PictureStates states = LoadPictureStates(prefix);
+    setBitmap(states.normal);
+    setBitmapOver(states.over);
+    setBitmapDown(states.down);
 }
 
 QSize TTextImageButton::sizeHint() const

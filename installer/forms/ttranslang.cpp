@@ -71,7 +71,7 @@ void setStatusPanels(QWidget *component, const QStringList &captions)
         panels.at(i)->setText(captions.at(i));
 }
 
-// The Qt property behind a designed property name, "" when there is none.
+// The Qt property behind a language file's property name, "" when there is none.
 QByteArray qtProperty(const QWidget *component, bool isForm, const QString &name)
 {
     QByteArray property;

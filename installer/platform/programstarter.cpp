@@ -14,7 +14,7 @@ namespace
 
 // Everything the child needs, prepared before fork: after it only
 // async-signal-safe calls are allowed.
-struct ChildSpec {
+struct ChildSetup {
     QByteArray program;
     QVector<QByteArray> arguments;
     // Pointers into program and arguments, ending with nullptr.
@@ -25,27 +25,27 @@ struct ChildSpec {
     gid_t gid = 0;
 };
 
-// Fills spec in place: argv points into its own byte arrays.
-void fillSpec(ChildSpec &spec, const QString &program, const QStringList &arguments,
-              const QString &dir, ProgramStarter::User user)
+// Fills setup in place: argv points into its own byte arrays.
+void fillSetup(ChildSetup &setup, const QString &program, const QStringList &arguments,
+               const QString &dir, ProgramStarter::User user)
 {
-    spec.program = QFile::encodeName(program);
+    setup.program = QFile::encodeName(program);
     for (const QString &argument : arguments)
-        spec.arguments.append(argument.toLocal8Bit());
-    spec.argv.append(spec.program.data());
-    for (QByteArray &argument : spec.arguments)
-        spec.argv.append(argument.data());
-    spec.argv.append(nullptr);
-    spec.dir = QFile::encodeName(dir);
+        setup.arguments.append(argument.toLocal8Bit());
+    setup.argv.append(setup.program.data());
+    for (QByteArray &argument : setup.arguments)
+        setup.argv.append(argument.data());
+    setup.argv.append(nullptr);
+    setup.dir = QFile::encodeName(dir);
     if (user == ProgramStarter::User::DesktopUser && geteuid() == 0) {
         bool uidOk = false;
         bool gidOk = false;
         const uint uid = qEnvironmentVariable("SUDO_UID").toUInt(&uidOk);
         const uint gid = qEnvironmentVariable("SUDO_GID").toUInt(&gidOk);
         if (uidOk && gidOk && uid != 0) {
-            spec.dropUser = true;
-            spec.uid = uid;
-            spec.gid = gid;
+            setup.dropUser = true;
+            setup.uid = uid;
+            setup.gid = gid;
         }
     }
 }
@@ -94,13 +94,13 @@ bool readAll(int fd, void *data, size_t size)
 
 // In the forked child: change folder and user, then exec. On failure the
 // errno goes to errFd (closed by a successful exec) and the child ends.
-[[noreturn]] void execChild(const ChildSpec &spec, int errFd)
+[[noreturn]] void execChild(const ChildSetup &setup, int errFd)
 {
-    bool ok = spec.dir.isEmpty() || chdir(spec.dir.constData()) == 0;
-    if (ok && spec.dropUser)
-        ok = setgroups(1, &spec.gid) == 0 && setgid(spec.gid) == 0 && setuid(spec.uid) == 0;
+    bool ok = setup.dir.isEmpty() || chdir(setup.dir.constData()) == 0;
+    if (ok && setup.dropUser)
+        ok = setgroups(1, &setup.gid) == 0 && setgid(setup.gid) == 0 && setuid(setup.uid) == 0;
     if (ok) {
-        execv(spec.program.constData(), spec.argv.data());
+        execv(setup.program.constData(), setup.argv.data());
     }
     const int error = errno;
     [[maybe_unused]] const ssize_t written = write(errFd, &error, sizeof error);
@@ -120,8 +120,8 @@ bool execSucceeded(Pipe &errors)
 qint64 ProgramStarter::startDetached(const QString &program, const QStringList &arguments,
                                      const QString &dir, User user)
 {
-    ChildSpec spec;
-    fillSpec(spec, program, arguments, dir, user);
+    ChildSetup setup;
+    fillSetup(setup, program, arguments, dir, user);
     Pipe pids;
     Pipe errors;
     if (!pids.ok() || !errors.ok())
@@ -135,7 +135,7 @@ qint64 ProgramStarter::startDetached(const QString &program, const QStringList &
         setsid();
         const pid_t child = fork();
         if (child == 0)
-            execChild(spec, errors.writeFd());
+            execChild(setup, errors.writeFd());
         const qint64 pid = child;
         [[maybe_unused]] const ssize_t written = write(pids.writeFd(), &pid, sizeof pid);
         _exit(0);
@@ -155,8 +155,8 @@ int ProgramStarter::runAndWait(const QString &program, const QStringList &argume
                                const QString &dir, User user, bool *ok)
 {
     *ok = false;
-    ChildSpec spec;
-    fillSpec(spec, program, arguments, dir, user);
+    ChildSetup setup;
+    fillSetup(setup, program, arguments, dir, user);
     Pipe errors;
     if (!errors.ok())
         return 0;
@@ -164,7 +164,7 @@ int ProgramStarter::runAndWait(const QString &program, const QStringList &argume
     if (child < 0)
         return 0;
     if (child == 0)
-        execChild(spec, errors.writeFd());
+        execChild(setup, errors.writeFd());
     const bool started = execSucceeded(errors);
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {

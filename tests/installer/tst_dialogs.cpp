@@ -99,7 +99,7 @@ private slots:
         ShowMsgBox(QStringLiteral("config data is empty"));
     }
 
-    void designedLook()
+    void lookAndPlace()
     {
         TFrmConfirmbox box(QStringLiteral("Q"));
         box.show();

@@ -1,5 +1,6 @@
 #include "core/fileroutines.h"
 #include "support/testenvironment.h"
+#include "testfiles.h"
 #include "undeletablefile.h"
 
 #include <QDir>
@@ -9,23 +10,9 @@
 namespace
 {
 
-void makeFile(const QString &path, const QByteArray &content = "x")
+void makeFile(const QString &path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QStringList tree(const QString &dir)
-{
-    QStringList names;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        names.append(QDir(dir).relativeFilePath(it.next()));
-    names.sort();
-    return names;
+    QVERIFY(writeFile(path, "x"));
 }
 
 } // namespace
@@ -124,12 +111,10 @@ private slots:
 
     void copyFileOverwrite()
     {
-        makeFile(m_root + "/src", "new content");
-        makeFile(m_root + "/dst", "old");
+        QVERIFY(writeFile(m_root + "/src", "new content"));
+        QVERIFY(writeFile(m_root + "/dst", "old"));
         QVERIFY(CopyFileOverwrite(m_root + "/src", m_root + "/dst"));
-        QFile dst(m_root + "/dst");
-        QVERIFY(dst.open(QIODevice::ReadOnly));
-        QCOMPARE(dst.readAll(), QByteArray("new content"));
+        QCOMPARE(fileBytes(m_root + "/dst"), QByteArray("new content"));
         // A missing source leaves the target as it was.
         QVERIFY(!CopyFileOverwrite(m_root + "/missing", m_root + "/dst"));
         QVERIFY(QFile::exists(m_root + "/dst"));

@@ -1,9 +1,11 @@
 #include "core/processroutines.h"
 #include "support/testenvironment.h"
+#include "testfiles.h"
 
 #include <QProcess>
 
 #include <csignal>
+#include <unistd.h>
 
 // Real processes: copies of sleep(1) under chosen executable names.
 class TestProcessRoutines : public QObject
@@ -33,18 +35,8 @@ private:
     QString script(const QString &name, const QByteArray &body)
     {
         const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("#!/bin/sh\n" + body);
-        file.close();
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        writeFile(path, "#!/bin/sh\n" + body, true);
         return path;
-    }
-
-    static QByteArray contents(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
 private slots:
@@ -88,7 +80,7 @@ private slots:
         QDir().mkpath(folder);
         const QString path = script(QStringLiteral("exit7.sh"), "pwd > where.txt\nexit 7\n");
         QCOMPARE(RunAsShellUser(path, false, true, true, folder), 7);
-        QCOMPARE(contents(folder + "/where.txt"), folder.toUtf8() + "\n");
+        QCOMPARE(fileBytes(folder + "/where.txt"), folder.toUtf8() + "\n");
         QCOMPARE(RunWithOwnToken(path, false, false, true, folder), 7);
     }
 
@@ -99,7 +91,30 @@ private slots:
         const qint64 pid = RunAsShellUser(path, false, true, false, m_dir.path());
         QVERIFY(pid > 0);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath("pid.txt")), 30000);
-        QCOMPARE(contents(m_dir.filePath("pid.txt")).trimmed(), QByteArray::number(pid));
+        QCOMPARE(fileBytes(m_dir.filePath("pid.txt")).trimmed(), QByteArray::number(pid));
+    }
+
+    void theDesktopUserIsTheOneWhoRanSudo()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root, as under sudo");
+        // A folder the other user may write to.
+        QTemporaryDir shared;
+        QFile::setPermissions(shared.path(), QFileDevice::Permissions(0x7777));
+        const QString path = shared.filePath(QStringLiteral("whoami.sh"));
+        QVERIFY(writeFile(path, "#!/bin/sh\nid -u > uid.txt\nid -g >> uid.txt\n"));
+        QFile::setPermissions(path, QFileDevice::Permissions(0x5555));
+        qputenv("SUDO_UID", "65534");
+        qputenv("SUDO_GID", "65534");
+        const qint64 code = RunAsShellUser(path, false, true, true, shared.path());
+        const QByteArray desktopUser = fileBytes(shared.filePath("uid.txt"));
+        QCOMPARE(RunAsShellUser(path, true, true, true, shared.path()), 0);
+        const QByteArray ownUser = fileBytes(shared.filePath("uid.txt"));
+        qunsetenv("SUDO_UID");
+        qunsetenv("SUDO_GID");
+        QCOMPARE(code, 0);
+        QCOMPARE(desktopUser, QByteArray("65534\n65534\n"));
+        QCOMPARE(ownUser, QByteArray("0\n0\n"));
     }
 
     void nothingStartedGivesZero()

@@ -2,6 +2,7 @@
 #include "messageboxcloser.h"
 #include "platform/registrystore.h"
 #include "support/testenvironment.h"
+#include "testfiles.h"
 #include "undeletablefile.h"
 
 namespace
@@ -9,12 +10,6 @@ namespace
 
 const QString kUninstall =
     QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
-
-QString fileText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 QString hklm(const QString &key, const QString &name, bool *found = nullptr)
 {
@@ -44,12 +39,8 @@ private:
 private slots:
     void initTestCase()
     {
-        const QString tool = m_tools.filePath("update-desktop-database");
-        QFile file(tool);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\necho \"$*\" >> \"$(dirname \"$0\")/refreshes.log\"\n");
-        file.close();
-        QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::ExeOwner));
+        QVERIFY(writeFile(m_tools.filePath("update-desktop-database"),
+                          "#!/bin/sh\necho \"$*\" >> \"$(dirname \"$0\")/refreshes.log\"\n", true));
         qputenv("PATH", QFile::encodeName(m_tools.path()) + ":" + qgetenv("PATH"));
     }
 
@@ -82,7 +73,7 @@ private slots:
         QVERIFY(!RegistryStore(QStringLiteral("HKEY_LOCAL_MACHINE"))
                      .keyExists(kUninstall + "tvxvideorecord_win"));
         QVERIFY(!DeleteUninstallEntry(QStringLiteral("tvxvideorecord_win")));
-        // Reading creates the key, as the design's read does.
+        // Reading creates a missing key.
         QCOMPARE(ReadInstalledVersion(QStringLiteral("tvxvideorecord_win")), QString());
         QVERIFY(RegistryStore(QStringLiteral("HKEY_LOCAL_MACHINE"))
                     .keyExists(kUninstall + "tvxvideorecord_win"));
@@ -190,12 +181,9 @@ private slots:
 
     void damagedLinesAreSkipped()
     {
-        QDir().mkpath(RegistryStore::folder());
-        QFile file(RegistryStore::folder() + "HKEY_CLASSES_ROOT.ini");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("garbage before any key\n[.abc]\n@=\"abcFile\"\n\"broken=\"x\"\nnot a value\n"
-                   "\"ok\"=\"yes\"\n[abcFile\n");
-        file.close();
+        QVERIFY(writeFile(RegistryStore::folder() + "HKEY_CLASSES_ROOT.ini",
+                          "garbage before any key\n[.abc]\n@=\"abcFile\"\n\"broken=\"x\"\n"
+                          "not a value\n\"ok\"=\"yes\"\n[abcFile\n"));
         QCOMPARE(hkcr(".abc", QString()), QStringLiteral("abcFile"));
         QCOMPARE(hkcr(".abc", "ok"), QStringLiteral("yes"));
         RegisterFileAssociation(".def", "defFile", "defFile", "/opt/M", QString());

@@ -1,6 +1,7 @@
 #include "core/fileroutines.h"
 #include "core/selfdelete.h"
 #include "support/testenvironment.h"
+#include "testfiles.h"
 #include "undeletablefile.h"
 
 class TestSelfDelete : public QObject
@@ -13,9 +14,7 @@ private:
     QString makeFile(const QString &name)
     {
         const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("program");
+        writeFile(path, "program");
         return path;
     }
 

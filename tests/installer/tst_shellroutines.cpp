@@ -1,18 +1,8 @@
 #include "core/shellroutines.h"
 #include "support/testenvironment.h"
+#include "testfiles.h"
 
 #include <QStandardPaths>
-
-namespace
-{
-
-QString fileText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-} // namespace
 
 class TestShellRoutines : public QObject
 {
@@ -24,10 +14,7 @@ private:
     QString makeProgram(const QString &relative)
     {
         const QString path = m_dir.filePath(relative);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("#!/bin/sh\n");
+        writeFile(path, "#!/bin/sh\n", true);
         return path;
     }
 

@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(config.ConfigPathForUinstall, expected);
     }
 
-    void noDataFolderFailsWithTheDesignedText()
+    void noDataFolderFailsWithAFixedText()
     {
         // A data folder that cannot be created (a file is in its way).
         const QString blocked = QDir::homePath() + QStringLiteral("/blocked");

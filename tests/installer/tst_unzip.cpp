@@ -1,8 +1,7 @@
 #include "core/buildsettings.h"
 #include "core/unzip.h"
 #include "support/testenvironment.h"
-
-#include <QDirIterator>
+#include "testfiles.h"
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -45,23 +44,6 @@ bool writeArchive(const QString &path, const QVector<Entry> &entries,
     return zip_close(archive) == 0;
 }
 
-QStringList tree(const QString &dir)
-{
-    QStringList names;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        names.append(QDir(dir).relativeFilePath(it.next()));
-    names.sort();
-    return names;
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 } // namespace
 
 class TestUnzip : public QObject
@@ -93,18 +75,15 @@ private slots:
                                      {"water.png", "png"},
                                      {"字体/font.otf", "font"}}));
         // An older copy is replaced.
-        QFile old(m_dest + "/water.png");
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("an older and longer picture");
-        old.close();
+        QVERIFY(writeFile(m_dest + "/water.png", "an older and longer picture"));
 
         QVector<int> progress;
         QVERIFY(UnzipToFolder(m_zip, m_dest, ArchivePassword(),
                               [&progress](int percent) { progress.append(percent); }));
         QCOMPARE(tree(m_dest), (QStringList{"Mirelcap", "platforms", "platforms/libqxcb.so",
                                             "water.png", "字体", "字体/font.otf"}));
-        QCOMPARE(contents(m_dest + "/platforms/libqxcb.so"), big);
-        QCOMPARE(contents(m_dest + "/water.png"), QByteArray("png"));
+        QCOMPARE(fileBytes(m_dest + "/platforms/libqxcb.so"), big);
+        QCOMPARE(fileBytes(m_dest + "/water.png"), QByteArray("png"));
         QVERIFY(QFileInfo(m_dest + "/Mirelcap").isExecutable());
         QVERIFY(!QFileInfo(m_dest + "/platforms/libqxcb.so").isExecutable());
 
@@ -145,16 +124,13 @@ private slots:
     void aLinkAtTheTargetIsNotFollowed()
     {
         const QString outside = m_dir.filePath("outside.txt");
-        QFile file(outside);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("keep");
-        file.close();
+        QVERIFY(writeFile(outside, "keep"));
         QVERIFY(QFile::link(outside, m_dest + "/Mirelcap"));
         QVERIFY(writeArchive(m_zip, {{"Mirelcap", "program"}}));
         QVERIFY(UnzipToFolder(m_zip, m_dest, ArchivePassword(), nullptr));
-        QCOMPARE(contents(outside), QByteArray("keep"));
+        QCOMPARE(fileBytes(outside), QByteArray("keep"));
         QVERIFY(!QFileInfo(m_dest + "/Mirelcap").isSymLink());
-        QCOMPARE(contents(m_dest + "/Mirelcap"), QByteArray("program"));
+        QCOMPARE(fileBytes(m_dest + "/Mirelcap"), QByteArray("program"));
     }
 
     void encryptedEntriesNeedThePassword()
@@ -162,7 +138,7 @@ private slots:
         QVERIFY(writeArchive(m_zip, {{"secret.txt", "payload"}}, ArchivePassword().toUtf8()));
         QVERIFY(!UnzipToFolder(m_zip, m_dest, QStringLiteral("wrong"), nullptr));
         QVERIFY(UnzipToFolder(m_zip, m_dest, ArchivePassword(), nullptr));
-        QCOMPARE(contents(m_dest + "/secret.txt"), QByteArray("payload"));
+        QCOMPARE(fileBytes(m_dest + "/secret.txt"), QByteArray("payload"));
         QCOMPARE(ArchivePassword(), QStringLiteral("405162"));
     }
 
@@ -175,11 +151,8 @@ private slots:
     void brokenArchivesFail()
     {
         QFETCH(QByteArray, bytes);
-        if (!bytes.isEmpty()) {
-            QFile file(m_zip);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(bytes);
-        }
+        if (!bytes.isEmpty())
+            QVERIFY(writeFile(m_zip, bytes));
         QVERIFY(!UnzipToFolder(m_zip, m_dest, ArchivePassword(), nullptr));
         QCOMPARE(tree(m_dest), QStringList());
     }

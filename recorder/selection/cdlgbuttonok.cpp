@@ -1,0 +1,64 @@
+#include "selection/cdlgbuttonok.h"
+
+#include "selection/selectionoverlay.h"
+#include "ui_cdlgbuttonok.h"
+
+#include <QFile>
+#include <QPainter>
+
+CDlgButtonOk::CDlgButtonOk(SelectionOverlay *overlay)
+    : QWidget(overlay), ui(new Ui::CDlgButtonOk), overlay(overlay)
+{
+    ui->setupUi(this);
+    QFile sheet(QStringLiteral(":/Resources/CDlgButtonOk.css"));
+    if (sheet.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    background = QPixmap(size());
+    background.fill(QColor(8, 8, 8, 160));
+    hide();
+}
+
+CDlgButtonOk::~CDlgButtonOk() = default;
+
+QPoint CDlgButtonOk::placeFor(const QRect &selection, const QSize &bar, int desktopHeight)
+{
+    const int x = selection.right() - bar.width() + 1;
+    int y = selection.bottom();
+    if (bar.height() + y < desktopHeight)
+        y = y + 1;
+    else
+        y = y - bar.height() + 1;
+    return QPoint(x, y);
+}
+
+void CDlgButtonOk::onPostionChange(int, int)
+{
+    place();
+}
+
+void CDlgButtonOk::onSizeChange(int, int)
+{
+    place();
+}
+
+void CDlgButtonOk::place()
+{
+    raise();
+    move(placeFor(SelectionOverlay::selectedRect, size(), overlay->desktopRect().height()));
+}
+
+void CDlgButtonOk::paintEvent(QPaintEvent *event)
+{
+    QPainter(this).drawPixmap(rect(), background);
+    QWidget::paintEvent(event);
+}
+
+void CDlgButtonOk::on_btn_ok_clicked()
+{
+    overlay->onBtnOk();
+}
+
+void CDlgButtonOk::on_btn_cancel_clicked()
+{
+    overlay->onBtnCancel();
+}

@@ -1,0 +1,65 @@
+#include "selection/screencapture.h"
+
+#include "selection/selectionoverlay.h"
+#include "ui_screencapture.h"
+
+#include <QGuiApplication>
+#include <QRegion>
+#include <QResizeEvent>
+#include <QScreen>
+
+namespace
+{
+
+// The bars' thickness; the frame lies this far outside the recorded area.
+constexpr int kBar = 3;
+
+} // namespace
+
+ScreenCapture::ScreenCapture(QWidget *parent) : QWidget(parent), ui(new Ui::ScreenCapture)
+{
+    ui->setupUi(this);
+    hide();
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowStaysOnTopHint);
+    setMouseTracking(true);
+    connect(SelectionOverlay::instance(), &SelectionOverlay::screenShotClose, this,
+            &ScreenCapture::screenShotClose);
+}
+
+ScreenCapture::~ScreenCapture() = default;
+
+QRect ScreenCapture::clampToDesktop(QRect area, const QRect &desktop)
+{
+    if (area.left() < desktop.left())
+        area.setLeft(desktop.left());
+    if (area.top() < desktop.top())
+        area.setTop(desktop.top());
+    if (area.right() > desktop.right())
+        area.setRight(desktop.right());
+    if (area.bottom() > desktop.bottom())
+        area.setBottom(desktop.bottom());
+    return area;
+}
+
+void ScreenCapture::resizeEvent(QResizeEvent *event)
+{
+    // Without a compositing manager a translucent window paints its clear
+    // middle black, over the very area being recorded. Shaping the window to
+    // the four bars shows the desktop there and lets clicks reach it.
+    const QRect outer(QPoint(0, 0), event->size());
+    setMask(QRegion(outer).subtracted(QRegion(outer.adjusted(kBar, kBar, -kBar, -kBar))));
+    QWidget::resizeEvent(event);
+}
+
+void ScreenCapture::screenShotClose(QRect rect)
+{
+    SelectionOverlay::destroyInstance();
+    const QRect area = clampToDesktop(rect, QGuiApplication::primaryScreen()->virtualGeometry());
+    const QRect frameRect = area.adjusted(-kBar, -kBar, kBar, kBar);
+    move(frameRect.topLeft());
+    resize(frameRect.size());
+    show();
+    emit screenSelect(area);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+#include <memory>
+
+namespace Ui
+{
+class ScreenCapture;
+}
+
+// The thin green frame that marks the recorded area for the whole recording.
+// Creating it opens the selection overlay; a confirmed area places the frame
+// around it and is passed on through screenSelect(). A cancelled selection
+// leaves the frame hidden until its owner deletes it.
+class ScreenCapture : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ScreenCapture(QWidget *parent = nullptr);
+    ~ScreenCapture() override;
+
+    // The area cut to the desktop edge by edge; an area inside the desktop
+    // (or an empty one) comes back unchanged.
+    static QRect clampToDesktop(QRect area, const QRect &desktop);
+
+signals:
+    void screenSelect(QRect rect);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private slots:
+    void screenShotClose(QRect rect);
+
+private:
+    std::unique_ptr<Ui::ScreenCapture> ui;
+};

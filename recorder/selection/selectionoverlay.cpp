@@ -1,0 +1,210 @@
+#include "selection/selectionoverlay.h"
+
+#include "platform/windowfinder.h"
+#include "selection/cdlgbuttonok.h"
+#include "selection/selectionrect.h"
+#include "selection/sizelabel.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QMutex>
+#include <QPainter>
+#include <QScreen>
+
+SelectionOverlay *SelectionOverlay::overlayInstance = nullptr;
+bool SelectionOverlay::isActive = false;
+bool SelectionOverlay::isConfirmed = false;
+QRect SelectionOverlay::selectedRect;
+bool SelectionOverlay::selectionVisible = false;
+
+SelectionOverlay *SelectionOverlay::instance()
+{
+    if (overlayInstance && !isActive)
+        destroyInstance();
+    if (!overlayInstance) {
+        static QMutex overlayMutex;
+        QMutexLocker lock(&overlayMutex);
+        if (!overlayInstance) {
+            isActive = true;
+            overlayInstance = new SelectionOverlay;
+        }
+    }
+    return overlayInstance;
+}
+
+void SelectionOverlay::destroyInstance()
+{
+    if (isActive || !overlayInstance)
+        return;
+    // Usually reached from a slot of screenShotClose(), while the overlay is
+    // still inside its close handling: free it only when that has returned.
+    overlayInstance->deleteLater();
+    overlayInstance = nullptr;
+}
+
+SelectionOverlay::SelectionOverlay()
+    : m_desktopRect(QGuiApplication::primaryScreen()->virtualGeometry())
+{
+    setCursor(Qt::CrossCursor);
+    // The picture is taken before the overlay shows, so the overlay is not in it.
+    originScreen = QGuiApplication::primaryScreen()->grabWindow(
+        0, m_desktopRect.x(), m_desktopRect.y(), m_desktopRect.width(), m_desktopRect.height());
+    dimmedScreen = originScreen;
+    {
+        QPainter painter(&dimmedScreen);
+        painter.fillRect(dimmedScreen.rect(), QColor(0, 0, 0, 160));
+    }
+
+    sizeLabel = std::make_unique<SizeLabel>(this);
+    sizeLabel->raise();
+    buttonBar = std::make_unique<CDlgButtonOk>(this);
+    buttonBar->raise();
+
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    showFullScreen();
+    setGeometry(m_desktopRect);
+    raiseToTop();
+    setMouseTracking(true);
+    detectWindow(QCursor::pos());
+    show();
+}
+
+SelectionOverlay::~SelectionOverlay() = default;
+
+void SelectionOverlay::onBtnOk()
+{
+    emit doubleClick();
+}
+
+void SelectionOverlay::onBtnCancel()
+{
+    close();
+}
+
+void SelectionOverlay::raiseToTop()
+{
+    raise();
+    // Keys (Esc) reach only the active window.
+    if (!isActiveWindow())
+        activateWindow();
+}
+
+void SelectionOverlay::detectWindow(const QPoint &screenPos)
+{
+    const QRect found = WindowFinder::windowRectAt(screenPos, winId());
+    m_windowRect = found.translated(-m_desktopRect.topLeft());
+    emit findChildWind(m_windowRect);
+    update();
+}
+
+void SelectionOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_desktopRect.width(), m_desktopRect.height(), dimmedScreen);
+    if (m_windowRect.isEmpty())
+        return;
+    QPen pen = painter.pen();
+    pen.setColor(QColor(0, 175, 255, 255));
+    pen.setWidth(8);
+    painter.setPen(pen);
+    painter.drawRect(m_windowRect);
+    // The picture covers the outline's inner half: a 4-pixel border outside.
+    painter.drawPixmap(m_windowRect.topLeft(), originScreen, m_windowRect);
+}
+
+void SelectionOverlay::createSelection(const QPoint &origin)
+{
+    selection = std::make_unique<SelectionRect>(originScreen, origin, this);
+    SelectionRect *rect = selection.get();
+    connect(this, &SelectionOverlay::cursorPosChange, rect, &SelectionRect::onMouseChange);
+    connect(this, &SelectionOverlay::doubleClick, rect, &SelectionRect::onSaveScreen);
+    connect(rect, &SelectionRect::sizeChange, sizeLabel.get(), &SizeLabel::onSizeChange);
+    connect(rect, &SelectionRect::postionChange, sizeLabel.get(), &SizeLabel::onPostionChange);
+    connect(rect, &SelectionRect::sizeChange, buttonBar.get(), &CDlgButtonOk::onSizeChange);
+    connect(rect, &SelectionRect::postionChange, buttonBar.get(), &CDlgButtonOk::onPostionChange);
+}
+
+void SelectionOverlay::discardSelection()
+{
+    // Destroying the rectangle also ends all its connections.
+    selection.reset();
+    isLeftPressed = false;
+    update();
+}
+
+void SelectionOverlay::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || selection)
+        return;
+    createSelection(event->pos());
+    startPoint = event->pos();
+    isLeftPressed = true;
+}
+
+void SelectionOverlay::mouseMoveEvent(QMouseEvent *event)
+{
+    emit cursorPosChange(event->x(), event->y());
+    if (isLeftPressed) {
+        m_windowRect = QRect();
+        update();
+    } else if (!selectionVisible) {
+        raiseToTop();
+        detectWindow(event->globalPos());
+    }
+}
+
+void SelectionOverlay::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && isLeftPressed) {
+        if (event->pos() == startPoint && !m_windowRect.isEmpty()) {
+            // A click without movement takes the highlighted window.
+            selection->setGeometry(m_windowRect);
+            selection->show();
+            m_windowRect = QRect();
+        }
+        disconnect(this, &SelectionOverlay::cursorPosChange, selection.get(),
+                   &SelectionRect::onMouseChange);
+        isLeftPressed = false;
+        buttonBar->show();
+    } else if (event->button() == Qt::RightButton) {
+        if (!selection) {
+            close();
+            return;
+        }
+        sizeLabel->hide();
+        buttonBar->hide();
+        detectWindow(event->globalPos());
+        discardSelection();
+    }
+}
+
+void SelectionOverlay::mouseDoubleClickEvent(QMouseEvent *)
+{
+    emit doubleClick();
+}
+
+void SelectionOverlay::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        close();
+    else
+        event->ignore();
+}
+
+void SelectionOverlay::closeEvent(QCloseEvent *event)
+{
+    isActive = false;
+    if (isConfirmed)
+        emit screenShotClose(selectedRect.translated(m_desktopRect.topLeft()));
+    isConfirmed = false;
+    selectedRect = QRect();
+    QWidget::closeEvent(event);
+}
+
+void SelectionOverlay::hideEvent(QHideEvent *event)
+{
+    isActive = false;
+    QWidget::hideEvent(event);
+}

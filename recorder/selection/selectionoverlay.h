@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+#include <memory>
+
+class CDlgButtonOk;
+class SelectionRect;
+class SizeLabel;
+
+// The full-screen window on which the recording area is chosen: the desktop
+// frozen and dimmed, the window under the cursor lit up, and a rectangle that
+// can be dragged out, adjusted, confirmed or cancelled. There is at most one.
+//
+// Overlay coordinates start at the desktop's top-left corner; the rectangle
+// reported by screenShotClose() is in screen coordinates.
+class SelectionOverlay : public QWidget
+{
+    Q_OBJECT
+public:
+    // The open overlay, or a new one (shown at once) when there is none.
+    static SelectionOverlay *instance();
+    // Releases a closed overlay once the event loop gets back to it, so this
+    // may be called from a slot reached from the overlay's own close handling.
+    static void destroyInstance();
+
+    ~SelectionOverlay() override;
+
+    QRect desktopRect() const { return m_desktopRect; }
+    // The highlighted window in overlay coordinates; empty when none is lit up.
+    QRect windowRect() const { return m_windowRect; }
+
+signals:
+    void cursorPosChange(int x, int y);
+    void doubleClick();
+    void findChildWind(QRect rect);
+    void screenShotClose(QRect rect);
+
+public slots:
+    void onBtnOk();
+    void onBtnCancel();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    SelectionOverlay();
+
+    void raiseToTop();
+    void detectWindow(const QPoint &screenPos);
+    void createSelection(const QPoint &origin);
+    void discardSelection();
+
+    // Shared with the rectangle and its bar; the program has one overlay.
+    static SelectionOverlay *overlayInstance;
+    static bool isActive;
+    static bool isConfirmed;
+    static QRect selectedRect;
+    static bool selectionVisible;
+    friend class SelectionRect;
+    friend class CDlgButtonOk;
+
+    bool isLeftPressed = false;
+    QPoint startPoint;
+    QRect m_desktopRect;
+    QPixmap originScreen;
+    QPixmap dimmedScreen;
+    std::unique_ptr<SelectionRect> selection;
+    std::unique_ptr<SizeLabel> sizeLabel;
+    std::unique_ptr<CDlgButtonOk> buttonBar;
+    QRect m_windowRect;
+};
