@@ -1,12 +1,13 @@
 #include "installertest.h"
 
+#include "testfiles.h"
+
 #include "core/registryroutines.h"
 #include "forms/tfrmconfirmbox.h"
 #include "forms/tfrmmsgbox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -22,29 +23,15 @@ namespace {
 const QByteArray kVariables[] = {"HOME",          "XDG_CONFIG_HOME", "XDG_DATA_HOME",
                                  "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR", "PATH"};
 
-void writeFile(const QString &path, const QByteArray &content, bool executable = false)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
-    if (executable)
-        file.setPermissions(file.permissions() | QFile::ExeOwner);
-}
-
 // The desktop's opener as found once per process (the toolkit remembers it),
 // so it lives as long as the process and writes into the current home.
 QString fakeOpenerDir()
 {
     static QTemporaryDir dir;
-    static const bool written = [] {
+    static const bool written =
         writeFile(dir.filePath(QStringLiteral("xdg-open")),
                   "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$HOME/opened.txt\"\n", true);
-        return true;
-    }();
-    Q_UNUSED(written)
-    return dir.path();
+    return written ? dir.path() : QString();
 }
 
 } // namespace
@@ -259,15 +246,4 @@ bool uninstallEntryExists()
                                          "tvxvideorecord_win"),
                           KEY_QUERY_VALUE, key)
         == ERROR_SUCCESS;
-}
-
-QStringList filesBelow(const QString &dir)
-{
-    QStringList files;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(dir).relativeFilePath(it.next());
-    files.sort();
-    return files;
 }

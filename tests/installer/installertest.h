@@ -77,6 +77,3 @@ private:
 // the entry or the value is missing. exists() tells the entry apart.
 QString uninstallValue(const QString &name);
 bool uninstallEntryExists();
-
-// Files below dir (relative paths), sorted.
-QStringList filesBelow(const QString &dir);

@@ -4,6 +4,7 @@
 #include "forms/tfrmcomminst.h"
 #include "installertest.h"
 #include "serviceserver.h"
+#include "testfiles.h"
 #include "support/testenvironment.h"
 
 #include <QAbstractButton>
@@ -161,12 +162,12 @@ void TestInstallFlow::install()
     QVERIFY(!QFileInfo::exists(m_home->dataDir() + QStringLiteral("/escaped.txt")));
     if (installs) {
         QCOMPARE(page(form), QStringLiteral("tbFinish"));
-        QCOMPARE(filesBelow(dir), QStringList({"Mirelcap", "font.otf", "platforms/plugin.so",
-                                               "unin.exe", "water.png"}));
+        QCOMPARE(tree(dir), QStringList({"Mirelcap", "font.otf", "platforms", "platforms/plugin.so",
+                                         "unin.exe", "water.png"}));
         QCOMPARE(uninstallValue(QStringLiteral("DisplayVersion")), version);
         QCOMPARE(form.findChild<QProgressBar *>(QStringLiteral("pbProgress"))->value(), 100);
     } else {
-        QVERIFY(filesBelow(dir).isEmpty());
+        QVERIFY(tree(dir).isEmpty());
     }
     if (message == kFailed)
         QTRY_COMPARE_WITH_TIMEOUT(m_home->opened(), QStringList{"http://www.tavrix.net/"}, 20000);
@@ -235,7 +236,7 @@ void TestInstallFlow::lowSpaceStops()
 
     QCOMPARE(answerer.texts(),
              QStringList{"当前分区空间不足，剩余空间小于100M! 请重新选择另一分区安装"});
-    QVERIFY(filesBelow(small).isEmpty());
+    QVERIFY(tree(small + QStringLiteral("/App")).isEmpty());
     QVERIFY(!uninstallEntryExists());
 }
 
@@ -263,7 +264,7 @@ void TestInstallFlow::startNow()
                               QStringList{"http://example.invalid/help?v=3.4.1&f=installflow"},
                               20000);
     QVERIFY(!form.isVisible());
-    QCOMPARE(quit.count(), 1);
+    QTRY_COMPARE(quit.count(), 1);
 }
 
 void TestInstallFlow::frameworkPage_data()

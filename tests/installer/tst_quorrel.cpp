@@ -3,6 +3,7 @@
 // uninstaller is driven through its buttons on the X server.
 #include "installertest.h"
 #include "serviceserver.h"
+#include "testfiles.h"
 #include "support/testenvironment.h"
 
 #include <QCryptographicHash>
@@ -174,7 +175,7 @@ void TestQuorrel::autoInstall()
     QVERIFY(install(program));
 
     const QString dir = m_home->installDir();
-    QCOMPARE(filesBelow(dir), QStringList({"Mirelcap", "font.otf", "unin.exe", "water.png"}));
+    QCOMPARE(tree(dir), QStringList({"Mirelcap", "font.otf", "unin.exe", "water.png"}));
     for (const QString &file : QStringList{"Mirelcap", "font.otf", "water.png"})
         QVERIFY2(digest(dir + '/' + file) == digest(recorderDir() + '/' + file), qPrintable(file));
     QVERIFY(QFileInfo(dir + QStringLiteral("/Mirelcap")).isExecutable());
@@ -248,7 +249,7 @@ void TestQuorrel::uninstallThroughButtons()
     QTRY_VERIFY_WITH_TIMEOUT(!uninstallEntryExists(), 20000);
     // Here a running program's file can be deleted, so the uninstaller may be
     // gone with the rest already.
-    QTRY_COMPARE_WITH_TIMEOUT(filesBelow(dir).filter(QRegularExpression("^(?!unin\\.exe$)")),
+    QTRY_COMPARE_WITH_TIMEOUT(tree(dir).filter(QRegularExpression("^(?!unin\\.exe$)")),
                               QStringList{".keep"}, 20000);
     QVERIFY(!QFileInfo::exists(m_home->desktopEntry()));
     QVERIFY(!QFileInfo::exists(m_home->startMenuEntry(QStringLiteral("Tavrix录屏软件"))));
@@ -259,7 +260,7 @@ void TestQuorrel::uninstallThroughButtons()
     QVERIFY(clickUntil(uninstaller, 300, 355,
                        [&uninstaller] { return uninstaller.state() == QProcess::NotRunning; }));
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(dir + QStringLiteral("/unin.exe")), 30000);
-    QCOMPARE(filesBelow(dir), QStringList{".keep"});
+    QCOMPARE(tree(dir), QStringList{".keep"});
 }
 
 void TestQuorrel::uninstallerElsewhereRemovesNothing()
@@ -271,7 +272,7 @@ void TestQuorrel::uninstallerElsewhereRemovesNothing()
     QFile keep(elsewhere + QStringLiteral("/keep.txt"));
     QVERIFY(keep.open(QIODevice::WriteOnly));
     keep.close();
-    const QStringList installed = filesBelow(m_home->installDir());
+    const QStringList installed = tree(m_home->installDir());
 
     QProcess uninstaller;
     uninstaller.setWorkingDirectory(elsewhere);
@@ -283,8 +284,8 @@ void TestQuorrel::uninstallerElsewhereRemovesNothing()
     uninstaller.kill();
     uninstaller.waitForFinished(20000);
 
-    QCOMPARE(filesBelow(elsewhere), QStringList({"keep.txt", "unin.exe"}));
-    QCOMPARE(filesBelow(m_home->installDir()), installed);
+    QCOMPARE(tree(elsewhere), QStringList({"keep.txt", "unin.exe"}));
+    QCOMPARE(tree(m_home->installDir()), installed);
     QVERIFY(uninstallEntryExists());
     QVERIFY(QFileInfo::exists(m_home->desktopEntry()));
     QVERIFY(m_server->requests().filter(QStringLiteral("/api/report/uninstall")).isEmpty());
