@@ -5,7 +5,8 @@
 #include <QNetworkReply>
 #include <QSaveFile>
 
-namespace {
+namespace
+{
 // A download that delivers nothing for this long is given up.
 constexpr int kStallTimeoutMs = 30000;
 } // namespace

@@ -21,7 +21,8 @@
 #include <QScreen>
 #include <QThread>
 
-namespace {
+namespace
+{
 
 const QString kResourceType = QStringLiteral("file");
 
@@ -70,7 +71,8 @@ void TFrmCommInst::FormCreate()
     FImgDown = false;
     FDragger = new FormDragger(this);
     FDragger->setEnabled(true);
-    for (QWidget *arrow : {static_cast<QWidget *>(ui->imgDown), static_cast<QWidget *>(ui->imgUp)}) {
+    for (QWidget *arrow :
+         {static_cast<QWidget *>(ui->imgDown), static_cast<QWidget *>(ui->imgUp)}) {
         FDragger->detach(arrow);
         arrow->installEventFilter(this);
     }
@@ -124,7 +126,8 @@ void TFrmCommInst::FormCreate()
             return;
         }
         ui->cnMain->setCurrentWidget(ui->tbInstall);
-        const QString folder = GetLocalAppDataDir() + QLatin1Char('/') + FConfigFile->ProgramDirName;
+        const QString folder =
+            GetLocalAppDataDir() + QLatin1Char('/') + FConfigFile->ProgramDirName;
         ui->edtPath->setText(QDir::toNativeSeparators(folder));
         QDir().mkpath(folder);
     } else {
@@ -173,8 +176,7 @@ void TFrmCommInst::showBannerTexts()
     ui->lblBigTitle->setText(FConfigFile->BigTitle);
     ui->lblBigTitle->adjustSize();
     ui->lblVersion->adjustSize();
-    ui->lblVersion->move(ui->lblBigTitle->x() + ui->lblBigTitle->width() + 10,
-                         ui->lblVersion->y());
+    ui->lblVersion->move(ui->lblBigTitle->x() + ui->lblBigTitle->width() + 10, ui->lblVersion->y());
 }
 
 void TFrmCommInst::closeEvent(QCloseEvent *event)
@@ -215,12 +217,14 @@ void TFrmCommInst::ToggleCustomInstall()
 
 void TFrmCommInst::btnChangeInstallClick()
 {
-    const QString chosen = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("请选择软件安装目录"), QDir::fromNativeSeparators(ui->edtPath->text()));
+    const QString chosen =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("请选择软件安装目录"),
+                                          QDir::fromNativeSeparators(ui->edtPath->text()));
     if (chosen.isEmpty())
         return;
     const QString separator = chosen.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
-    ui->edtPath->setText(QDir::toNativeSeparators(chosen + separator + FConfigFile->ProgramDirName));
+    ui->edtPath->setText(
+        QDir::toNativeSeparators(chosen + separator + FConfigFile->ProgramDirName));
 }
 
 void TFrmCommInst::tmrAutoInstTimer()

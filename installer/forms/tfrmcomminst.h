@@ -9,7 +9,8 @@ class HttpDownload;
 class TAPI;
 class TConfigFile;
 
-namespace Ui {
+namespace Ui
+{
 class TFrmCommInst;
 }
 

@@ -24,7 +24,8 @@
 #include <QDir>
 #include <QThread>
 
-namespace {
+namespace
+{
 
 const QString kInstallFailed = QStringLiteral("安装失败，请联系官网客服获取免安装包！");
 const QString kHttpsRefused = QStringLiteral("https not supported! ");
@@ -111,9 +112,8 @@ bool TFrmCommInst::fetchDownloadInfo(QString &url, QString &frameworkUrl)
 {
     QString ver;
     if (FAPI->GetSoftDownloadInfo(url, ver, frameworkUrl)) {
-        while (url.isEmpty()
-               && AskYesNo(this, QStringLiteral("警告"),
-                           QStringLiteral("网络连接异常，是否尝试重连？")))
+        while (url.isEmpty() && AskYesNo(this, QStringLiteral("警告"),
+                                         QStringLiteral("网络连接异常，是否尝试重连？")))
             FAPI->GetSoftDownloadInfo(url, ver, frameworkUrl);
         if (url.isEmpty()) {
             ShowMsgBox(kInstallFailed);
@@ -182,8 +182,8 @@ void TFrmCommInst::btnInstallExitClick()
 {
     RunAsShellUser(MainProgFullPath(), false, true, false, QString());
     if (!FConfigFile->OpenWebsiteAfterInstall.isEmpty()) {
-        QString page = ReplaceText(FConfigFile->OpenWebsiteAfterInstall, QStringLiteral("[Version]"),
-                                   FConfigFile->Version, false);
+        QString page = ReplaceText(FConfigFile->OpenWebsiteAfterInstall,
+                                   QStringLiteral("[Version]"), FConfigFile->Version, false);
         page = ReplaceText(page, QStringLiteral("[from]"), FConfigFile->FromSource, false);
         OpenInShell(page);
     }

@@ -17,7 +17,8 @@
 #include <QFileInfo>
 #include <QThread>
 
-namespace {
+namespace
+{
 
 QString uninstallKey(const QString &softId)
 {
@@ -65,8 +66,8 @@ bool TFrmCommInst::isProductFolder() const
     if (QFileInfo(MainProgFullPath()).isFile())
         return true;
     RegKey key;
-    if (RegOpenKeyView(HKEY_LOCAL_MACHINE, uninstallKey(FConfigFile->SoftId), KEY_QUERY_VALUE, key)
-        != ERROR_SUCCESS)
+    if (RegOpenKeyView(HKEY_LOCAL_MACHINE, uninstallKey(FConfigFile->SoftId), KEY_QUERY_VALUE,
+                       key) != ERROR_SUCCESS)
         return false;
     const QString uninstaller = RegReadSz(key, QStringLiteral("UninstallString"));
     key.close();
@@ -85,8 +86,8 @@ void TFrmCommInst::RemoveInstallation()
     const QString main = MainProgFullPath();
     DeleteDesktopShortcut(main, FConfigFile->ShortcutName);
     DeleteStartMenuShortcut(main, FConfigFile->ProgramDirName, FConfigFile->ShortcutName);
-    if (!FConfigFile->ConfigPathForUinstall.isEmpty()
-        && QFileInfo(FConfigFile->ConfigPathForUinstall).isDir())
+    if (!FConfigFile->ConfigPathForUinstall.isEmpty() &&
+        QFileInfo(FConfigFile->ConfigPathForUinstall).isDir())
         ClearFolder(FConfigFile->ConfigPathForUinstall);
     ClearFolder(FTargetDir);
     QDir().rmdir(FTargetDir);
@@ -95,8 +96,8 @@ void TFrmCommInst::RemoveInstallation()
 void TFrmCommInst::btnUninExitClick()
 {
     if (!FConfigFile->OpenWebsiteAfterUninstall.isEmpty())
-        OpenInShell(ReplaceText(FConfigFile->OpenWebsiteAfterUninstall,
-                                QStringLiteral("[Version]"), FConfigFile->Version, false));
+        OpenInShell(ReplaceText(FConfigFile->OpenWebsiteAfterUninstall, QStringLiteral("[Version]"),
+                                FConfigFile->Version, false));
     close();
     DeleteSelf();
 }

@@ -13,8 +13,8 @@ TFrmDownFramework::TFrmDownFramework(const QString &frameworkUrl)
       idhtp1(new HttpDownload(this))
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setFixedSize(size());
     connect(idhtp1, &HttpDownload::workBegin, this, &TFrmDownFramework::idhtp1WorkBegin);
     connect(idhtp1, &HttpDownload::work, this, &TFrmDownFramework::idhtp1Work);

@@ -6,7 +6,8 @@
 
 class HttpDownload;
 
-namespace Ui {
+namespace Ui
+{
 class TFrmDownFramework;
 }
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 bool addFile(zip_t *archive, const std::string &folder, const std::string &name, bool stored)
 {
@@ -26,12 +27,12 @@ bool addFile(zip_t *archive, const std::string &folder, const std::string &name,
         return false;
     }
     // Keep the executable bit, so the installed recorder can be started.
-    struct stat info {};
+    struct stat info {
+    };
     if (stat(path.c_str(), &info) == 0)
         zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX,
                                          static_cast<zip_uint32_t>(info.st_mode) << 16);
-    return zip_set_file_compression(archive, index, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9)
-        == 0;
+    return zip_set_file_compression(archive, index, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9) == 0;
 }
 
 } // namespace
@@ -39,7 +40,8 @@ bool addFile(zip_t *archive, const std::string &folder, const std::string &name,
 int main(int argc, char *argv[])
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: makepayload <out.zip> <folder> <file>... [--stored <file>...]\n");
+        std::fprintf(stderr,
+                     "usage: makepayload <out.zip> <folder> <file>... [--stored <file>...]\n");
         return 2;
     }
     int error = 0;

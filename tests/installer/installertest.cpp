@@ -1,5 +1,6 @@
 #include "installertest.h"
 
+#include "serviceserver.h"
 #include "testfiles.h"
 
 #include "core/registryroutines.h"
@@ -18,10 +19,12 @@
 #include <QtTest>
 #include <zip.h>
 
-namespace {
+namespace
+{
 
-const QByteArray kVariables[] = {"HOME",          "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                                 "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR", "PATH"};
+const QByteArray kVariables[] = {
+    "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR",
+    "PATH"};
 
 // The desktop's opener as found once per process (the toolkit remembers it),
 // so it lives as long as the process and writes into the current home.
@@ -75,8 +78,8 @@ QString FreshHome::desktopEntry() const
 
 QString FreshHome::startMenuEntry(const QString &name) const
 {
-    return dataDir() + QStringLiteral("/applications/Tavrix录屏软件/") + name
-        + QStringLiteral(".desktop");
+    return dataDir() + QStringLiteral("/applications/Tavrix录屏软件/") + name +
+           QStringLiteral(".desktop");
 }
 
 QStringList FreshHome::opened() const
@@ -85,6 +88,16 @@ QStringList FreshHome::opened() const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void renewCase(std::unique_ptr<FreshHome> &home, std::unique_ptr<ServiceServer> &server)
+{
+    // The previous case's home gives the environment back first.
+    server.reset();
+    home.reset();
+    home = std::make_unique<FreshHome>();
+    server = std::make_unique<ServiceServer>();
+    qputenv("QUORREL_SERVICE_URL", server->baseUrl().toUtf8());
 }
 
 QByteArray makeZip(const QList<QPair<QString, QByteArray>> &entries)
@@ -104,10 +117,10 @@ QByteArray makeZip(const QList<QPair<QString, QByteArray>> &entries)
         // libzip reads the buffer when the archive is closed: keep a copy.
         void *data = malloc(static_cast<size_t>(entry.second.size()) + 1);
         memcpy(data, entry.second.constData(), static_cast<size_t>(entry.second.size()));
-        zip_source_t *source = zip_source_buffer(archive, data,
-                                                 static_cast<zip_uint64_t>(entry.second.size()), 1);
-        const zip_int64_t index = zip_file_add(archive, name.constData(), source,
-                                               ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        zip_source_t *source =
+            zip_source_buffer(archive, data, static_cast<zip_uint64_t>(entry.second.size()), 1);
+        const zip_int64_t index =
+            zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         const bool program = entry.first.endsWith(QLatin1String("Mirelcap"));
         zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
                                          ZIP_OPSYS_UNIX, (program ? 0100755u : 0100644u) << 16);
@@ -147,20 +160,21 @@ EmbeddedResources::EmbeddedResources(const QByteArray &settings, const QByteArra
         QString path = sourceDir + QLatin1Char('/') + match.captured(2);
         if (match.captured(1).contains(QLatin1String("\"configfile\"")))
             path = m_dir.filePath(QStringLiteral("configfile"));
-        rewritten += list.mid(last, match.capturedStart() - last) + match.captured(1) + path
-            + match.captured(3);
+        rewritten += list.mid(last, match.capturedStart() - last) + match.captured(1) + path +
+                     match.captured(3);
         last = match.capturedEnd();
     }
     rewritten += list.mid(last);
     if (!payload.isNull())
-        rewritten.replace(QStringLiteral("<qresource prefix=\"/file\">"),
-                          QStringLiteral("<qresource prefix=\"/file\"><file alias=\"zipfile\">%1</file>")
-                              .arg(m_dir.filePath(QStringLiteral("zipfile"))));
+        rewritten.replace(
+            QStringLiteral("<qresource prefix=\"/file\">"),
+            QStringLiteral("<qresource prefix=\"/file\"><file alias=\"zipfile\">%1</file>")
+                .arg(m_dir.filePath(QStringLiteral("zipfile"))));
 
-    const QList<QPair<QString, QByteArray>> files = {{QStringLiteral("configfile"), settings},
-                                                      {QStringLiteral("zipfile"), payload},
-                                                      {QStringLiteral("embedded.qrc"),
-                                                       rewritten.toUtf8()}};
+    const QList<QPair<QString, QByteArray>> files = {
+        {QStringLiteral("configfile"), settings},
+        {QStringLiteral("zipfile"), payload},
+        {QStringLiteral("embedded.qrc"), rewritten.toUtf8()}};
     for (const auto &file : files) {
         QFile out(m_dir.filePath(file.first));
         if (!out.open(QIODevice::WriteOnly) || out.write(file.second) != file.second.size())
@@ -168,9 +182,9 @@ EmbeddedResources::EmbeddedResources(const QByteArray &settings, const QByteArra
     }
     m_rcc = m_dir.filePath(QStringLiteral("embedded.rcc"));
     if (QProcess::execute(QStringLiteral(RCC_EXECUTABLE),
-                          {QStringLiteral("--binary"), m_dir.filePath(QStringLiteral("embedded.qrc")),
-                           QStringLiteral("-o"), m_rcc})
-        != 0)
+                          {QStringLiteral("--binary"),
+                           m_dir.filePath(QStringLiteral("embedded.qrc")), QStringLiteral("-o"),
+                           m_rcc}) != 0)
         return;
     dropCompiledResources();
     m_registered = QResource::registerResource(m_rcc);
@@ -232,8 +246,7 @@ QString uninstallValue(const QString &name)
     if (RegOpenKeyView(HKEY_LOCAL_MACHINE,
                        QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
                                       "tvxvideorecord_win"),
-                       KEY_QUERY_VALUE, key)
-        != ERROR_SUCCESS)
+                       KEY_QUERY_VALUE, key) != ERROR_SUCCESS)
         return {};
     return RegReadSz(key, name);
 }
@@ -244,6 +257,5 @@ bool uninstallEntryExists()
     return RegOpenKeyView(HKEY_LOCAL_MACHINE,
                           QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
                                          "tvxvideorecord_win"),
-                          KEY_QUERY_VALUE, key)
-        == ERROR_SUCCESS;
+                          KEY_QUERY_VALUE, key) == ERROR_SUCCESS;
 }

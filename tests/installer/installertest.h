@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <memory>
 
 // Shared pieces of the install and uninstall tests.
 
@@ -31,6 +32,12 @@ private:
     QTemporaryDir m_dir;
     QHash<QByteArray, QByteArray> m_saved;
 };
+
+class ServiceServer;
+
+// A fresh home and a fresh service, which the installer is pointed at
+// (QUORREL_SERVICE_URL), for the next test case.
+void renewCase(std::unique_ptr<FreshHome> &home, std::unique_ptr<ServiceServer> &server);
 
 // Builds a zip with libzip: entries of (name, content); names ending in "/"
 // are folders; entries are executable when named "Mirelcap".

@@ -2,8 +2,8 @@
 
 #include <QTcpSocket>
 #include <QTimer>
-#include <memory>
 #include <QUrl>
+#include <memory>
 
 ServiceServer::ServiceServer()
 {
@@ -54,15 +54,15 @@ void ServiceServer::answer(QTcpSocket *socket, const QByteArray &request)
     } else {
         status = "404 Not Found";
     }
-    socket->write("HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size())
-                  + "\r\nConnection: close\r\n\r\n" + body);
+    socket->write("HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                  "\r\nConnection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
 }
 
 void ServiceServer::sendSlowly(QTcpSocket *socket, const QByteArray &body)
 {
-    socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
-                  + "\r\nConnection: close\r\n\r\n");
+    socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                  "\r\nConnection: close\r\n\r\n");
     auto *timer = new QTimer(socket);
     auto sent = std::make_shared<int>(0);
     connect(timer, &QTimer::timeout, socket, [socket, body, sent, timer] {

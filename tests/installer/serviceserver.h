@@ -22,7 +22,10 @@ public:
     // Bodies given in turn to the download-information request; the last one
     // stays.
     void setDownloadInfoSequence(const QList<QByteArray> &bodies) { m_sequence = bodies; }
-    void serveFile(const QString &path, const QByteArray &content) { m_files.insert(path, content); }
+    void serveFile(const QString &path, const QByteArray &content)
+    {
+        m_files.insert(path, content);
+    }
     // Files go out in small slices with pauses between, as from a far server.
     void setSlow(bool slow) { m_slow = slow; }
     // Request targets (path and query) in the order they came.

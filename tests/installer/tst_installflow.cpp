@@ -4,15 +4,16 @@
 #include "forms/tfrmcomminst.h"
 #include "installertest.h"
 #include "serviceserver.h"
-#include "testfiles.h"
 #include "support/testenvironment.h"
+#include "testfiles.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStackedWidget>
 
-namespace {
+namespace
+{
 
 const QString kFailed = QStringLiteral("安装失败，请联系官网客服获取免安装包！");
 const QString kBroken = QStringLiteral("安装包解压失败，安装包已损坏!");
@@ -49,7 +50,9 @@ QByteArray quietSettings(QHash<QString, QVariant> changes = {})
 
 QString page(const TFrmCommInst &form)
 {
-    return form.findChild<QStackedWidget *>(QStringLiteral("cnMain"))->currentWidget()->objectName();
+    return form.findChild<QStackedWidget *>(QStringLiteral("cnMain"))
+        ->currentWidget()
+        ->objectName();
 }
 
 void click(TFrmCommInst &form, const char *name)
@@ -80,12 +83,7 @@ private:
 
 void TestInstallFlow::init()
 {
-    // The previous case's home gives the environment back first.
-    m_server.reset();
-    m_home.reset();
-    m_home = std::make_unique<FreshHome>();
-    m_server = std::make_unique<ServiceServer>();
-    qputenv("QUORREL_SERVICE_URL", m_server->baseUrl().toUtf8());
+    renewCase(m_home, m_server);
     m_server->serveFile(QStringLiteral("/pkg.zip"), smallProduct());
 }
 
@@ -99,12 +97,12 @@ void TestInstallFlow::install_data()
 
     const QByteArray product = smallProduct();
     const QByteArray good = info(QStringLiteral("{base}/pkg.zip"), QStringLiteral("3.4.1"));
-    QTest::newRow("embedded payload") << product << QList<QByteArray>{good} << QList<bool>{}
-                                      << QString() << "3.4.1";
-    QTest::newRow("downloaded payload") << QByteArray() << QList<QByteArray>{good}
-                                        << QList<bool>{} << QString() << "3.4.1";
-    QTest::newRow("service unreachable") << product << QList<QByteArray>{QByteArray()}
-                                         << QList<bool>{} << QString() << QString();
+    QTest::newRow("embedded payload")
+        << product << QList<QByteArray>{good} << QList<bool>{} << QString() << "3.4.1";
+    QTest::newRow("downloaded payload")
+        << QByteArray() << QList<QByteArray>{good} << QList<bool>{} << QString() << "3.4.1";
+    QTest::newRow("service unreachable")
+        << product << QList<QByteArray>{QByteArray()} << QList<bool>{} << QString() << QString();
     QTest::newRow("https address")
         << product << QList<QByteArray>{info(QStringLiteral("https://example.invalid/p.zip"), "3")}
         << QList<bool>{} << "https not supported! https://example.invalid/p.zip" << QString();
@@ -114,9 +112,9 @@ void TestInstallFlow::install_data()
     QTest::newRow("no address, retry answered")
         << product << QList<QByteArray>{info(QString(), "3"), good} << QList<bool>{true}
         << QString() << "3.4.1";
-    QTest::newRow("truncated payload") << product.left(product.size() / 2)
-                                       << QList<QByteArray>{good} << QList<bool>{} << kBroken
-                                       << QString();
+    QTest::newRow("truncated payload")
+        << product.left(product.size() / 2) << QList<QByteArray>{good} << QList<bool>{} << kBroken
+        << QString();
     QTest::newRow("zip-slip payload")
         << makeZip({{QStringLiteral("Mirelcap"), program()},
                     {QStringLiteral("../escaped.txt"), QByteArray("out")}})
@@ -218,11 +216,12 @@ void TestInstallFlow::lowSpaceStops()
 {
     const QString small = m_home->path() + QStringLiteral("/small");
     QDir().mkpath(small);
-    if (QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=20m", "tmpfs", small})
-        != 0)
+    if (QProcess::execute(QStringLiteral("mount"),
+                          {"-t", "tmpfs", "-o", "size=20m", "tmpfs", small}) != 0)
         QSKIP("cannot mount a small tmpfs here");
-    const auto unmount = qScopeGuard(
-        [&small] { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), small}); });
+    const auto unmount = qScopeGuard([&small] {
+        QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), small});
+    });
     m_server->setDownloadInfo(info(m_server->baseUrl() + QStringLiteral("/pkg.zip"), "3"));
     EmbeddedResources resources(quietSettings(), smallProduct());
     QVERIFY(resources.isValid());
@@ -260,9 +259,8 @@ void TestInstallFlow::startNow()
     // The installed program runs on its own, and the page names the version
     // and the installer's distribution tag (its name after the first "_").
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_home->path() + QStringLiteral("/started")), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_home->opened(),
-                              QStringList{"http://example.invalid/help?v=3.4.1&f=installflow"},
-                              20000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_home->opened(), QStringList{"http://example.invalid/help?v=3.4.1&f=installflow"}, 20000);
     QVERIFY(!form.isVisible());
     QTRY_COMPARE(quit.count(), 1);
 }
@@ -314,8 +312,7 @@ void TestInstallFlow::customInstallToggles()
     QCOMPARE(form.height(), 401);
     auto *down = form.findChild<QWidget *>(QStringLiteral("imgDown"));
     auto *up = form.findChild<QWidget *>(QStringLiteral("imgUp"));
-    QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("edtPath"))->text(),
-             m_home->installDir());
+    QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("edtPath"))->text(), m_home->installDir());
     QVERIFY(QFileInfo(m_home->installDir()).isDir());
 
     QTest::mouseClick(down, Qt::LeftButton);

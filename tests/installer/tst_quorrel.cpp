@@ -3,14 +3,15 @@
 // uninstaller is driven through its buttons on the X server.
 #include "installertest.h"
 #include "serviceserver.h"
-#include "testfiles.h"
 #include "support/testenvironment.h"
+#include "testfiles.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QSettings>
 
-namespace {
+namespace
+{
 
 const QString kSoftId = QStringLiteral("tvxvideorecord_win");
 
@@ -51,13 +52,13 @@ QStringList windowsOf(const QProcess &process)
 
 void clickAt(const QString &window, int x, int y)
 {
-    xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "click",
-             "1"});
+    xdotool(
+        {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
 }
 
 // Clicks a spot of the child's first window every half second until done()
 // holds or the time is up.
-template<typename Done>
+template <typename Done>
 bool clickUntil(const QProcess &process, int x, int y, Done done, int timeoutMs = 60000)
 {
     QElapsedTimer clock;
@@ -133,24 +134,20 @@ private:
 
 void TestQuorrel::init()
 {
-    // The previous case's home gives the environment back first.
-    m_server.reset();
-    m_home.reset();
-    m_home = std::make_unique<FreshHome>();
-    m_server = std::make_unique<ServiceServer>();
-    qputenv("QUORREL_SERVICE_URL", m_server->baseUrl().toUtf8());
-    m_server->setDownloadInfo(QStringLiteral("{\"data\":{\"url\":\"%1/never.zip\",\"ver\":\"3.4.1\","
-                                             "\"framework_url\":\"\"}}")
-                                  .arg(m_server->baseUrl())
-                                  .toUtf8());
+    renewCase(m_home, m_server);
+    m_server->setDownloadInfo(
+        QStringLiteral("{\"data\":{\"url\":\"%1/never.zip\",\"ver\":\"3.4.1\","
+                       "\"framework_url\":\"\"}}")
+            .arg(m_server->baseUrl())
+            .toUtf8());
 }
 
 bool TestQuorrel::install(const QString &program)
 {
     QProcess installer;
     installer.start(program, {QStringLiteral("/autoinst")});
-    return installer.waitForStarted(20000) && endsByItself(installer)
-        && installer.exitStatus() == QProcess::NormalExit && installer.exitCode() == 0;
+    return installer.waitForStarted(20000) && endsByItself(installer) &&
+           installer.exitStatus() == QProcess::NormalExit && installer.exitCode() == 0;
 }
 
 void TestQuorrel::autoInstall_data()
@@ -231,8 +228,8 @@ void TestQuorrel::uninstallThroughButtons()
     QVERIFY(install());
     const QString dir = m_home->installDir();
     // The per-user folder of the settings is this same folder here.
-    for (const QString &file : {QStringLiteral("/.keep"), QStringLiteral("/user.ini"),
-                                QStringLiteral("/sub/more.txt")}) {
+    for (const QString &file :
+         {QStringLiteral("/.keep"), QStringLiteral("/user.ini"), QStringLiteral("/sub/more.txt")}) {
         QDir().mkpath(QFileInfo(dir + file).path());
         QFile out(dir + file);
         QVERIFY(out.open(QIODevice::WriteOnly));
