@@ -60,6 +60,7 @@ private:
     void btnInstallClick();
     bool fetchDownloadInfo(QString &url, QString &frameworkUrl);
     bool preparePayload(const QString &url, const QString &zipPath);
+    bool isTrustedDownload(const QString &zipPath) const;
     void RegisterInstallation();
     void btnInstallExitClick();
     bool DownloadToFile(const QString &url, const QString &path);

@@ -20,6 +20,7 @@
 #include "ui_tfrmcomminst.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QThread>
@@ -140,12 +141,31 @@ bool TFrmCommInst::preparePayload(const QString &url, const QString &zipPath)
         postQuit();
         return false;
     }
-    if (DownloadToFile(url, zipPath))
-        return true;
+    if (DownloadToFile(url, zipPath)) {
+        if (isTrustedDownload(zipPath))
+            return true;
+        // Code fetched over plain HTTP runs once installed: an archive the
+        // build does not name is treated as a failed download.
+        QFile::remove(zipPath);
+    }
     ShowMsgBox(kInstallFailed);
     OpenInShell(FConfigFile->ProductURL);
     postQuit();
     return false;
+}
+
+// The archive is the one the build names: its SHA-256 equals the resource
+// "zipdigest" that a build without payload carries.
+bool TFrmCommInst::isTrustedDownload(const QString &zipPath) const
+{
+    QString expected;
+    if (!LoadResourceText(QStringLiteral("zipdigest"), QStringLiteral("file"), true, expected))
+        return false;
+    expected = expected.trimmed().toLower();
+    QFile file(zipPath);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return !expected.isEmpty() && file.open(QIODevice::ReadOnly) && hash.addData(&file) &&
+           QString::fromLatin1(hash.result().toHex()) == expected;
 }
 
 void TFrmCommInst::RegisterInstallation()

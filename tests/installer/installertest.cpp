@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -100,6 +101,11 @@ void renewCase(std::unique_ptr<FreshHome> &home, std::unique_ptr<ServiceServer> 
     qputenv("QUORREL_SERVICE_URL", server->baseUrl().toUtf8());
 }
 
+QByteArray sha256Hex(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
 QByteArray makeZip(const QList<QPair<QString, QByteArray>> &entries)
 {
     QTemporaryDir dir;
@@ -143,7 +149,8 @@ static void restoreCompiledResources()
     Q_INIT_RESOURCE(installer);
 }
 
-EmbeddedResources::EmbeddedResources(const QByteArray &settings, const QByteArray &payload)
+EmbeddedResources::EmbeddedResources(const QByteArray &settings, const QByteArray &payload,
+                                     const QByteArray &downloadDigest)
 {
     // The installer's resource list with its paths made absolute, the
     // settings replaced and the payload added.
@@ -165,15 +172,18 @@ EmbeddedResources::EmbeddedResources(const QByteArray &settings, const QByteArra
         last = match.capturedEnd();
     }
     rewritten += list.mid(last);
-    if (!payload.isNull())
-        rewritten.replace(
-            QStringLiteral("<qresource prefix=\"/file\">"),
-            QStringLiteral("<qresource prefix=\"/file\"><file alias=\"zipfile\">%1</file>")
-                .arg(m_dir.filePath(QStringLiteral("zipfile"))));
+    const QString fileRoot = QStringLiteral("<qresource prefix=\"/file\">");
+    for (const QString &extra : {QStringLiteral("zipfile"), QStringLiteral("zipdigest")}) {
+        const QByteArray &content = extra == QLatin1String("zipfile") ? payload : downloadDigest;
+        if (!content.isNull())
+            rewritten.replace(fileRoot, fileRoot + QStringLiteral("<file alias=\"%1\">%2</file>")
+                                                       .arg(extra, m_dir.filePath(extra)));
+    }
 
     const QList<QPair<QString, QByteArray>> files = {
         {QStringLiteral("configfile"), settings},
         {QStringLiteral("zipfile"), payload},
+        {QStringLiteral("zipdigest"), downloadDigest},
         {QStringLiteral("embedded.qrc"), rewritten.toUtf8()}};
     for (const auto &file : files) {
         QFile out(m_dir.filePath(file.first));

@@ -39,16 +39,21 @@ class ServiceServer;
 // (QUORREL_SERVICE_URL), for the next test case.
 void renewCase(std::unique_ptr<FreshHome> &home, std::unique_ptr<ServiceServer> &server);
 
+// SHA-256 of bytes in lower-case hex.
+QByteArray sha256Hex(const QByteArray &bytes);
+
 // Builds a zip with libzip: entries of (name, content); names ending in "/"
 // are folders; entries are executable when named "Mirelcap".
 QByteArray makeZip(const QList<QPair<QString, QByteArray>> &entries);
 
 // The installer's resources as a build with these settings and, when given,
-// this payload would carry them, for as long as the object lives.
+// this payload (or the digest of the one it may download) would carry them,
+// for as long as the object lives.
 class EmbeddedResources
 {
 public:
-    EmbeddedResources(const QByteArray &settings, const QByteArray &payload);
+    EmbeddedResources(const QByteArray &settings, const QByteArray &payload,
+                      const QByteArray &downloadDigest = QByteArray());
     ~EmbeddedResources();
     bool isValid() const { return m_registered; }
 

@@ -79,12 +79,15 @@ private slots:
 private:
     std::unique_ptr<FreshHome> m_home;
     std::unique_ptr<ServiceServer> m_server;
+    // The archive the service offers for download.
+    QByteArray m_served;
 };
 
 void TestInstallFlow::init()
 {
     renewCase(m_home, m_server);
-    m_server->serveFile(QStringLiteral("/pkg.zip"), smallProduct());
+    m_served = smallProduct();
+    m_server->serveFile(QStringLiteral("/pkg.zip"), m_served);
 }
 
 void TestInstallFlow::install_data()
@@ -94,31 +97,36 @@ void TestInstallFlow::install_data()
     QTest::addColumn<QList<bool>>("yes");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("tampered");
 
     const QByteArray product = smallProduct();
     const QByteArray good = info(QStringLiteral("{base}/pkg.zip"), QStringLiteral("3.4.1"));
     QTest::newRow("embedded payload")
-        << product << QList<QByteArray>{good} << QList<bool>{} << QString() << "3.4.1";
-    QTest::newRow("downloaded payload")
-        << QByteArray() << QList<QByteArray>{good} << QList<bool>{} << QString() << "3.4.1";
-    QTest::newRow("service unreachable")
-        << product << QList<QByteArray>{QByteArray()} << QList<bool>{} << QString() << QString();
+        << product << QList<QByteArray>{good} << QList<bool>{} << QString() << "3.4.1" << false;
+    QTest::newRow("downloaded payload") << QByteArray() << QList<QByteArray>{good} << QList<bool>{}
+                                        << QString() << "3.4.1" << false;
+    // A build without payload takes only the archive whose digest it names.
+    QTest::newRow("downloaded payload, other archive")
+        << QByteArray() << QList<QByteArray>{good} << QList<bool>{} << kFailed << QString() << true;
+    QTest::newRow("service unreachable") << product << QList<QByteArray>{QByteArray()}
+                                         << QList<bool>{} << QString() << QString() << false;
     QTest::newRow("https address")
         << product << QList<QByteArray>{info(QStringLiteral("https://example.invalid/p.zip"), "3")}
-        << QList<bool>{} << "https not supported! https://example.invalid/p.zip" << QString();
+        << QList<bool>{} << "https not supported! https://example.invalid/p.zip" << QString()
+        << false;
     QTest::newRow("no address, retry declined")
         << product << QList<QByteArray>{info(QString(), "3")} << QList<bool>{false} << kFailed
-        << QString();
+        << QString() << false;
     QTest::newRow("no address, retry answered")
         << product << QList<QByteArray>{info(QString(), "3"), good} << QList<bool>{true}
-        << QString() << "3.4.1";
+        << QString() << "3.4.1" << false;
     QTest::newRow("truncated payload")
         << product.left(product.size() / 2) << QList<QByteArray>{good} << QList<bool>{} << kBroken
-        << QString();
+        << QString() << false;
     QTest::newRow("zip-slip payload")
         << makeZip({{QStringLiteral("Mirelcap"), program()},
                     {QStringLiteral("../escaped.txt"), QByteArray("out")}})
-        << QList<QByteArray>{good} << QList<bool>{} << kBroken << QString();
+        << QList<QByteArray>{good} << QList<bool>{} << kBroken << QString() << false;
 }
 
 void TestInstallFlow::install()
@@ -128,10 +136,12 @@ void TestInstallFlow::install()
     QFETCH(QList<bool>, yes);
     QFETCH(QString, message);
     QFETCH(QString, version);
+    QFETCH(bool, tampered);
     for (QByteArray &answer : answers)
         answer.replace("{base}", m_server->baseUrl().toUtf8());
     m_server->setDownloadInfoSequence(answers);
-    EmbeddedResources resources(quietSettings(), payload);
+    const QByteArray pinned = sha256Hex(tampered ? QByteArray("other") : m_served);
+    EmbeddedResources resources(quietSettings(), payload, payload.isNull() ? pinned : QByteArray());
     QVERIFY(resources.isValid());
 
     DialogAnswerer answerer(yes);
@@ -182,11 +192,12 @@ void TestInstallFlow::downloadFillsTheBar()
     QByteArray font(3 * 1024 * 1024, Qt::Uninitialized);
     for (int i = 0; i < font.size(); ++i)
         font[i] = static_cast<char>(QRandomGenerator::global()->generate());
-    m_server->serveFile(QStringLiteral("/pkg.zip"), smallProduct(font));
+    m_served = smallProduct(font);
+    m_server->serveFile(QStringLiteral("/pkg.zip"), m_served);
     m_server->setSlow(true);
     m_server->setDownloadInfo(
         info(m_server->baseUrl() + QStringLiteral("/pkg.zip"), QStringLiteral("3.4.1")));
-    EmbeddedResources resources(quietSettings(), QByteArray());
+    EmbeddedResources resources(quietSettings(), QByteArray(), sha256Hex(m_served));
     QVERIFY(resources.isValid());
 
     DialogAnswerer answerer;
