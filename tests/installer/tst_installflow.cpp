@@ -75,6 +75,7 @@ private slots:
     void frameworkPage_data();
     void frameworkPage();
     void customInstallToggles();
+    void closeAsksFirst();
 
 private:
     std::unique_ptr<FreshHome> m_home;
@@ -332,6 +333,22 @@ void TestInstallFlow::customInstallToggles()
     QTest::mouseClick(up, Qt::LeftButton);
     QCOMPARE(form.height(), 400);
     QVERIFY(down->isVisible() && !up->isVisible());
+}
+
+void TestInstallFlow::closeAsksFirst()
+{
+    EmbeddedResources resources(quietSettings(), smallProduct());
+    QVERIFY(resources.isValid());
+    DialogAnswerer answerer;
+    TFrmCommInst form;
+    QSignalSpy quit(&form, &TFrmCommInst::quitRequested);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.findChild<QWidget *>(QStringLiteral("imgbtnClose")), Qt::LeftButton);
+
+    QCOMPARE(answerer.texts(), QStringList{"您确定要退出安装吗?"});
+    QVERIFY(!form.isVisible());
+    QTRY_COMPARE(quit.count(), 1);
 }
 
 MIRELCAP_TEST_MAIN(TestInstallFlow)
