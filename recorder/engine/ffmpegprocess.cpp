@@ -2,9 +2,11 @@
 
 #include "platform/childprocess.h"
 
-namespace {
+namespace
+{
 constexpr int kStopAttempts = 25;
 constexpr int kStopWait_ms = 100;
+constexpr int kTranscriptLimit = 64 * 1024;
 } // namespace
 
 FFmpegProcess::FFmpegProcess(int startTimeout_ms, QObject *parent)
@@ -24,6 +26,7 @@ int FFmpegProcess::start(const FFmpegCommand &command)
     connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             &FFmpegProcess::on_finished);
     m_output.clear();
+    m_transcript.clear();
     process->start(command.program, command.arguments, QIODevice::ReadWrite);
     if (!process->waitForStarted(m_startTimeout_ms)) {
         delete process;
@@ -38,10 +41,13 @@ void FFmpegProcess::on_readyRead()
 {
     // One signal per block: ffmpeg ends progress updates with carriage
     // returns, so a block is usually one whole progress report.
-    const QString line = QString::fromUtf8(process->readLine());
+    const QByteArray lineBytes = process->readLine();
+    const QString line = QString::fromUtf8(lineBytes);
     running = 1;
     emit sig_readyRead(line);
     const QByteArray rest = process->readAll();
+    if (m_transcript.size() < kTranscriptLimit)
+        m_transcript += lineBytes + rest;
     if (m_output.isEmpty())
         m_output = QString::fromUtf8(rest);
 }

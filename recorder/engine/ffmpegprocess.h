@@ -26,6 +26,9 @@ public:
     int stop();
     bool isRunning() const { return running == 1; }
     QString output() const { return m_output; }
+    // Everything the current run printed, up to its first 64 KiB: an error
+    // may come in a later block than the banner.
+    QString transcript() const { return QString::fromUtf8(m_transcript); }
 
     // The whole output of a short command, or an empty string when it did not
     // start or did not end within the time limit (which applies to each).
@@ -43,5 +46,6 @@ private:
     QProcess *process = nullptr;
     int running = 0;
     QString m_output;
+    QByteArray m_transcript;
     int m_startTimeout_ms;
 };

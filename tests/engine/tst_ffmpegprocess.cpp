@@ -5,7 +5,8 @@
 #include <QSignalSpy>
 #include <csignal>
 
-namespace {
+namespace
+{
 
 FFmpegCommand fake(const QStringList &arguments = {})
 {
@@ -65,6 +66,24 @@ private slots:
         QTRY_COMPARE(lines.size(), 1);
         QCOMPARE(lines.first().first().toString(), QStringLiteral("one\n"));
         QCOMPARE(run.output(), QStringLiteral("two\nthree\n"));
+        QCOMPARE(run.stop(), 0);
+    }
+
+    void transcriptKeepsWhatLaterBlocksSaid()
+    {
+        FFmpegProcess run;
+        QSignalSpy lines(&run, &FFmpegProcess::sig_readyRead);
+        QCOMPARE(run.start(fake()), 0);
+        QTRY_VERIFY(lines.size() >= 3);
+        QCOMPARE(run.stop(), 0);
+        // The kept output is the banner block only; the transcript has it all.
+        QVERIFY(!run.output().contains(QStringLiteral("Exiting normally")));
+        QVERIFY(run.transcript().startsWith(QStringLiteral("ffmpeg version 5.1-fake")));
+        QVERIFY(run.transcript().contains(QStringLiteral("libpostproc")));
+        QVERIFY(run.transcript().contains(QStringLiteral(" time=00:00:")));
+        QVERIFY(run.transcript().contains(QStringLiteral("Exiting normally")));
+        QCOMPARE(run.start(fake({QStringLiteral("--three-lines")})), 0);
+        QTRY_VERIFY(run.transcript() == QStringLiteral("one\ntwo\nthree\n"));
         QCOMPARE(run.stop(), 0);
     }
 
@@ -149,8 +168,7 @@ private slots:
             fake({QStringLiteral("--three-lines"), QStringLiteral("--exit-after"),
                   QStringLiteral("100")}));
         QCOMPARE(text, QStringLiteral("one\ntwo\nthree\n"));
-        QCOMPARE(FFmpegProcess::runAndWait({QStringLiteral("/nonexistent/ffmpeg"), {}}),
-                 QString());
+        QCOMPARE(FFmpegProcess::runAndWait({QStringLiteral("/nonexistent/ffmpeg"), {}}), QString());
     }
 
     void runAndWaitGivesUpAfterItsTimeLimit()

@@ -16,9 +16,9 @@ private slots:
 
     void printableFormQuotesOnlyWhereNeeded()
     {
-        const FFmpegCommand command{QStringLiteral("ffmpeg"),
-                                    {QStringLiteral("-y"), QStringLiteral("a b"),
-                                     QStringLiteral("say \"hi\""), QString()}};
+        const FFmpegCommand command{
+            QStringLiteral("ffmpeg"),
+            {QStringLiteral("-y"), QStringLiteral("a b"), QStringLiteral("say \"hi\""), QString()}};
         QCOMPARE(command.printable(), QStringLiteral("ffmpeg -y \"a b\" \"say \\\"hi\\\"\" \"\""));
     }
 
@@ -47,8 +47,8 @@ private slots:
         const QString text = FFmpegProcess::runAndWait(FFmpegCommand::ffmpeg(
             {QStringLiteral("-hide_banner"), QStringLiteral("-sources"), QStringLiteral("pulse")}));
         // "  microphone [Sine source at 440 Hz]" or "* name [...]" for the default.
-        QVERIFY2(text.contains(QRegularExpression(QStringLiteral(
-                     "\\n\\s*\\*?\\s*microphone \\[[^\\]]*\\]"))),
+        QVERIFY2(text.contains(
+                     QRegularExpression(QStringLiteral("\\n\\s*\\*?\\s*microphone \\[[^\\]]*\\]"))),
                  qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("speakers.monitor")), qPrintable(text));
     }

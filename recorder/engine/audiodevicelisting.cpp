@@ -1,0 +1,88 @@
+#include "engine/audiodevicelisting.h"
+
+#include "engine/ffmpegprocess.h"
+
+#include <QRegularExpression>
+
+namespace
+{
+// A device's "Alternative name" line follows its quoted name this closely.
+constexpr int kAlternativeNameReach = 128;
+} // namespace
+
+AudioDeviceListing::AudioDeviceListing(const QString &text, CaptureProfile profile)
+    : m_text(text), m_profile(profile)
+{
+}
+
+AudioDeviceListing AudioDeviceListing::run()
+{
+    return AudioDeviceListing(FFmpegProcess::runAndWait(command(CaptureProfile::Linux)));
+}
+
+FFmpegCommand AudioDeviceListing::command(CaptureProfile profile)
+{
+    if (profile == CaptureProfile::Windows)
+        return {QStringLiteral("ffmpeg.exe"),
+                {QStringLiteral("-list_devices"), QStringLiteral("true"), QStringLiteral("-f"),
+                 QStringLiteral("dshow"), QStringLiteral("-i"), QStringLiteral("dummy")}};
+    return FFmpegCommand::ffmpeg(
+        {QStringLiteral("-hide_banner"), QStringLiteral("-sources"), QStringLiteral("pulse")});
+}
+
+bool AudioDeviceListing::answered() const
+{
+    if (m_text.isEmpty())
+        return false;
+    // ffmpeg exits 0 even when no sound server answers; only the text tells.
+    return m_profile == CaptureProfile::Windows ||
+           !m_text.contains(QStringLiteral("Cannot list sources"));
+}
+
+bool AudioDeviceListing::hasSystemSound() const
+{
+    const QString device = QLatin1String(CaptureCommand::kSystemSoundDevice);
+    if (m_profile == CaptureProfile::Windows)
+        return m_text.contains(device);
+    return pulseSources().contains(device);
+}
+
+QString AudioDeviceListing::microphone() const
+{
+    if (m_profile == CaptureProfile::Windows)
+        return dshowMicrophone();
+    const QString system = QLatin1String(CaptureCommand::kSystemSoundDevice);
+    for (const QString &source : pulseSources())
+        if (source != system && !source.endsWith(QStringLiteral(".monitor")))
+            return source;
+    return QString();
+}
+
+QStringList AudioDeviceListing::pulseSources() const
+{
+    // One source a line: "[*] name [description] ...", "*" marking the default.
+    static const QRegularExpression line(QStringLiteral("^\\s*\\*?\\s*(\\S+) \\["),
+                                         QRegularExpression::MultilineOption);
+    QStringList sources;
+    auto matches = line.globalMatch(m_text);
+    while (matches.hasNext())
+        sources << matches.next().captured(1);
+    return sources;
+}
+
+QString AudioDeviceListing::dshowMicrophone() const
+{
+    // The first entry of the audio section is the microphone. Without an
+    // audio section there is no microphone at all.
+    const int section = m_text.indexOf(QStringLiteral("DirectShow audio devices"));
+    if (section < 0)
+        return QString();
+    const int open = m_text.indexOf(QLatin1Char('"'), section);
+    const int close = open < 0 ? -1 : m_text.indexOf(QLatin1Char('"'), open + 1);
+    if (close < 0)
+        return QString();
+    const int alternative = m_text.indexOf(QStringLiteral("Alternative name"), close);
+    if (alternative > 0 && alternative - close < kAlternativeNameReach)
+        return m_text.mid(open, close - open + 1);
+    return QString();
+}

@@ -1,0 +1,98 @@
+#include "mediaprobe.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <algorithm>
+
+namespace
+{
+
+bool run(const QString &program, const QStringList &arguments, QByteArray *output, QString *error)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+        *error = program + QStringLiteral(" failed: ") +
+                 QString::fromUtf8(process.readAllStandardError());
+        return false;
+    }
+    *output = process.readAllStandardOutput();
+    return true;
+}
+
+} // namespace
+
+int MediaInfo::count(const QString &type) const
+{
+    int n = 0;
+    for (const MediaStream &stream : streams)
+        n += stream.type == type;
+    return n;
+}
+
+MediaStream MediaInfo::first(const QString &type) const
+{
+    for (const MediaStream &stream : streams)
+        if (stream.type == type)
+            return stream;
+    return MediaStream();
+}
+
+MediaInfo probeMedia(const QString &path)
+{
+    MediaInfo info;
+    QByteArray json;
+    if (!run(QStringLiteral("ffprobe"),
+             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+              QStringLiteral("stream=codec_type,codec_name,width,height:format=duration"),
+              QStringLiteral("-of"), QStringLiteral("json"), path},
+             &json, &info.error))
+        return info;
+    const QJsonObject root = QJsonDocument::fromJson(json).object();
+    info.duration_s = root.value(QStringLiteral("format"))
+                          .toObject()
+                          .value(QStringLiteral("duration"))
+                          .toString()
+                          .toDouble();
+    for (const QJsonValue &value : root.value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject stream = value.toObject();
+        info.streams << MediaStream{stream.value(QStringLiteral("codec_type")).toString(),
+                                    stream.value(QStringLiteral("codec_name")).toString(),
+                                    stream.value(QStringLiteral("width")).toInt(),
+                                    stream.value(QStringLiteral("height")).toInt()};
+    }
+    // FLV keeps no stream durations: the frames' own times tell.
+    QByteArray times;
+    if (!run(QStringLiteral("ffprobe"),
+             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+              QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+              QStringLiteral("packet=pts_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+              path},
+             &times, &info.error))
+        return info;
+    QList<double> pts;
+    for (const QByteArray &line : times.split('\n'))
+        if (!line.trimmed().isEmpty())
+            pts << line.trimmed().toDouble();
+    std::sort(pts.begin(), pts.end());
+    if (pts.size() > 1)
+        info.videoSpan_s = (pts.last() - pts.first()) * pts.size() / (pts.size() - 1);
+    return info;
+}
+
+QByteArray greyFrame(const QString &path, double at_s, int width, int height)
+{
+    QByteArray frame;
+    QString error;
+    if (!run(QStringLiteral("ffmpeg"),
+             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-ss"),
+              QString::number(at_s), QStringLiteral("-i"), path, QStringLiteral("-frames:v"),
+              QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("rawvideo"),
+              QStringLiteral("-pix_fmt"), QStringLiteral("gray"), QStringLiteral("-")},
+             &frame, &error) ||
+        frame.size() != width * height)
+        return QByteArray();
+    return frame;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// What ffprobe says about a recorded file.
+struct MediaStream {
+    QString type; // "video" or "audio"
+    QString codec;
+    int width = 0;
+    int height = 0;
+};
+
+struct MediaInfo {
+    QString error; // empty when ffprobe read the file
+    double duration_s = 0;
+    // From the first video frame to the end of the last one.
+    double videoSpan_s = 0;
+    QList<MediaStream> streams;
+
+    int count(const QString &type) const;
+    MediaStream first(const QString &type) const;
+};
+
+MediaInfo probeMedia(const QString &path);
+
+// One decoded frame as 8-bit grey values, row by row (empty on failure).
+QByteArray greyFrame(const QString &path, double at_s, int width, int height);
