@@ -10,8 +10,8 @@ start_sound_server() {
     HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" pulseaudio -n --daemonize=no \
         --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
         --load="module-native-protocol-unix socket=$dir/native auth-anonymous=1" \
-        --load="module-null-sink sink_name=speakers sink_properties=device.description=Speakers" \
-        --load="module-sine-source source_name=microphone rate=44100 frequency=440" \
+        --load="module-null-sink sink_name=speakers rate=48000 sink_properties=device.description=Speakers" \
+        --load="module-sine-source source_name=microphone rate=48000 frequency=440" \
         >"$dir/pulseaudio.log" 2>&1 &
     SOUND_SERVER_PID=$!
     export PULSE_SERVER="unix:$dir/native"
