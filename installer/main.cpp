@@ -1,8 +1,18 @@
+#include "forms/tfrmcomminst.h"
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorrel"));
-    return 0;
+    // The window decides when the program ends, also when it never shows
+    // (the unattended install) or a message box was the last window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    TFrmCommInst form;
+    QObject::connect(&form, &TFrmCommInst::quitRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    if (form.showMainForm())
+        form.show();
+    return app.exec();
 }

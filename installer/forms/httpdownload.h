@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+
+// The forms' HTTP client for whole files: redirects followed, cookies kept,
+// the body fetched into memory and then saved. Runs its own event loop, so
+// the window stays painted while it waits.
+class HttpDownload : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HttpDownload(QObject *parent = nullptr);
+
+    // Fetches url (encoded where it needs it) and saves the body to path,
+    // replacing it. False on any failure: no answer, an error status, a
+    // stall, or a file that cannot be written (an old file then stays).
+    bool DownloadToFile(const QString &url, const QString &path);
+
+signals:
+    // The expected byte count, once per download; 0 when the server sends no
+    // length.
+    void workBegin(qint64 workCountMax);
+    // Bytes received so far.
+    void work(qint64 workCount);
+};

@@ -1,0 +1,268 @@
+#include "forms/tfrmcomminst.h"
+
+#include "core/fileroutines.h"
+#include "core/installererror.h"
+#include "core/processroutines.h"
+#include "core/resourceroutines.h"
+#include "core/stringroutines.h"
+#include "core/tapi.h"
+#include "core/tconfigfile.h"
+#include "forms/formdragger.h"
+#include "forms/httpdownload.h"
+#include "forms/tfrmconfirmbox.h"
+#include "forms/tfrmmsgbox.h"
+#include "ui_tfrmcomminst.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QScreen>
+#include <QThread>
+
+namespace
+{
+
+const QString kResourceType = QStringLiteral("file");
+
+QString loadStyleSheet()
+{
+    QFile file(QStringLiteral(":/Resources/frmcomminst.css"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A picture resource, or a null picture when the build carries none.
+QPixmap optionalPicture(const QString &name)
+{
+    QPixmap picture;
+    if (ResourceExists(name, kResourceType))
+        LoadPngResource(picture, name, kResourceType);
+    return picture;
+}
+
+} // namespace
+
+TFrmCommInst::TFrmCommInst(QWidget *parent) : QWidget(parent), ui(new Ui::TFrmCommInst)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setStyleSheet(loadStyleSheet());
+    tmrAutoInst.setInterval(500);
+    tmrAutoInst.setSingleShot(false);
+    connect(&tmrAutoInst, &QTimer::timeout, this, &TFrmCommInst::tmrAutoInstTimer);
+    connect(ui->imgbtnClose, &TImgBtn::clicked, this, &TFrmCommInst::imgbtnCloseClick);
+    idhtp1 = new HttpDownload(this);
+    connect(idhtp1, &HttpDownload::workBegin, this, &TFrmCommInst::idhtp1WorkBegin);
+    connect(idhtp1, &HttpDownload::work, this, &TFrmCommInst::idhtp1Work);
+    FormCreate();
+}
+
+TFrmCommInst::~TFrmCommInst()
+{
+    delete ui;
+}
+
+void TFrmCommInst::FormCreate()
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("Install"));
+    setWindowTitle(QStringLiteral("Install"));
+
+    FImgDown = false;
+    FDragger = new FormDragger(this);
+    FDragger->setEnabled(true);
+    for (QWidget *arrow :
+         {static_cast<QWidget *>(ui->imgDown), static_cast<QWidget *>(ui->imgUp)}) {
+        FDragger->detach(arrow);
+        arrow->installEventFilter(this);
+    }
+    FDragger->detach(ui->lblMinimize);
+    ui->lblMinimize->installEventFilter(this);
+
+    setFixedSize(width(), 401);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    FbAutoInst = false;
+    if (QCoreApplication::arguments().value(1) == QLatin1String("/autoinst")) {
+        FbAutoInst = true;
+        FShowMainForm = false;
+        tmrAutoInst.start();
+    }
+
+    loadPictures();
+
+    QString text;
+    if (!LoadResourceText(QStringLiteral("configfile"), kResourceType, true, text))
+        text.clear();
+    if (text.trimmed().isEmpty()) {
+        ShowMsgBox(QStringLiteral("config data is empty"));
+        FShowMainForm = false;
+        tmrAutoInst.stop();
+        postQuit();
+        return;
+    }
+    try {
+        FConfigFile = std::make_unique<TConfigFile>(text);
+    } catch (const InstallerError &error) {
+        // A settings block the program cannot read ends it like a missing one.
+        ShowMsgBox(error.text());
+        FShowMainForm = false;
+        tmrAutoInst.stop();
+        postQuit();
+        return;
+    }
+    FConfigFile->FromSource = GetFromSource();
+
+    FUninstallRole = GetExeFileName() == uninstallerName();
+    FAPI = std::make_unique<TAPI>(FConfigFile->SoftId);
+
+    if (!FUninstallRole) {
+        if (!FConfigFile->XPSupported && !IsVistaOrLater()) {
+            ShowMsgBox(QStringLiteral("当前版本只支持Win7及以上的版本, XP系统无法兼容!"));
+            FShowMainForm = false;
+            tmrAutoInst.stop();
+            postQuit();
+            return;
+        }
+        ui->cnMain->setCurrentWidget(ui->tbInstall);
+        const QString folder =
+            GetLocalAppDataDir() + QLatin1Char('/') + FConfigFile->ProgramDirName;
+        ui->edtPath->setText(QDir::toNativeSeparators(folder));
+        QDir().mkpath(folder);
+    } else {
+        ui->cnMain->setCurrentWidget(ui->tbUninstall);
+    }
+
+    KillProcessByName(FConfigFile->MainProg);
+    showBannerTexts();
+}
+
+void TFrmCommInst::loadPictures()
+{
+    const QPixmap background = optionalPicture(QStringLiteral("bgpic"));
+    if (!background.isNull())
+        ui->imgMain->setPixmap(background);
+    const QPixmap logo = optionalPicture(QStringLiteral("logo"));
+    if (!logo.isNull())
+        ui->imgLogo->setPixmap(logo);
+
+    const QPixmap normal = optionalPicture(QStringLiteral("btninst01"));
+    const QPixmap hover = optionalPicture(QStringLiteral("btninst02"));
+    const QPixmap pressed = optionalPicture(QStringLiteral("btninst03"));
+    for (TTextImageButton *button :
+         {ui->btnInstall, ui->btnInstallExit, ui->btnUninstall, ui->btnUninExit}) {
+        if (!normal.isNull())
+            button->setBitmap(normal);
+        if (!hover.isNull())
+            button->setBitmapOver(hover);
+        if (!pressed.isNull())
+            button->setBitmapDown(pressed);
+    }
+
+    ui->imgbtnClose->loadPictures(QStringLiteral("bannerclose_"));
+    ui->imgDown->setPixmap(optionalPicture(QStringLiteral("arrowdown")));
+    ui->imgUp->setPixmap(optionalPicture(QStringLiteral("arrowup")));
+    ui->Image1->setPixmap(optionalPicture(QStringLiteral("finished")));
+}
+
+void TFrmCommInst::showBannerTexts()
+{
+    QApplication::setApplicationDisplayName(FConfigFile->Title);
+    setWindowTitle(FConfigFile->Title);
+    ui->lblTitle->setText(FConfigFile->Title);
+    ui->lblVersion->setText(FConfigFile->Version);
+    ui->lblDescription->setText(FConfigFile->Description);
+    ui->lblBigTitle->setText(FConfigFile->BigTitle);
+    ui->lblBigTitle->adjustSize();
+    ui->lblVersion->adjustSize();
+    ui->lblVersion->move(ui->lblBigTitle->x() + ui->lblBigTitle->width() + 10, ui->lblVersion->y());
+}
+
+void TFrmCommInst::closeEvent(QCloseEvent *event)
+{
+    // Closing the window ends the program, also when it was never shown.
+    event->accept();
+    postQuit();
+}
+
+bool TFrmCommInst::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == ui->imgDown || watched == ui->imgUp) {
+            ToggleCustomInstall();
+            return true;
+        }
+        if (watched == ui->lblMinimize) {
+            lblMinimizeClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrmCommInst::imgbtnCloseClick()
+{
+    if (ShowConfirm(QStringLiteral("您确定要退出安装吗?")))
+        close();
+}
+
+void TFrmCommInst::ToggleCustomInstall()
+{
+    FImgDown = !FImgDown;
+    ui->imgDown->setVisible(!ui->imgDown->isVisible());
+    ui->imgUp->setVisible(!ui->imgUp->isVisible());
+    setFixedHeight(FImgDown ? 500 : 400);
+}
+
+void TFrmCommInst::btnChangeInstallClick()
+{
+    const QString chosen =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("请选择软件安装目录"),
+                                          QDir::fromNativeSeparators(ui->edtPath->text()));
+    if (chosen.isEmpty())
+        return;
+    const QString separator = chosen.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
+    ui->edtPath->setText(
+        QDir::toNativeSeparators(chosen + separator + FConfigFile->ProgramDirName));
+}
+
+void TFrmCommInst::tmrAutoInstTimer()
+{
+    tmrAutoInst.stop();
+    btnInstallClick();
+    close();
+}
+
+void TFrmCommInst::pbProgressChange(int value)
+{
+    ui->lblPercentNum->setText(QString::number(value) + QLatin1Char('%'));
+}
+
+void TFrmCommInst::lblMinimizeClick()
+{
+    showMinimized();
+}
+
+QString TFrmCommInst::GetFromSource() const
+{
+    QString left;
+    QString right;
+    SplitAtChar(GetExeFileName(), QLatin1Char('_'), left, right);
+    return right;
+}
+
+QString TFrmCommInst::MainProgFullPath() const
+{
+    return FTargetDir + FConfigFile->MainProgPath + FConfigFile->MainProg;
+}
+
+void TFrmCommInst::runProgress(int from, int to, int pauseMs)
+{
+    QProgressBar *bar = FUninstallRole ? ui->pbUninstall : ui->pbProgress;
+    for (int value = from; value <= to; ++value) {
+        bar->setValue(value);
+        QCoreApplication::processEvents();
+        QThread::msleep(static_cast<unsigned long>(pauseMs));
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QStringList>
+#include <QTcpServer>
+
+// A small real HTTP server on 127.0.0.1 standing in for the installer's web
+// service: it answers the download-information request with a set body,
+// serves set files, answers the reports with "{}" and notes every request
+// target in order. It answers from the test's event loop, so tests wait with
+// QTRY_* while a child installer talks to it.
+class ServiceServer : public QObject
+{
+    Q_OBJECT
+public:
+    ServiceServer();
+
+    QString baseUrl() const;
+    // Body of "/api/config/soft_down"; an empty one gives 404.
+    void setDownloadInfo(const QByteArray &json) { m_downloadInfo = json; }
+    // Bodies given in turn to the download-information request; the last one
+    // stays.
+    void setDownloadInfoSequence(const QList<QByteArray> &bodies) { m_sequence = bodies; }
+    void serveFile(const QString &path, const QByteArray &content)
+    {
+        m_files.insert(path, content);
+    }
+    // Files go out in small slices with pauses between, as from a far server.
+    void setSlow(bool slow) { m_slow = slow; }
+    // Request targets (path and query) in the order they came.
+    QStringList requests() const { return m_requests; }
+
+private:
+    void onNewConnection();
+    void answer(QTcpSocket *socket, const QByteArray &request);
+    void sendSlowly(QTcpSocket *socket, const QByteArray &body);
+
+    QTcpServer m_server;
+    QByteArray m_downloadInfo;
+    QList<QByteArray> m_sequence;
+    QHash<QString, QByteArray> m_files;
+    QStringList m_requests;
+    bool m_slow = false;
+};
