@@ -58,5 +58,18 @@ cp "$BENCH" "$SESSION/bin/recordbench"
 cp "$ROOT/bench/ffmpeg-logger.sh" "$SESSION/bin/ffmpeg"
 echo "Uptime: $(uptime)"
 python3 "$ROOT/bench/run.py" "$SESSION/bin" "$SESSION/out"
+
+# The installer's extraction of its payload against a plain unzip, three times.
+PAYLOAD="$ROOT/build/installer/payload.zip"
+if [ -x "$ROOT/build/bench/installbench" ] && [ -f "$PAYLOAD" ]; then
+    for _ in 1 2 3; do
+        rm -rf "$SESSION/installed" "$SESSION/unzipped"
+        installer="$("$ROOT/build/bench/installbench" "$PAYLOAD" "$SESSION/installed")"
+        start=$(date +%s.%N)
+        unzip -q -o "$PAYLOAD" -d "$SESSION/unzipped"
+        took=$(awk -v from="$start" -v to="$(date +%s.%N)" 'BEGIN { printf "%.3f", to - from }')
+        echo "installer payload: $installer; plain unzip $took s"
+    done
+fi
 [ -n "${BENCH_KEEP:-}" ] && echo "Recordings kept in $SESSION/out"
 true
