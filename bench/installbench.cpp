@@ -19,8 +19,8 @@ int main(int argc, char *argv[])
     }
     QElapsedTimer timer;
     timer.start();
-    const bool good = UnzipToFolder(arguments.at(1), arguments.at(2), ArchivePassword(),
-                                    [](int) {});
+    const bool good =
+        UnzipToFolder(arguments.at(1), arguments.at(2), ArchivePassword(), [](int) {});
     std::printf("extract_s %.3f %s\n", timer.nsecsElapsed() / 1e9, good ? "good" : "FAILED");
     return good ? 0 : 1;
 }
