@@ -1,7 +1,455 @@
 #include "windows/mainwindow.h"
 
-MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
+#include "engine/audiodevicelisting.h"
+#include "engine/dlgconcat.h"
+#include "engine/screenfloating.h"
+#include "platform/desktophelpers.h"
+#include "selection/screencapture.h"
+#include "ui_mainwindow.h"
+#include "windows/audiofilter.h"
+#include "windows/cdlgmessage.h"
+#include "windows/myglobalshortcut.h"
+#include "windows/stylesheet.h"
+#include "windows/videomessage.h"
+#include "windows/watermark.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDesktopWidget>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace
+{
+
+// The product's pages are settings of the build.
+const QUrl kHomePage(QStringLiteral(MIRELCAP_HOME_PAGE));
+const QUrl kCoursePage(QStringLiteral(MIRELCAP_COURSE_PAGE));
+const QString kQqGroupNumber = QStringLiteral(MIRELCAP_QQ_GROUP_NUMBER);
+
+QUrl qqGroupJoinPage()
+{
+    QUrl url(QStringLiteral(MIRELCAP_QQ_JOIN_PAGE));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("idkey"), QStringLiteral(MIRELCAP_QQ_GROUP_KEY));
+    url.setQuery(query);
+    return url;
+}
+
+// "F1" … "F12" for those keys, else an empty text.
+QString functionKeyText(int key)
+{
+    if (key < Qt::Key_F1 || key > Qt::Key_F12)
+        return {};
+    return QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
+}
+
+// The final file: the first segment's name without the "@" and the one
+// character after it, in the output folder.
+QString finalPath(const QString &outputFolder, const QString &firstSegment)
+{
+    QString name = QFileInfo(firstSegment).fileName();
+    const int at = name.lastIndexOf(QLatin1Char('@'));
+    if (at >= 0)
+        name.remove(at, 2);
+    return outputFolder + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindowClass>())
+{
+    ui->setupUi(this);
+
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowFlags(Qt::FramelessWindowHint);
+    setStyleSheet(styleSheetResource(QStringLiteral(":/Resources/mainwindow.css")));
+
+    systemSoundSeen = checkAudioFilter(this);
+
+    fillControls();
+
+    for (Hotkey *hotkey : {&startHotkey, &stopHotkey, &pauseHotkey})
+        setHotkey(*hotkey, hotkey->key);
+
+    show();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::fillControls()
 {
     setWindowTitle(QStringLiteral("Tavrix录屏软件"));
-    resize(640, 400);
+    ui->label_version->setText(QStringLiteral("Tavrix录屏软件 v3.3.0"));
+    ui->btn_tvx->setText(ui->btn_tvx->text() + kHomePage.host());
+    ui->btn_qq->setText(ui->btn_qq->text() + kQqGroupNumber);
+
+    ui->edit_outputDir->setReadOnly(true);
+    ui->edit_watermark->setReadOnly(true);
+
+    ui->edit_start->setText(startHotkey.key);
+    ui->edit_stop->setText(stopHotkey.key);
+    ui->edit_pause->setText(pauseHotkey.key);
+    for (QLineEdit *edit : {ui->edit_start, ui->edit_stop, ui->edit_pause})
+        edit->installEventFilter(this);
+
+    ui->edit_outputDir->setText(config.outputPath());
+    ui->edit_outputDir->setCursorPosition(0);
+    showWatermarkSummary();
+
+    // Each box is filled and set before it is connected, so loading the
+    // settings runs no slot (and no device listing).
+    ui->cbox_audio->addItem(QStringLiteral("仅录制系统声音"), QVariant());
+    ui->cbox_audio->addItem(QStringLiteral("仅录制麦克风声音"), QVariant());
+    ui->cbox_audio->addItem(QStringLiteral("同时录制系统声音和麦克风"), QVariant());
+    ui->cbox_audio->setCurrentIndex(config.audioType());
+    connect(ui->cbox_audio, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &MainWindow::on_cbox_audio_changed);
+
+    ui->cbox_quality->addItem(QStringLiteral("低质量"), QVariant());
+    ui->cbox_quality->addItem(QStringLiteral("推荐"), QVariant());
+    ui->cbox_quality->addItem(QStringLiteral("高质量"), QVariant());
+    ui->cbox_quality->setCurrentIndex(config.videoQuality());
+    connect(ui->cbox_quality, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &MainWindow::on_cbox_quality_changed);
+
+    ui->cbox_format->addItem(QStringLiteral("mp4"), QVariant());
+    ui->cbox_format->addItem(QStringLiteral("flv"), QVariant());
+    ui->cbox_format->setCurrentIndex(config.videoFormat());
+    connect(ui->cbox_format, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &MainWindow::on_cbox_format_changed);
+}
+
+void MainWindow::setHotkey(Hotkey &hotkey, const QString &key)
+{
+    hotkey.key = key;
+    // The old key is released before the new one is grabbed.
+    hotkey.shortcut.reset();
+    hotkey.shortcut = std::make_unique<MyGlobalShortCut>(key);
+    connect(hotkey.shortcut.get(), &MyGlobalShortCut::activated, this, hotkey.action);
+}
+
+MainWindow::Hotkey *MainWindow::hotkeyOfEdit(const QObject *edit)
+{
+    if (edit == ui->edit_start)
+        return &startHotkey;
+    if (edit == ui->edit_stop)
+        return &stopHotkey;
+    if (edit == ui->edit_pause)
+        return &pauseHotkey;
+    return nullptr;
+}
+
+bool MainWindow::isHotkeyInUse(const QString &key) const
+{
+    return key == startHotkey.key || key == stopHotkey.key || key == pauseHotkey.key;
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    Hotkey *hotkey = hotkeyOfEdit(watched);
+    if (event->type() != QEvent::KeyPress || !hotkey)
+        return QMainWindow::eventFilter(watched, event);
+
+    // Only F1 to F12 can be typed here, and no key serves two actions.
+    const QString key = functionKeyText(static_cast<QKeyEvent *>(event)->key());
+    if (key.isEmpty() || isHotkeyInUse(key))
+        return true;
+    static_cast<QLineEdit *>(watched)->setText(key);
+    setHotkey(*hotkey, key);
+    return true;
+}
+
+void MainWindow::mousePressEvent(QMouseEvent *event)
+{
+    QMainWindow::mousePressEvent(event);
+    drag.press(this, event);
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    QMainWindow::mouseMoveEvent(event);
+    drag.move(this, event);
+    placeNotice();
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent *event)
+{
+    QMainWindow::mouseReleaseEvent(event);
+    drag.release();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (recordingBar && recordingBar->state() != 0) {
+        CDlgMessage dialog(this, 2, QStringLiteral("正在录像中，确认退出？"));
+        dialog.exec();
+        if (!dialog.accepted()) {
+            event->ignore();
+            return;
+        }
+        recordingBar->on_btn_stop_clicked();
+    }
+    event->accept();
+}
+
+void MainWindow::on_btn_hide_clicked()
+{
+    showMinimized();
+    notice.reset();
+}
+
+void MainWindow::on_btn_close_clicked()
+{
+    close();
+}
+
+void MainWindow::on_btn_start_clicked()
+{
+    regionFrame.reset();
+    notice.reset();
+    // The frame brings up the selection overlay; this window stays as it is
+    // until an area is confirmed.
+    regionFrame = std::make_unique<ScreenCapture>(nullptr);
+    connect(regionFrame.get(), &ScreenCapture::screenSelect, this, &MainWindow::on_screenSelected);
+}
+
+void MainWindow::on_screenSelected(QRect screenRect)
+{
+    showMinimized();
+    recordingBar.reset();
+    recordingBar = std::make_unique<ScreenFloating>(nullptr);
+    // Queued, so the bar has left the emitting call before this window
+    // deletes it.
+    connect(recordingBar.get(), &ScreenFloating::sig_screenClose, this, &MainWindow::on_screenClose,
+            Qt::QueuedConnection);
+    connect(recordingBar.get(), &ScreenFloating::sig_recordStart, this, &MainWindow::on_recordStart,
+            Qt::QueuedConnection);
+    connect(recordingBar.get(), &ScreenFloating::sig_recordDone, this, &MainWindow::on_recordDone,
+            Qt::QueuedConnection);
+    connect(recordingBar.get(), &ScreenFloating::sig_recordError, this, &MainWindow::on_recordError,
+            Qt::QueuedConnection);
+
+    recordingBar->placeBelow(screenRect);
+    recordingBar->setRegion(screenRect);
+    recordingBar->setFormat(ui->cbox_format->currentIndex());
+    recordingBar->setAudioType(ui->cbox_audio->currentIndex());
+    recordingBar->setQuality(ui->cbox_quality->currentIndex());
+    recordingBar->setConfig(config);
+}
+
+void MainWindow::on_recordStart()
+{
+    setOptionButtonsEnabled(false);
+}
+
+void MainWindow::on_recordDone(QStringList listFile)
+{
+    centreOnDesktop();
+    if (listFile.isEmpty())
+        return;
+    endRecording();
+
+    const QString target = finalPath(config.outputPath(), listFile.first());
+    QString error;
+    if (listFile.size() > 1) {
+        DlgConcat concat(&config, target, listFile, this);
+        concat.exec();
+        error = concat.errorText();
+    } else if (!QFile::rename(listFile.first(), target)) {
+        // The segment stays where it is, so nothing is lost.
+        error = QStringLiteral("视频保存失败，录像文件仍在：%1")
+                    .arg(QDir::toNativeSeparators(listFile.first()));
+    }
+
+    showNormal();
+    if (error.isEmpty())
+        showNotice(target);
+    else
+        showMessage(error);
+    setOptionButtonsEnabled(true);
+}
+
+void MainWindow::on_recordError(QString errMsg)
+{
+    centreOnDesktop();
+    endRecording();
+    showNormal();
+    showMessage(errMsg);
+    if (errMsg.contains(QLatin1String("virtual-audio-capturer"))) {
+        CDlgMessage question(this, 2, QStringLiteral("是否尝试修复？"));
+        question.exec();
+        if (question.accepted())
+            registerAudioFilter(true);
+    }
+    setOptionButtonsEnabled(true);
+}
+
+void MainWindow::on_screenClose()
+{
+    endRecording();
+    showNormal();
+}
+
+void MainWindow::on_closeVMsg()
+{
+    notice.reset();
+}
+
+void MainWindow::on_hotkey_start()
+{
+    if (recordingBar)
+        recordingBar->on_btn_start_clicked();
+    else
+        on_btn_start_clicked();
+}
+
+void MainWindow::on_hotkey_stop()
+{
+    if (recordingBar)
+        recordingBar->on_btn_stop_clicked();
+}
+
+void MainWindow::on_hotkey_pause()
+{
+    if (!recordingBar)
+        return;
+    if (recordingBar->state() == 1)
+        recordingBar->on_btn_pause_clicked();
+    else if (recordingBar->state() == 2)
+        recordingBar->on_btn_continue_clicked();
+}
+
+void MainWindow::on_cbox_audio_changed(int index)
+{
+    // Index 1 is the microphone alone; the others need the system-sound device.
+    if (!systemSoundSeen && index != 1) {
+        if (AudioDeviceListing::run().hasSystemSound())
+            systemSoundSeen = true;
+        else
+            showMessage(QStringLiteral("尚未安装dshow，可能无法录制系统声音！"));
+    }
+    config.setAudioType(index);
+    if (recordingBar)
+        recordingBar->setAudioType(index);
+}
+
+void MainWindow::on_cbox_quality_changed(int index)
+{
+    config.setVideoQuality(index);
+    if (recordingBar)
+        recordingBar->setQuality(index);
+}
+
+void MainWindow::on_cbox_format_changed(int index)
+{
+    config.setVideoFormat(index);
+    if (recordingBar)
+        recordingBar->setFormat(index);
+}
+
+void MainWindow::on_btn_outputDir_clicked()
+{
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("选择视频文件夹，不支持中文路径"),
+                                          QStringLiteral("/home"), QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return;
+    ui->edit_outputDir->setText(folder);
+    config.setOutputPath(folder);
+}
+
+void MainWindow::on_btn_openDir_clicked()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(config.outputPath()));
+}
+
+void MainWindow::on_btn_settings_clicked()
+{
+    DesktopHelpers::openSoundSettings();
+}
+
+void MainWindow::on_btn_watermark_clicked()
+{
+    Watermark dialog(config.waterMark(), this);
+    dialog.exec();
+    config.waterMark() = dialog.waterMark();
+    showWatermarkSummary();
+}
+
+void MainWindow::on_btn_tvx_clicked()
+{
+    QDesktopServices::openUrl(kHomePage);
+}
+
+void MainWindow::on_btn_qq_clicked()
+{
+    QDesktopServices::openUrl(qqGroupJoinPage());
+}
+
+void MainWindow::on_btn_openUrl_clicked()
+{
+    QDesktopServices::openUrl(kCoursePage);
+}
+
+void MainWindow::showWatermarkSummary()
+{
+    const QWaterMark &mark = config.waterMark();
+    switch (mark.markType()) {
+    case 0:
+        ui->edit_watermark->setText(QStringLiteral("无水印"));
+        break;
+    case 1:
+        ui->edit_watermark->setText(mark.imageMarkPath());
+        break;
+    case 2:
+        ui->edit_watermark->setText(mark.textMark());
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::centreOnDesktop()
+{
+    const QWidget *desktop = QApplication::desktop();
+    move((desktop->width() - width()) / 2, (desktop->height() - height()) / 2);
+}
+
+void MainWindow::endRecording()
+{
+    regionFrame.reset();
+    recordingBar.reset();
+}
+
+void MainWindow::showNotice(const QString &path)
+{
+    notice.reset();
+    notice = std::make_unique<VideoMessage>(path);
+    connect(notice.get(), &VideoMessage::sig_closeVMsg, this, &MainWindow::on_closeVMsg);
+    placeNotice();
+}
+
+void MainWindow::placeNotice()
+{
+    if (notice)
+        notice->move(x(), y() + height() + 3);
+}
+
+void MainWindow::setOptionButtonsEnabled(bool enabled)
+{
+    ui->btn_outputDir->setEnabled(enabled);
+    ui->btn_watermark->setEnabled(enabled);
+}
+
+void MainWindow::showMessage(const QString &text)
+{
+    CDlgMessage dialog(this, 1, text);
+    dialog.exec();
 }

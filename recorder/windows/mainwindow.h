@@ -1,11 +1,95 @@
 #pragma once
 
-#include <QWidget>
+#include "engine/qvideoconfig.h"
+#include "windows/windowdrag.h"
 
-// The recorder's main window.
-class MainWindow : public QWidget
+#include <QMainWindow>
+#include <QRect>
+#include <QStringList>
+#include <memory>
+
+namespace Ui
+{
+class MainWindowClass;
+}
+class MyGlobalShortCut;
+class ScreenCapture;
+class ScreenFloating;
+class VideoMessage;
+
+// The recorder's panel: options, hotkeys and the start of a region selection.
+// It owns the short-lived objects of one recording (region frame, recording
+// bar, saved-file notice) and turns the finished segments into the video.
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void on_btn_hide_clicked();
+    void on_btn_close_clicked();
+    void on_btn_start_clicked();
+    void on_btn_outputDir_clicked();
+    void on_btn_settings_clicked();
+    void on_btn_watermark_clicked();
+    void on_btn_tvx_clicked();
+    void on_btn_qq_clicked();
+    void on_btn_openUrl_clicked();
+    void on_btn_openDir_clicked();
+
+    void on_cbox_audio_changed(int index);
+    void on_cbox_quality_changed(int index);
+    void on_cbox_format_changed(int index);
+
+    void on_screenSelected(QRect screenRect);
+    void on_screenClose();
+    void on_recordStart();
+    void on_recordDone(QStringList listFile);
+    void on_recordError(QString errMsg);
+    void on_closeVMsg();
+
+    void on_hotkey_start();
+    void on_hotkey_stop();
+    void on_hotkey_pause();
+
+private:
+    // One of the three global hotkeys: its key text, its registration and
+    // the slot it drives.
+    struct Hotkey {
+        QString key;
+        std::unique_ptr<MyGlobalShortCut> shortcut;
+        void (MainWindow::*action)();
+    };
+
+    void fillControls();
+    void setHotkey(Hotkey &hotkey, const QString &key);
+    Hotkey *hotkeyOfEdit(const QObject *edit);
+    bool isHotkeyInUse(const QString &key) const;
+    void showWatermarkSummary();
+    void centreOnDesktop();
+    void endRecording();
+    void showNotice(const QString &path);
+    void placeNotice();
+    void setOptionButtonsEnabled(bool enabled);
+    void showMessage(const QString &text);
+
+    std::unique_ptr<Ui::MainWindowClass> ui;
+    WindowDrag drag;
+    std::unique_ptr<ScreenCapture> regionFrame;
+    std::unique_ptr<ScreenFloating> recordingBar;
+    std::unique_ptr<VideoMessage> notice;
+    bool systemSoundSeen = false;
+    Hotkey startHotkey{QStringLiteral("F6"), nullptr, &MainWindow::on_hotkey_start};
+    Hotkey stopHotkey{QStringLiteral("F7"), nullptr, &MainWindow::on_hotkey_stop};
+    Hotkey pauseHotkey{QStringLiteral("F8"), nullptr, &MainWindow::on_hotkey_pause};
+    QVideoConfig config;
 };

@@ -1,3 +1,4 @@
+#include "platform/soundserver.h"
 #include "support/testenvironment.h"
 
 #include <QSettings>
@@ -53,6 +54,11 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             QSKIP("needs xdotool");
+        // A returning user with the system-sound device: the main window
+        // comes up without the first-start question.
+        QVERIFY(SoundServer::loadSystemSoundSource(true));
+        QSettings config(configFile(), QSettings::IniFormat);
+        config.setValue(QStringLiteral("start/first"), false);
     }
 
     void aSecondStartBringsTheFirstForward()
@@ -117,10 +123,16 @@ private slots:
     {
         QFile::remove(configFile());
         auto recorder = startRecorder({QStringLiteral("RUNAS")});
-        QTRY_VERIFY_WITH_TIMEOUT(!recorderWindows().isEmpty(), 10000);
+        // A first start: the normal path greets with its message first.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                      QStringLiteral("--name"), QStringLiteral("^警告$")})
+                 .isEmpty(),
+            10000);
         QCOMPARE(recorder->state(), QProcess::Running);
         stop(*recorder);
-        QVERIFY(!QSettings(configFile(), QSettings::IniFormat).contains(QStringLiteral("start/first")));
+        QVERIFY(
+            !QSettings(configFile(), QSettings::IniFormat).contains(QStringLiteral("start/first")));
     }
 };
 

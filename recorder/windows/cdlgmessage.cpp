@@ -1,0 +1,60 @@
+#include "windows/cdlgmessage.h"
+
+#include "ui_cdlgmessage.h"
+#include "windows/stylesheet.h"
+
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QMouseEvent>
+
+CDlgMessage::CDlgMessage(QWidget *parent, int type, const QString &text)
+    : QDialog(parent), ui(std::make_unique<Ui::CDlgMessage>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setWindowModality(Qt::WindowModal);
+    setStyleSheet(styleSheetResource(QStringLiteral(":/Resources/CDlgMessage.css")));
+    ui->textEdit->setText(text);
+    if (type == 1)
+        ui->btnCancel->hide();
+
+    const QWidget *desktop = QApplication::desktop();
+    move((desktop->width() - width()) / 2, (desktop->height() - height()) / 2);
+    show();
+}
+
+CDlgMessage::~CDlgMessage() = default;
+
+void CDlgMessage::mousePressEvent(QMouseEvent *event)
+{
+    QDialog::mousePressEvent(event);
+    drag.press(this, event);
+}
+
+void CDlgMessage::mouseReleaseEvent(QMouseEvent *event)
+{
+    QDialog::mouseReleaseEvent(event);
+    drag.release();
+}
+
+void CDlgMessage::mouseMoveEvent(QMouseEvent *event)
+{
+    QDialog::mouseMoveEvent(event);
+    drag.move(this, event);
+}
+
+void CDlgMessage::on_btnTopClose_clicked()
+{
+    close();
+}
+
+void CDlgMessage::on_btnOk_clicked()
+{
+    m_accepted = true;
+    close();
+}
+
+void CDlgMessage::on_btnCancel_clicked()
+{
+    close();
+}

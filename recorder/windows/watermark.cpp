@@ -1,0 +1,185 @@
+#include "windows/watermark.h"
+
+#include "ui_watermark.h"
+#include "windows/cdlgmessage.h"
+#include "windows/stylesheet.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace
+{
+
+constexpr int kModeNone = 0;
+constexpr int kModePicture = 1;
+constexpr int kModeText = 2;
+
+const char *const kColours[] = {"黑色", "白色", "红色", "黄色", "绿色"};
+const char *const kCorners[] = {"右上角", "左上角", "右下角", "左下角"};
+
+// The same file under another name (or the same name) counts as the same.
+bool isSameFile(const QString &a, const QString &b)
+{
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    return first.exists() && second.exists() &&
+           first.canonicalFilePath() == second.canonicalFilePath();
+}
+
+} // namespace
+
+Watermark::Watermark(const QWaterMark &current, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::Watermark>()), water_mark(false)
+{
+    water_mark = current;
+    ui->setupUi(this);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setWindowModality(Qt::WindowModal);
+    setStyleSheet(styleSheetResource(QStringLiteral(":/Resources/Watermark.css")));
+
+    ui->edit_pic->setReadOnly(true);
+    for (const char *colour : kColours)
+        ui->cbox_fontColor->addItem(QString::fromUtf8(colour));
+    ui->cbox_fontColor->setCurrentIndex(water_mark.textMarkColor());
+    for (const char *corner : kCorners)
+        ui->cbox_posText->addItem(QString::fromUtf8(corner));
+    ui->cbox_posText->setCurrentIndex(water_mark.textMarkPos());
+    for (const char *corner : kCorners)
+        ui->cbox_posPic->addItem(QString::fromUtf8(corner));
+    ui->cbox_posPic->setCurrentIndex(water_mark.imageMarkPos());
+    ui->edit_pic->setText(water_mark.imageMarkPath());
+    ui->edit_fontSize->setText(QString::number(water_mark.textMarkFontSize()));
+    ui->edit_text->setText(water_mark.textMark());
+    connect(ui->edit_text, &QLineEdit::textChanged, this, &Watermark::on_textChanged,
+            Qt::UniqueConnection);
+    switch (water_mark.markType()) {
+    case kModeNone:
+        ui->radio_none->setChecked(true);
+        break;
+    case kModePicture:
+        ui->radio_pic->setChecked(true);
+        break;
+    case kModeText:
+        ui->radio_text->setChecked(true);
+        break;
+    default:
+        break;
+    }
+    show();
+}
+
+Watermark::~Watermark() = default;
+
+void Watermark::mousePressEvent(QMouseEvent *event)
+{
+    QDialog::mousePressEvent(event);
+    drag.press(this, event);
+}
+
+void Watermark::mouseReleaseEvent(QMouseEvent *event)
+{
+    QDialog::mouseReleaseEvent(event);
+    drag.release();
+}
+
+void Watermark::mouseMoveEvent(QMouseEvent *event)
+{
+    QDialog::mouseMoveEvent(event);
+    drag.move(this, event);
+}
+
+QString Watermark::choosePictureFile()
+{
+    return QFileDialog::getOpenFileName(this, QStringLiteral("选择水印图片(.png格式)"),
+                                        QStringLiteral("/home"),
+                                        QStringLiteral("All Formats (*.png);;PNG (*.png);;"
+                                                       "All Files (*.*)"));
+}
+
+void Watermark::on_btn_close_clicked()
+{
+    close();
+}
+
+void Watermark::on_btn_cancel_clicked()
+{
+    close();
+}
+
+void Watermark::on_btn_ok_clicked()
+{
+    if (ui->radio_none->isChecked())
+        water_mark.setMarkType(kModeNone);
+    else if (ui->radio_text->isChecked())
+        water_mark.setMarkType(kModeText);
+    else if (ui->radio_pic->isChecked())
+        water_mark.setMarkType(kModePicture);
+    water_mark.setTextMark(ui->edit_text->text());
+    water_mark.setTextMarkFontSize(ui->edit_fontSize->text().toInt(nullptr, 10));
+    water_mark.setTextMarkColor(ui->cbox_fontColor->currentIndex());
+    water_mark.setTextMarkPos(ui->cbox_posText->currentIndex());
+    water_mark.setImageMarkPath(ui->edit_pic->text());
+    water_mark.setImageMarkPos(ui->cbox_posPic->currentIndex());
+    close();
+}
+
+void Watermark::on_btn_pic_clicked()
+{
+    const QString path = choosePictureFile();
+    if (path.isEmpty()) {
+        showMessage(QStringLiteral("图片文件不存在！\n错误代码：80"));
+        return;
+    }
+    if (!QFileInfo::exists(path)) {
+        showMessage(QStringLiteral("图片文件不存在！\n错误代码：81"));
+        return;
+    }
+    const QString error = copyPicture(path);
+    if (error.isEmpty()) {
+        ui->edit_pic->setText(QFileInfo(path).fileName());
+        ui->radio_pic->setChecked(true);
+    } else {
+        showMessage(error);
+        ui->radio_none->setChecked(true);
+    }
+}
+
+void Watermark::on_textChanged(const QString &text)
+{
+    if (text.isEmpty())
+        ui->radio_none->setChecked(true);
+    else
+        ui->radio_text->setChecked(true);
+}
+
+// ffmpeg reads the picture as "water.png" from its working folder; the copy
+// in the program folder serves a recorder started from elsewhere.
+QString Watermark::copyPicture(const QString &path) const
+{
+    const QString programCopy =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/water.png");
+    const QString workingCopy = QDir::currentPath() + QStringLiteral("/water.png");
+
+    // Picking one of the copies themselves: removing the copy first would
+    // destroy the picture, so that copy is left as it is.
+    if (programCopy != workingCopy && !isSameFile(path, programCopy)) {
+        QFile::remove(programCopy);
+        QFile::copy(path, programCopy);
+    }
+    if (isSameFile(path, workingCopy))
+        return QString();
+    if (QFile::exists(workingCopy) && !QFile::remove(workingCopy))
+        return QStringLiteral("图片文件操作失败！\n错误代码：82\n");
+    if (!QFile::copy(path, workingCopy))
+        return QStringLiteral("图片文件打开失败！\n错误代码：83\n");
+    return QString();
+}
+
+void Watermark::showMessage(const QString &text)
+{
+    CDlgMessage message(this, 1, text);
+    message.exec();
+}

@@ -1,0 +1,218 @@
+#include "e2e/recordersession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace
+{
+
+constexpr QSize kMainSize(367, 315);
+constexpr QSize kBarSize(216, 48);
+constexpr int kNoticeWidth = 367;
+constexpr int kMessageWidth = 340;
+
+bool isAccentGreen(QRgb pixel)
+{
+    return qAbs(qRed(pixel) - 58) < 16 && qAbs(qGreen(pixel) - 187) < 16 &&
+           qAbs(qBlue(pixel) - 138) < 16;
+}
+
+} // namespace
+
+RecorderSession::RecorderSession() = default;
+
+RecorderSession::~RecorderSession()
+{
+    stop();
+}
+
+void RecorderSession::writeConfig(int audioType, int format, const QString &outputFolder)
+{
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Mirelcap";
+    QDir().mkpath(folder);
+    QSettings config(folder + "/config.ini", QSettings::IniFormat);
+    config.setValue("start/first", false);
+    config.setValue("video/audio_type", audioType);
+    config.setValue("video/video_format", format);
+    config.setValue("video/output_path", outputFolder);
+    config.setValue("mark/mark_type", 0);
+}
+
+bool RecorderSession::start()
+{
+    process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    // ffmpeg finds "font.otf" and "water.png" in the recorder's folder.
+    process->setWorkingDirectory(QFileInfo(QStringLiteral(MIRELCAP_BINARY)).absolutePath());
+    process->start(QStringLiteral(MIRELCAP_BINARY), QStringList());
+    return process->waitForStarted(30000);
+}
+
+bool RecorderSession::isRunning() const
+{
+    return process && process->state() == QProcess::Running;
+}
+
+qint64 RecorderSession::pid() const
+{
+    return process ? process->processId() : 0;
+}
+
+void RecorderSession::stop()
+{
+    if (!process)
+        return;
+    if (process->state() != QProcess::NotRunning) {
+        process->terminate();
+        if (!process->waitForFinished(10000))
+            process->kill();
+        process->waitForFinished(10000);
+    }
+    const QByteArray output = process->readAll();
+    if (!output.isEmpty())
+        qInfo().noquote() << "recorder output:\n" << output;
+    process.reset();
+}
+
+QList<QRect> RecorderSession::visibleWindows() const
+{
+    QList<QRect> windows;
+    if (!isRunning())
+        return windows;
+    const QStringList ids = xdotool({"search", "--onlyvisible", "--pid", QString::number(pid())})
+                                .split('\n', Qt::SkipEmptyParts);
+    for (const QString &id : ids) {
+        QRect geometry;
+        const QStringList lines =
+            xdotool({"getwindowgeometry", "--shell", id}).split('\n', Qt::SkipEmptyParts);
+        for (const QString &line : lines) {
+            const QString name = line.section('=', 0, 0);
+            const int value = line.section('=', 1).toInt();
+            if (name == "X")
+                geometry.moveLeft(value);
+            else if (name == "Y")
+                geometry.moveTop(value);
+            else if (name == "WIDTH")
+                geometry.setWidth(value);
+            else if (name == "HEIGHT")
+                geometry.setHeight(value);
+        }
+        if (!geometry.isEmpty())
+            windows.append(geometry);
+    }
+    return windows;
+}
+
+QRect RecorderSession::find(Window window) const
+{
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    for (const QRect &geometry : visibleWindows()) {
+        const QSize size = geometry.size();
+        const bool match = [&] {
+            switch (window) {
+            case Window::Main:
+                return size == kMainSize;
+            case Window::Overlay:
+                return size == screen;
+            case Window::Bar:
+                return size == kBarSize;
+            case Window::Notice:
+                return size.width() == kNoticeWidth && size.height() <= 38;
+            case Window::Message:
+                return size.width() == kMessageWidth;
+            }
+            return false;
+        }();
+        if (match)
+            return geometry;
+    }
+    return {};
+}
+
+bool RecorderSession::isCapturing() const
+{
+    const QString parent = QString::number(pid());
+    const QStringList entries = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, so read after ")".
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 2 || fields.at(1) != parent.toLatin1())
+            continue;
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("x11grab"))
+            return true;
+    }
+    return false;
+}
+
+void RecorderSession::key(const QString &name)
+{
+    xdotool({"key", name});
+}
+
+void RecorderSession::click(const QPoint &point, int repeat)
+{
+    xdotool({"mousemove", "--sync", QString::number(point.x()), QString::number(point.y())});
+    xdotool({"click", "--repeat", QString::number(repeat), "--delay", "80", "1"});
+}
+
+void RecorderSession::drag(const QPoint &from, const QPoint &to)
+{
+    xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())});
+    xdotool({"mousedown", "1"});
+    // A few steps, as a hand would move, so the overlay sees the drag.
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint point = from + (to - from) * step / 4;
+        xdotool({"mousemove", "--sync", QString::number(point.x()), QString::number(point.y())});
+    }
+    xdotool({"mouseup", "1"});
+}
+
+void RecorderSession::acceptMessage()
+{
+    // The OK button is the first green spot in the lower half of the dialog
+    // (the title strip, green too, is at the top).
+    const QRect dialog = find(Window::Message);
+    if (dialog.isEmpty())
+        return;
+    const QImage picture =
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, dialog.x(), dialog.y(), dialog.width(), dialog.height())
+            .toImage();
+    for (int y = picture.height() - 1; y > picture.height() / 2; --y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (isAccentGreen(picture.pixel(x, y))) {
+                click(dialog.topLeft() + QPoint(x + 10, y - 8));
+                return;
+            }
+        }
+    }
+}
+
+QString RecorderSession::xdotool(const QStringList &arguments)
+{
+    return run(QStringLiteral("xdotool"), arguments);
+}
+
+QString RecorderSession::run(const QString &program, const QStringList &arguments, int *exitCode)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    tool.waitForFinished(60000);
+    if (exitCode)
+        *exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// The real recorder as its own process, seen and driven only from outside:
+// its windows are found through the X server (by owner and size), keys and
+// clicks go through xdotool, its ffmpeg children are found in /proc.
+class RecorderSession
+{
+public:
+    // The recorder's windows, told apart by their size.
+    enum class Window { Main, Overlay, Bar, Notice, Message };
+
+    RecorderSession();
+    ~RecorderSession();
+
+    // Writes config.ini as a returning user would have it: not a first
+    // start, the given sound source and format, videos into outputFolder.
+    static void writeConfig(int audioType, int format, const QString &outputFolder);
+
+    bool start();
+    bool isRunning() const;
+    qint64 pid() const;
+    // Ends the recorder and prints what it wrote, for failing tests.
+    void stop();
+
+    QRect find(Window window) const;
+    bool isShown(Window window) const { return !find(window).isEmpty(); }
+
+    // Runs ffmpeg for a capture (not a device listing) as a child now?
+    bool isCapturing() const;
+
+    static void key(const QString &name);
+    static void click(const QPoint &point, int repeat = 1);
+    static void drag(const QPoint &from, const QPoint &to);
+    // Clicks the leftmost button of the message dialog (OK).
+    void acceptMessage();
+
+    static QString xdotool(const QStringList &arguments);
+    static QString run(const QString &program, const QStringList &arguments,
+                       int *exitCode = nullptr);
+
+private:
+    QList<QRect> visibleWindows() const;
+
+    std::unique_ptr<QProcess> process;
+};

@@ -1,0 +1,207 @@
+#include "engine/settings.h"
+#include "messagedismisser.h"
+#include "platform/soundserver.h"
+#include "support/testenvironment.h"
+#include "windows/audiofilter.h"
+
+#include <QSettings>
+
+// On the private sound server of the test command: the device is removed and
+// registered for real, and the relaunch starts the real recorder with "runas".
+class TestAudioFilter : public QObject
+{
+    Q_OBJECT
+
+    const QString kFirstStart = QStringLiteral("首次启动软件，需要获取管理员权限！");
+    const QString kRelaunchFailed = QStringLiteral("获取管理员权限失败，请使用管理员权限启动！");
+
+    bool m_presentAtStart = false;
+    QString m_config;
+
+    static QString run(const QString &program, const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, arguments);
+        process.waitForFinished(60000);
+        return QString::fromUtf8(process.readAll());
+    }
+
+    static bool listed()
+    {
+        const QString listing =
+            run(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"),
+                                           QStringLiteral("-sources"), QStringLiteral("pulse")});
+        return listing.contains(QLatin1String("virtual-audio-capturer ["));
+    }
+
+    static QStringList modules()
+    {
+        QStringList found;
+        const QString list =
+            run(QStringLiteral("pactl"),
+                {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")});
+        for (const QString &line : list.split(QLatin1Char('\n')))
+            if (line.contains(QLatin1String("source_name=virtual-audio-capturer")))
+                found << line.section(QLatin1Char('\t'), 0, 0);
+        return found;
+    }
+
+    // The relaunched recorder writes the same file through its own settings
+    // object; reopening reads what it left.
+    void setFirst(const QVariant &first)
+    {
+        Settings::close();
+        QSettings file(m_config, QSettings::IniFormat);
+        if (first.isValid())
+            file.setValue(QStringLiteral("start/first"), first);
+        else
+            file.remove(QStringLiteral("start/first"));
+        file.sync();
+        Settings::open(m_config);
+    }
+
+    bool first()
+    {
+        Settings::close();
+        Settings::open(m_config);
+        return Settings::boolValue(SettingsKey::kStart, SettingsKey::kFirst, true);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (run(QStringLiteral("pactl"), {QStringLiteral("info")}).isEmpty() ||
+            qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            QSKIP("needs the private sound server of the test command");
+        m_presentAtStart = listed();
+        // The config file of the recorder started by the relaunch.
+        m_config = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                   QStringLiteral("/Mirelcap/config.ini");
+        QDir().mkpath(QFileInfo(m_config).path());
+        Settings::open(m_config);
+        setRelaunchProgram(QStringLiteral(MIRELCAP_BINARY));
+    }
+
+    void init() { QVERIFY(SoundServer::unloadSystemSoundSource()); }
+
+    void cleanupTestCase()
+    {
+        SoundServer::unloadSystemSoundSource();
+        if (m_presentAtStart)
+            SoundServer::loadSystemSoundSource(false);
+    }
+
+    void aFirstStartRegistersThroughTheRelaunch()
+    {
+        setFirst(QVariant());
+        QVERIFY(!listed());
+        QWidget window;
+        MessageDismisser messages;
+        QCOMPARE(checkAudioFilter(&window), false);
+        QCOMPARE(messages.texts, QStringList{kFirstStart});
+        QCOMPARE(first(), false);
+        QVERIFY(listed());
+    }
+
+    void theRunasStartRegistersAndExits_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("runas") << QStringList{QStringLiteral("runas")};
+        QTest::newRow("runas and more")
+            << QStringList{QStringLiteral("runas"), QStringLiteral("--more")};
+    }
+    void theRunasStartRegistersAndExits()
+    {
+        QFETCH(QStringList, arguments);
+        setFirst(true);
+        QProcess recorder;
+        recorder.start(QStringLiteral(MIRELCAP_BINARY), arguments);
+        QVERIFY(recorder.waitForFinished(60000));
+        QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(recorder.exitCode(), 0);
+        QCOMPARE(first(), false);
+        QVERIFY(listed());
+    }
+
+    void aFirstStartAsksEvenWithTheDevicePresent()
+    {
+        QVERIFY(registerAudioFilter(false));
+        setFirst(true);
+        MessageDismisser messages;
+        QCOMPARE(checkAudioFilter(nullptr), false);
+        QCOMPARE(messages.texts, QStringList{kFirstStart});
+        QCOMPARE(first(), false);
+        QCOMPARE(modules().size(), 1);
+    }
+
+    void aLaterStartWithTheDeviceShowsNothing()
+    {
+        QVERIFY(registerAudioFilter(false));
+        setFirst(false);
+        MessageDismisser messages;
+        QCOMPARE(checkAudioFilter(nullptr), true);
+        QCOMPARE(messages.texts, QStringList());
+    }
+
+    void aLaterStartWithoutTheDeviceRegistersAgain()
+    {
+        setFirst(false);
+        MessageDismisser messages;
+        QCOMPARE(checkAudioFilter(nullptr), false);
+        QCOMPARE(messages.texts, QStringList{kFirstStart});
+        QVERIFY(listed());
+    }
+
+    void aFailingRelaunchIsReported()
+    {
+        setFirst(QVariant());
+        setRelaunchProgram(QStringLiteral("/nonexistent/Mirelcap"));
+        MessageDismisser messages;
+        const bool seen = checkAudioFilter(nullptr);
+        setRelaunchProgram(QStringLiteral(MIRELCAP_BINARY));
+        QCOMPARE(seen, false);
+        QCOMPARE(messages.texts, (QStringList{kFirstStart, kRelaunchFailed}));
+        QCOMPARE(first(), true);
+        QVERIFY(!listed());
+    }
+
+    void registeringTwiceKeepsOneDevice()
+    {
+        QVERIFY(registerAudioFilter(false));
+        QVERIFY(registerAudioFilter(false));
+        QCOMPARE(modules().size(), 1);
+    }
+
+    void aForcedRepairRegistersAfresh()
+    {
+        QVERIFY(registerAudioFilter(true));
+        QVERIFY(listed());
+        const QStringList before = modules();
+        QCOMPARE(before.size(), 1);
+        QVERIFY(registerAudioFilter(true));
+        const QStringList after = modules();
+        QCOMPARE(after.size(), 1);
+        QVERIFY(after != before);
+        QVERIFY(listed());
+    }
+
+    void noSoundServerMeansNoDevice()
+    {
+        const QByteArray server = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", "unix:/nonexistent/native");
+        const bool registered = registerAudioFilter(true);
+        setFirst(false);
+        setRelaunchProgram(QStringLiteral("/nonexistent/Mirelcap"));
+        MessageDismisser messages;
+        const bool seen = checkAudioFilter(nullptr);
+        setRelaunchProgram(QStringLiteral(MIRELCAP_BINARY));
+        qputenv("PULSE_SERVER", server);
+        QCOMPARE(registered, false);
+        QCOMPARE(seen, false);
+        QCOMPARE(messages.texts, (QStringList{kFirstStart, kRelaunchFailed}));
+    }
+};
+
+MIRELCAP_TEST_MAIN(TestAudioFilter)
+#include "tst_audiofilter.moc"
