@@ -225,7 +225,7 @@ private slots:
             segments << path;
             total_s += probeMedia(path).duration_s;
         }
-        const QString target = work.filePath(QStringLiteral("joined.mp4"));
+        const QString target = work.filePath(QStringLiteral("joined %1.mp4").arg(count));
         QVideoConfig config;
         config.setOutputPath(outputFolder);
         DlgConcat join(&config, target, segments);

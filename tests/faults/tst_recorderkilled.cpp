@@ -35,6 +35,14 @@ class TestRecorderKilled : public QObject
         return 0;
     }
 
+    static qint64 segmentBytes(const QDir &folder)
+    {
+        qint64 total = 0;
+        for (const QFileInfo &file : folder.entryInfoList({QStringLiteral("*.mp4")}, QDir::Files))
+            total += file.size();
+        return total;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -61,6 +69,9 @@ private slots:
         RecorderSession::key(QStringLiteral("F6"));
         qint64 ffmpeg = 0;
         QTRY_VERIFY_WITH_TIMEOUT((ffmpeg = capturingChild(recorder.pid())) > 0, kWindowTimeout_ms);
+        // Opening the sound source takes a while: wait for the first fragments.
+        const QDir segments(output.filePath(QStringLiteral("TVX_TEMP")));
+        QTRY_VERIFY_WITH_TIMEOUT(segmentBytes(segments) > 16 * 1024, kWindowTimeout_ms);
         QTest::qWait(3000);
 
         QCOMPARE(::kill(pid_t(recorder.pid()), SIGKILL), 0);
@@ -68,7 +79,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(processEnded(ffmpeg), kWindowTimeout_ms);
         recorder.stop();
 
-        const QDir segments(output.filePath(QStringLiteral("TVX_TEMP")));
         const QStringList left = segments.entryList({QStringLiteral("*.mp4")});
         QCOMPARE(left.size(), 1);
         const QString segment = segments.filePath(left.first());
