@@ -11,7 +11,9 @@ QWaterMark::QWaterMark(bool load, QObject *parent) : QObject(parent)
     mark_type = Settings::intValue(kMark, kMarkType, mark_type, 0, 2);
     text_mark_pos = Settings::intValue(kMark, kTextMarkPos, text_mark_pos, 0, 3);
     text_mark_color = Settings::intValue(kMark, kTextMarkColor, text_mark_color, 0, 4);
-    text_mark_font_size = Settings::intValue(kMark, kTextMarkFontSize, text_mark_font_size);
+    // drawtext refuses sizes in the millions, which would stop every recording.
+    text_mark_font_size =
+        Settings::intValue(kMark, kTextMarkFontSize, text_mark_font_size, 0, 1000);
     text_mark = Settings::stringValue(kMark, kTextMark, text_mark);
     image_mark_pos = Settings::intValue(kMark, kImageMarkPos, image_mark_pos, 0, 3);
     image_mark_path = Settings::stringValue(kMark, kImageMarkPath, image_mark_path);
