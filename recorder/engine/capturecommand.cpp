@@ -235,6 +235,12 @@ FFmpegCommand CaptureCommand::build(const QString &outputFile) const
     const QString filter = watermarkFilter();
     if (!filter.isEmpty())
         arguments << QStringLiteral("-vf") << filter;
+    if (m_profile == CaptureProfile::Linux && outputFile.endsWith(QStringLiteral(".mp4")))
+        // A plain MP4 is unreadable until its index is written at the end; in
+        // one-second fragments a killed recording keeps all but its last second.
+        arguments << QStringLiteral("-movflags") << QStringLiteral("+empty_moov+default_base_moof")
+                  << QStringLiteral("-frag_duration") << QStringLiteral("1000000")
+                  << QStringLiteral("-flush_packets") << QStringLiteral("1");
     arguments << outputFile;
     if (m_profile == CaptureProfile::Windows)
         return {QStringLiteral("ffmpeg.exe"), arguments};

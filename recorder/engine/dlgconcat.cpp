@@ -1,19 +1,16 @@
 #include "engine/dlgconcat.h"
 
 #include "engine/qvideoconfig.h"
+#include "engine/segmentfolder.h"
 #include "ui_dlgconcat.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDesktopWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <climits>
-
-namespace
-{
-const char kMarkerName[] = "_Tavrix录屏临时文件夹，录制完成后可以删除.txt";
-} // namespace
 
 DlgConcat::DlgConcat(QVideoConfig *config, const QString &target, const QStringList &files,
                      QWidget *parent)
@@ -38,12 +35,21 @@ DlgConcat::DlgConcat(QVideoConfig *config, const QString &target, const QStringL
     segments = files;
     targetPath = target;
     outputPath = config->outputPath() + QLatin1Char('/') + QFileInfo(target).fileName();
-    if (!writeListFile())
-        return;
+    QStringList input;
+    if (segments.size() == 1) {
+        // One segment is copied as it is into an ordinary file: recorded in
+        // fragments, it would otherwise stay a file that some players refuse.
+        totalBytes = QFileInfo(segments.first()).size();
+        input = QStringList{QStringLiteral("-i"), segments.first()};
+    } else {
+        if (!writeListFile())
+            return;
+        input = QStringList{QStringLiteral("-f"), QStringLiteral("concat"), QStringLiteral("-safe"),
+                            QStringLiteral("0"),  QStringLiteral("-i"),     listPath()};
+    }
     const FFmpegCommand command = FFmpegCommand::ffmpeg(
-        {QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("concat"),
-         QStringLiteral("-safe"), QStringLiteral("0"), QStringLiteral("-i"), listPath(),
-         QStringLiteral("-c"), QStringLiteral("copy"), outputPath});
+        QStringList{QStringLiteral("-y")} + input +
+        QStringList{QStringLiteral("-c"), QStringLiteral("copy"), outputPath});
     if (runner.start(command) != FFmpegProcess::Success)
         return;
     m_errorText.clear();
@@ -107,20 +113,33 @@ void DlgConcat::on_FinishFFmpeg()
     ui->progressBar->setValue(100);
     m_errorText.clear();
     const qint64 size = QFileInfo(outputPath).size();
-    if (size == 0 || double(size) < double(totalBytes) * 0.5) {
+    const bool good =
+        runner.exitedCleanly() && size > 0 && double(size) >= double(totalBytes) * 0.5;
+    QFile::remove(listPath());
+    if (!good) {
         // The demuxer's complaint may come in a later block than the banner.
         m_errorText = runner.transcript();
         const int at = m_errorText.indexOf(QStringLiteral("[concat"));
         if (at >= 0)
             m_errorText = m_errorText.mid(at);
+        // A half-written file must not sit under the final name, where it
+        // would pass for the saved recording; the segments stay.
+        QFile::remove(outputPath);
+        accept();
+        return;
     }
     QFile::rename(outputPath, targetPath);
-    QFile::remove(listPath());
+    // A copied single segment has moved into the saved file, as a rename would.
+    if (segments.size() == 1)
+        QFile::remove(segments.first());
     QString folder = listPath().replace(QLatin1Char('\\'), QLatin1Char('/'));
     folder.truncate(folder.lastIndexOf(QLatin1Char('/')));
-    QFile marker(folder + QLatin1Char('/') + QString::fromUtf8(kMarkerName));
-    if (marker.open(QIODevice::ReadWrite))
+    // Its time tells a later start that the segments before it were saved.
+    QFile marker(folder + QLatin1Char('/') + SegmentFolder::markerName());
+    if (marker.open(QIODevice::ReadWrite)) {
+        marker.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
         marker.close();
+    }
     accept();
 }
 

@@ -27,6 +27,8 @@ int FFmpegProcess::start(const FFmpegCommand &command)
             &FFmpegProcess::on_finished);
     m_output.clear();
     m_transcript.clear();
+    m_exitCode = -1;
+    m_exitStatus = QProcess::NormalExit;
     process->start(command.program, command.arguments, QIODevice::ReadWrite);
     if (!process->waitForStarted(m_startTimeout_ms)) {
         delete process;
@@ -52,9 +54,11 @@ void FFmpegProcess::on_readyRead()
         m_output = QString::fromUtf8(rest);
 }
 
-void FFmpegProcess::on_finished(int, QProcess::ExitStatus)
+void FFmpegProcess::on_finished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     running = 0;
+    m_exitCode = exitCode;
+    m_exitStatus = exitStatus;
     emit sig_finished();
 }
 

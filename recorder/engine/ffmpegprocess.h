@@ -29,6 +29,10 @@ public:
     // Everything the current run printed, up to its first 64 KiB: an error
     // may come in a later block than the banner.
     QString transcript() const { return QString::fromUtf8(m_transcript); }
+    // Whether the last run ended by itself with exit code 0.
+    bool exitedCleanly() const { return m_exitStatus == QProcess::NormalExit && m_exitCode == 0; }
+    // Whether the last run was ended by a signal (killed or crashed).
+    bool crashed() const { return m_exitStatus == QProcess::CrashExit; }
 
     // The whole output of a short command, or an empty string when it did not
     // start or did not end within the time limit (which applies to each).
@@ -48,4 +52,6 @@ private:
     QString m_output;
     QByteArray m_transcript;
     int m_startTimeout_ms;
+    int m_exitCode = -1;
+    QProcess::ExitStatus m_exitStatus = QProcess::NormalExit;
 };

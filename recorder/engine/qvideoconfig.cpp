@@ -3,14 +3,21 @@
 #include "engine/qglobal.h"
 #include "engine/settings.h"
 
+#include <QFileInfo>
+
 using namespace SettingsKey;
 
 QVideoConfig::QVideoConfig(QObject *parent) : QObject(parent), water_mark(true)
 {
-    audio_type = Settings::intValue(kVideo, kAudioType, audio_type);
-    video_quality = Settings::intValue(kVideo, kVideoQuality, video_quality);
-    video_format = Settings::intValue(kVideo, kVideoFormat, video_format);
+    audio_type = Settings::intValue(kVideo, kAudioType, audio_type, 0, 2);
+    video_quality = Settings::intValue(kVideo, kVideoQuality, video_quality, 0, 2);
+    video_format = Settings::intValue(kVideo, kVideoFormat, video_format, 0, 1);
     output_path = Settings::stringValue(kVideo, kOutputPath, QGlobal::defaultOutputPath());
+    // A missing folder is made when recording starts; a file in its place
+    // or an empty path cannot hold videos.
+    const QFileInfo output(output_path);
+    if (output_path.isEmpty() || (output.exists() && !output.isDir()))
+        output_path = QGlobal::defaultOutputPath();
 }
 
 QVideoConfig::QVideoConfig(const QVideoConfig &other) : QObject(nullptr), water_mark(false)

@@ -8,12 +8,14 @@ QWaterMark::QWaterMark(bool load, QObject *parent) : QObject(parent)
 {
     if (!load)
         return;
-    mark_type = Settings::intValue(kMark, kMarkType, mark_type);
-    text_mark_pos = Settings::intValue(kMark, kTextMarkPos, text_mark_pos);
-    text_mark_color = Settings::intValue(kMark, kTextMarkColor, text_mark_color);
-    text_mark_font_size = Settings::intValue(kMark, kTextMarkFontSize, text_mark_font_size);
+    mark_type = Settings::intValue(kMark, kMarkType, mark_type, 0, 2);
+    text_mark_pos = Settings::intValue(kMark, kTextMarkPos, text_mark_pos, 0, 3);
+    text_mark_color = Settings::intValue(kMark, kTextMarkColor, text_mark_color, 0, 4);
+    // drawtext refuses sizes in the millions, which would stop every recording.
+    text_mark_font_size =
+        Settings::intValue(kMark, kTextMarkFontSize, text_mark_font_size, 0, 1000);
     text_mark = Settings::stringValue(kMark, kTextMark, text_mark);
-    image_mark_pos = Settings::intValue(kMark, kImageMarkPos, image_mark_pos);
+    image_mark_pos = Settings::intValue(kMark, kImageMarkPos, image_mark_pos, 0, 3);
     image_mark_path = Settings::stringValue(kMark, kImageMarkPath, image_mark_path);
 }
 

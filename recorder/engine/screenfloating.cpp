@@ -5,18 +5,23 @@
 #include "engine/ffmpegprocess.h"
 #include "engine/qglobal.h"
 #include "engine/qvideoconfig.h"
+#include "engine/segmentfolder.h"
 #include "ui_screenfloating.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStorageInfo>
 
 namespace
 {
 // A message box shows the end of what ffmpeg said, where its error is.
 constexpr int kFailureLines = 20;
+// Below this a recording would stop within seconds on a full disk.
+constexpr qint64 kMinimumFreeBytes = 16 * 1024 * 1024;
 } // namespace
 
 ScreenFloating::ScreenFloating(QWidget *parent)
@@ -108,8 +113,7 @@ int ScreenFloating::findMicrophone()
 
 QString ScreenFloating::segmentFolder() const
 {
-    const QString output = config ? config->outputPath() : QGlobal::defaultOutputPath();
-    return output + QStringLiteral("/TVX_TEMP");
+    return SegmentFolder::path(config ? config->outputPath() : QGlobal::defaultOutputPath());
 }
 
 CaptureCommand ScreenFloating::captureCommand() const
@@ -126,7 +130,6 @@ CaptureCommand ScreenFloating::captureCommand() const
 int ScreenFloating::startSegment()
 {
     const QString folder = segmentFolder();
-    QDir().mkpath(folder);
     const QString timestamp =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
     const QString name =
@@ -158,8 +161,26 @@ void ScreenFloating::on_btn_start_clicked()
     runNextSegment();
 }
 
+QString ScreenFloating::folderProblem() const
+{
+    const QString folder = segmentFolder();
+    const QString shown = QDir::toNativeSeparators(QFileInfo(folder).path());
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isWritable())
+        return QStringLiteral("无法写入视频文件夹，请选择其他文件夹：\n%1").arg(shown);
+    if (QStorageInfo(folder).bytesAvailable() < kMinimumFreeBytes)
+        return QStringLiteral("视频文件夹所在磁盘空间不足，请清理磁盘或选择其他文件夹：\n%1")
+            .arg(shown);
+    return QString();
+}
+
 void ScreenFloating::runNextSegment()
 {
+    // Said before ffmpeg starts: its own complaint would name a segment file.
+    const QString problem = folderProblem();
+    if (!problem.isEmpty()) {
+        emit sig_recordError(problem);
+        return;
+    }
     if (startSegment() != FFmpegProcess::Success) {
         emit sig_recordError(QStringLiteral("启动录像程序失败!"));
         return;
@@ -224,6 +245,10 @@ void ScreenFloating::on_FinishFFmpeg()
 
 QString ScreenFloating::failureText() const
 {
+    // Killed from outside, ffmpeg says nothing; what it wrote stays on disk.
+    if (runner && runner->crashed())
+        return QStringLiteral("录像程序意外结束，已录制的视频片段保存在：\n%1")
+            .arg(QDir::toNativeSeparators(segmentFolder()));
     // What ffmpeg said after its banner, without its progress reports.
     QString text = runner ? runner->transcript() : QString();
     const int banner = text.indexOf(QStringLiteral("libpostproc"));

@@ -73,6 +73,8 @@ private:
     void setState(int state);
     void stopRun(bool stop);
     QString segmentFolder() const;
+    // Why segments cannot be written now, or empty.
+    QString folderProblem() const;
     CaptureCommand captureCommand() const;
     QString failureText() const;
 

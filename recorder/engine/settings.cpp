@@ -3,7 +3,8 @@
 #include <QSettings>
 #include <memory>
 
-namespace {
+namespace
+{
 
 std::unique_ptr<QSettings> g_settings;
 
@@ -19,7 +20,8 @@ QVariant read(const char *group, const char *key, const QVariant &defaultValue)
 
 } // namespace
 
-namespace Settings {
+namespace Settings
+{
 
 void open(const QString &path)
 {
@@ -40,6 +42,13 @@ void setValue(const char *group, const char *key, const QVariant &value)
 int intValue(const char *group, const char *key, int defaultValue)
 {
     return read(group, key, defaultValue).toInt();
+}
+
+int intValue(const char *group, const char *key, int defaultValue, int minimum, int maximum)
+{
+    bool ok = false;
+    const int value = read(group, key, defaultValue).toInt(&ok);
+    return ok && value >= minimum && value <= maximum ? value : defaultValue;
 }
 
 QString stringValue(const char *group, const char *key, const QString &defaultValue)

@@ -4,7 +4,8 @@
 #include <QVariant>
 
 // Group and key names of config.ini, shared by every module that touches it.
-namespace SettingsKey {
+namespace SettingsKey
+{
 constexpr char kStart[] = "start";
 constexpr char kFirst[] = "first";
 
@@ -26,13 +27,17 @@ constexpr char kImageMarkPath[] = "image_mark_path";
 
 // The one process-wide settings object. Reads never fail: a missing file or
 // key yields the default given by the caller.
-namespace Settings {
+namespace Settings
+{
 
 void open(const QString &path);
 void close();
 
 void setValue(const char *group, const char *key, const QVariant &value);
 int intValue(const char *group, const char *key, int defaultValue);
+// The default also stands in for a value that is no number or lies outside
+// [minimum, maximum]: a hand-edited or damaged file must not reach the options.
+int intValue(const char *group, const char *key, int defaultValue, int minimum, int maximum);
 QString stringValue(const char *group, const char *key, const QString &defaultValue);
 bool boolValue(const char *group, const char *key, bool defaultValue);
 

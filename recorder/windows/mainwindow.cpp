@@ -3,6 +3,7 @@
 #include "engine/audiodevicelisting.h"
 #include "engine/dlgconcat.h"
 #include "engine/screenfloating.h"
+#include "engine/segmentfolder.h"
 #include "platform/desktophelpers.h"
 #include "selection/screencapture.h"
 #include "ui_mainwindow.h"
@@ -49,17 +50,6 @@ QString functionKeyText(int key)
     return QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
 }
 
-// The final file: the first segment's name without the "@" and the one
-// character after it, in the output folder.
-QString finalPath(const QString &outputFolder, const QString &firstSegment)
-{
-    QString name = QFileInfo(firstSegment).fileName();
-    const int at = name.lastIndexOf(QLatin1Char('@'));
-    if (at >= 0)
-        name.remove(at, 2);
-    return outputFolder + QLatin1Char('/') + name;
-}
-
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -79,9 +69,28 @@ MainWindow::MainWindow(QWidget *parent)
         setHotkey(*hotkey, hotkey->key);
 
     show();
+    offerUnfinishedRecordings();
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::offerUnfinishedRecordings()
+{
+    // A recording cut short (the recorder or the machine went down) left its
+    // segments behind; only the user decides what becomes of them.
+    for (const QStringList &segments : SegmentFolder::unfinished(config.outputPath())) {
+        const QString name = QFileInfo(SegmentFolder::finalPath(config.outputPath(),
+                                                                segments.first()))
+                                 .fileName();
+        CDlgMessage question(this, 2,
+                             QStringLiteral("发现未完成的录像“%1”（%2 段），是否合并并保存？")
+                                 .arg(name)
+                                 .arg(segments.size()));
+        question.exec();
+        if (question.accepted())
+            saveRecording(segments);
+    }
+}
 
 void MainWindow::fillControls()
 {
@@ -256,24 +265,25 @@ void MainWindow::on_recordDone(QStringList listFile)
         return;
     endRecording();
 
-    const QString target = finalPath(config.outputPath(), listFile.first());
-    QString error;
-    if (listFile.size() > 1) {
-        DlgConcat concat(&config, target, listFile, this);
-        concat.exec();
-        error = concat.errorText();
-    } else if (!QFile::rename(listFile.first(), target)) {
-        // The segment stays where it is, so nothing is lost.
-        error = QStringLiteral("视频保存失败，录像文件仍在：%1")
-                    .arg(QDir::toNativeSeparators(listFile.first()));
-    }
-
     showNormal();
-    if (error.isEmpty())
-        showNotice(target);
-    else
-        showMessage(error);
+    saveRecording(listFile);
     setOptionButtonsEnabled(true);
+}
+
+void MainWindow::saveRecording(const QStringList &segments)
+{
+    const QString target = SegmentFolder::finalPath(config.outputPath(), segments.first());
+    // Even one segment is copied into an ordinary file; on failure the
+    // segments stay where they are, so nothing is lost.
+    DlgConcat concat(&config, target, segments, this);
+    concat.exec();
+    if (concat.errorText().isEmpty() && QFileInfo::exists(target))
+        showNotice(target);
+    else if (segments.size() > 1 && !concat.errorText().isEmpty())
+        showMessage(concat.errorText());
+    else
+        showMessage(QStringLiteral("视频保存失败，录像文件仍在：%1")
+                        .arg(QDir::toNativeSeparators(segments.first())));
 }
 
 void MainWindow::on_recordError(QString errMsg)

@@ -80,6 +80,9 @@ private:
     void showWatermarkSummary();
     void centreOnDesktop();
     void endRecording();
+    void offerUnfinishedRecordings();
+    // Joins or copies the segments into the final file and says how it went.
+    void saveRecording(const QStringList &segments);
     void showNotice(const QString &path);
     void placeNotice();
     void setOptionButtonsEnabled(bool enabled);

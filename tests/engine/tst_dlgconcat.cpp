@@ -163,6 +163,7 @@ private slots:
         QFETCH(QString, said);
         QFETCH(QString, error);
         useStandIn(outputSize, said);
+        QFile::remove(segmentFolder + QLatin1Char('/') + kMarker); // an earlier row's
         const QStringList segments = makeSegments({1000, 2000});
         // The target lies elsewhere: the file is written in the output folder, then moved.
         const QString target = work.filePath(QStringLiteral("elsewhere %1.mp4").arg(outputSize));
@@ -171,10 +172,12 @@ private slots:
         DlgConcat join(&config, target, segments);
         runModally(join);
         QCOMPARE(join.errorText(), error);
-        QCOMPARE(QFileInfo(target).size(), outputSize);
+        // A failed join leaves no file that could pass for the recording, and
+        // no marker that would count the segments as saved.
+        QCOMPARE(QFileInfo(target).size(), error.isEmpty() ? outputSize : 0);
         QVERIFY(!QFile::exists(outputFolder + QStringLiteral("/") + QFileInfo(target).fileName()));
         QVERIFY(!QFile::exists(segments.first() + QStringLiteral(".txt")));
-        QVERIFY(QFile::exists(segmentFolder + QLatin1Char('/') + kMarker));
+        QCOMPARE(QFile::exists(segmentFolder + QLatin1Char('/') + kMarker), error.isEmpty());
         for (const QString &segment : segments)
             QVERIFY(QFile::exists(segment));
     }
@@ -192,31 +195,37 @@ private slots:
         QCOMPARE(contents(segmentFolder + QLatin1Char('/') + kMarker), QByteArray(7, 'x'));
     }
 
+    void realJoinPlaysAsOne_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("two segments, joined") << 2;
+        QTest::newRow("one segment, copied") << 1;
+    }
+
     void realJoinPlaysAsOne()
     {
-        // Two short segments as a recording would leave them.
+        QFETCH(int, count);
+        // Short segments as a recording leaves them: in one-second fragments.
         QStringList segments;
         double total_s = 0;
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < count; ++i) {
             const QString path =
                 segmentFolder + QStringLiteral("/Tavrix录屏 2026-01-02 03-04-0%1@%1.mp4").arg(i);
             QProcess ffmpeg;
-            ffmpeg.start(QStringLiteral("ffmpeg"),
-                         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
-                          QStringLiteral("lavfi"), QStringLiteral("-i"),
-                          QStringLiteral("testsrc=size=320x240:rate=15:duration=%1").arg(1 + i),
-                          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                          QStringLiteral("sine=duration=%1").arg(1 + i), QStringLiteral("-c:v"),
-                          QStringLiteral("libx264"), QStringLiteral("-preset"),
-                          QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"),
-                          QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
-                          path});
+            QStringList arguments =
+                QStringLiteral("-y -v error -f lavfi -i testsrc=size=320x240:rate=15:duration=%1 "
+                               "-f lavfi -i sine=duration=%1 -c:v libx264 -preset ultrafast "
+                               "-pix_fmt yuv420p -c:a aac -movflags +empty_moov+default_base_moof "
+                               "-frag_duration 1000000")
+                    .arg(1 + i)
+                    .split(QLatin1Char(' '));
+            ffmpeg.start(QStringLiteral("ffmpeg"), arguments << path);
             QVERIFY(ffmpeg.waitForFinished(kSlow_ms));
             QCOMPARE(ffmpeg.exitCode(), 0);
             segments << path;
             total_s += probeMedia(path).duration_s;
         }
-        const QString target = work.filePath(QStringLiteral("joined.mp4"));
+        const QString target = work.filePath(QStringLiteral("joined %1.mp4").arg(count));
         QVideoConfig config;
         config.setOutputPath(outputFolder);
         DlgConcat join(&config, target, segments);
@@ -228,6 +237,9 @@ private slots:
         QCOMPARE(joined.count(QStringLiteral("audio")), 1);
         QVERIFY2(qAbs(joined.duration_s - total_s) <= 0.5,
                  qPrintable(QStringLiteral("%1 against %2").arg(joined.duration_s).arg(total_s)));
+        // A single segment has moved into the file; joined ones stay.
+        for (const QString &segment : segments)
+            QCOMPARE(QFile::exists(segment), count > 1);
     }
 
     void aJoinThatCannotStartSaysSo_data()

@@ -384,7 +384,7 @@ private slots:
                  qPrintable(run.transcript()));
     }
 
-    void outputFolderThatIsAFileReportsFfmpegsText()
+    void outputFolderThatIsAFileIsNamedBeforeFfmpegStarts()
     {
         QFile blocker(output.filePath(QStringLiteral("blocker")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -394,8 +394,9 @@ private slots:
         QTest::mouseClick(button(*bar, "btn_start"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, kSlow_ms);
         const QString text = errors.first().first().toString();
-        QVERIFY2(text.contains(QStringLiteral("TVX_TEMP")), qPrintable(text));
-        QVERIFY2(!text.contains(QStringLiteral("libpostproc")), qPrintable(text));
+        QCOMPARE(text,
+                 QStringLiteral("无法写入视频文件夹，请选择其他文件夹：\n") + blocker.fileName());
+        QVERIFY(!QFile::exists(blocker.fileName() + QStringLiteral("/TVX_TEMP")));
     }
 
     void fixedFailureTexts_data()

@@ -20,6 +20,9 @@ void MessageDismisser::poll()
             continue;
         message->setProperty("answered", true);
         texts << message->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText();
-        message->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        message
+            ->findChild<QPushButton *>(cancel ? QStringLiteral("btnCancel")
+                                              : QStringLiteral("btnOk"))
+            ->click();
     }
 }

@@ -10,6 +10,7 @@
 #include <QDesktopWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <memory>
 
@@ -152,12 +153,18 @@ private slots:
         QCOMPARE(answerer->texts.size(), 2);
     }
 
-    void oneSegmentIsRenamedAndNoticed()
+    void oneSegmentIsCopiedAndNoticed()
     {
         auto window = makeWindow();
         QVERIFY(window);
-        const QString segment = makeSegment("clip@0.mp4");
-        QVERIFY(!segment.isEmpty());
+        QDir().mkpath(output.filePath("TVX_TEMP"));
+        // A real clip: the segment is copied into an ordinary file by ffmpeg.
+        const QString segment = output.filePath("TVX_TEMP/clip@0.mp4");
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-y", "-v", "error", "-f", "lavfi", "-i",
+                                "testsrc=size=160x120:rate=15:duration=1", segment});
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
 
         QMetaObject::invokeMethod(window.get(), "on_recordDone", Q_ARG(QStringList, {segment}));
 

@@ -1,0 +1,176 @@
+#include "recordingbar.h"
+
+#include "engine/qvideoconfig.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QtEndian>
+#include <QtTest>
+
+namespace RecordingBar
+{
+
+std::unique_ptr<ScreenFloating> make(const QString &outputFolder, int audioType, int format,
+                                     const QRect &area)
+{
+    auto bar = std::make_unique<ScreenFloating>();
+    bar->placeBelow(area);
+    bar->setRegion(area);
+    bar->setFormat(format);
+    bar->setAudioType(audioType);
+    bar->setQuality(0);
+    QVideoConfig config;
+    config.setOutputPath(outputFolder);
+    config.waterMark() = QWaterMark(false);
+    bar->setConfig(config);
+    return bar;
+}
+
+static QPushButton *button(const ScreenFloating &bar, const char *name)
+{
+    return bar.findChild<QPushButton *>(QLatin1String(name));
+}
+
+bool begin(ScreenFloating &bar, const char *buttonName, QString *error)
+{
+    static const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+    QSignalSpy errors(&bar, &ScreenFloating::sig_recordError);
+    QTest::mouseClick(button(bar, buttonName), Qt::LeftButton);
+    const auto *label = bar.findChild<QLabel *>(QStringLiteral("text_time"));
+    const bool answered = QTest::qWaitFor(
+        [&] { return time.match(label->text()).hasMatch() || !errors.isEmpty(); }, kSlow_ms);
+    if (!answered || !errors.isEmpty() || bar.state() != ScreenFloating::Recording) {
+        *error =
+            errors.isEmpty() ? QStringLiteral("no time shown") : errors.first().first().toString();
+        return false;
+    }
+    return true;
+}
+
+bool pause(ScreenFloating &bar)
+{
+    QTest::mouseClick(button(bar, "btn_pause"), Qt::LeftButton);
+    return QTest::qWaitFor([&] { return bar.state() == ScreenFloating::Paused; }, kSlow_ms);
+}
+
+bool stop(ScreenFloating &bar, QStringList *segments)
+{
+    QSignalSpy done(&bar, &ScreenFloating::sig_recordDone);
+    QTest::mouseClick(button(bar, "btn_stop"), Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return !done.isEmpty(); }, kSlow_ms))
+        return false;
+    *segments = done.first().first().toStringList();
+    return true;
+}
+
+QList<qint64> children(qint64 parent)
+{
+    QList<qint64> found;
+    const QByteArray wanted = QByteArray::number(parent);
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1) == wanted)
+            found << entry.toLongLong();
+    }
+    return found;
+}
+
+qint64 capturingFfmpeg()
+{
+    for (qint64 pid : children(QCoreApplication::applicationPid())) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("x11grab"))
+            return pid;
+    }
+    return 0;
+}
+
+QString decodeErrors(const QString &path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                  QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
+        return QStringLiteral("ffmpeg failed: ") + QString::fromUtf8(ffmpeg.readAllStandardError());
+    return QString::fromUtf8(ffmpeg.readAllStandardError());
+}
+
+bool recordTestPicture(const CaptureCommand &capture, const QString &file, QString *said)
+{
+    QStringList arguments = capture.build(file).arguments;
+    const int input = arguments.indexOf(QStringLiteral("x11grab")) - 1;
+    const int inputEnd = arguments.indexOf(QStringLiteral("-i"), input) + 2;
+    if (input < 0 || inputEnd <= input) {
+        *said = QStringLiteral("no screen input in ") + arguments.join(QLatin1Char(' '));
+        return false;
+    }
+    arguments.erase(arguments.begin() + input, arguments.begin() + inputEnd);
+    const QStringList picture{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                              QStringLiteral("testsrc=size=160x120:rate=15")};
+    for (int i = 0; i < picture.size(); ++i)
+        arguments.insert(input + i, picture.at(i));
+    arguments.insert(arguments.size() - 1, QStringLiteral("-frames:v"));
+    arguments.insert(arguments.size() - 1, QStringLiteral("5"));
+
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
+    if (!ffmpeg.waitForFinished(kSlow_ms) || ffmpeg.exitCode() != 0) {
+        *said = QString::fromUtf8(ffmpeg.readAll().right(2000));
+        return false;
+    }
+    *said = decodeErrors(file);
+    return said->isEmpty();
+}
+
+bool writeSegment(const QString &path, int seconds)
+{
+    QStringList arguments =
+        QStringLiteral("-y -v error -f lavfi -i testsrc=size=320x240:rate=15:duration=%1 "
+                       "-c:v libx264 -preset ultrafast -movflags +empty_moov+default_base_moof "
+                       "-frag_duration 1000000")
+            .arg(seconds)
+            .split(QLatin1Char(' '));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), arguments << path);
+    return ffmpeg.waitForFinished(kSlow_ms) && ffmpeg.exitCode() == 0;
+}
+
+QStringList topLevelBoxes(const QString &path)
+{
+    QStringList boxes;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return boxes;
+    while (!file.atEnd()) {
+        const QByteArray header = file.read(8);
+        if (header.size() < 8)
+            break;
+        quint64 size = qFromBigEndian<quint32>(header.constData());
+        qint64 headerSize = 8;
+        if (size == 1) {
+            const QByteArray large = file.read(8);
+            if (large.size() < 8)
+                break;
+            size = qFromBigEndian<quint64>(large.constData());
+            headerSize = 16;
+        }
+        boxes << QString::fromLatin1(header.mid(4, 4));
+        if (size == 0 || !file.seek(file.pos() + qint64(size) - headerSize))
+            break;
+    }
+    return boxes;
+}
+
+} // namespace RecordingBar

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/capturecommand.h"
+#include "engine/screenfloating.h"
+
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <memory>
+
+// The recording bar in the test's own process, on the real X server and
+// the real ffmpeg, with what the fault tests look at from outside.
+namespace RecordingBar
+{
+
+constexpr int kSlow_ms = 60000; // generous: the machine may be busy
+
+// A bar for a small area, writing under outputFolder.
+std::unique_ptr<ScreenFloating> make(const QString &outputFolder, int audioType, int format = 0,
+                                     const QRect &area = QRect(100, 100, 160, 120));
+// Clicks the button and waits until ffmpeg reports time; false with the
+// bar's error text in *error when it did not.
+bool begin(ScreenFloating &bar, const char *buttonName, QString *error);
+// Clicks pause (or stop) and waits until the bar is paused (or done).
+bool pause(ScreenFloating &bar);
+bool stop(ScreenFloating &bar, QStringList *segments);
+
+// Processes whose parent is the given one.
+QList<qint64> children(qint64 parent);
+// The ffmpeg capturing for this process, or 0.
+qint64 capturingFfmpeg();
+
+// What a full decode of the file complains about (empty: it decodes cleanly).
+QString decodeErrors(const QString &path);
+
+// Runs the capture's command with the screen replaced by five frames of a
+// generated picture; false with what ffmpeg said when it failed or the file
+// does not decode cleanly.
+bool recordTestPicture(const CaptureCommand &capture, const QString &file, QString *said);
+
+// A clip of a generated picture written as the recorder writes segments:
+// in one-second fragments. False when ffmpeg failed.
+bool writeSegment(const QString &path, int seconds);
+
+// The types of an MP4 file's top-level boxes, in order ("ftyp", "moov", ...).
+QStringList topLevelBoxes(const QString &path);
+
+} // namespace RecordingBar
