@@ -159,7 +159,7 @@ void DlgConcat::reject()
 void DlgConcat::mousePressEvent(QMouseEvent *event)
 {
     QDialog::mousePressEvent(event);
-    dragger.press(event);
+    dragger.press(this, event);
 }
 
 void DlgConcat::mouseMoveEvent(QMouseEvent *event)

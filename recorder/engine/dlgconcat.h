@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ffmpegprocess.h"
-#include "engine/windowdragger.h"
+#include "engine/windowdrag.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -50,7 +50,7 @@ private:
     QString listPath() const { return segments.first() + QStringLiteral(".txt"); }
 
     std::unique_ptr<Ui::DlgConcat> ui;
-    WindowDragger dragger;
+    WindowDrag dragger;
     FFmpegProcess runner;
     QString targetPath;
     QString outputPath;

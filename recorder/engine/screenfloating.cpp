@@ -295,7 +295,7 @@ void ScreenFloating::on_ReadyRead(const QString &line)
 void ScreenFloating::mousePressEvent(QMouseEvent *event)
 {
     QWidget::mousePressEvent(event);
-    dragger.press(event);
+    dragger.press(this, event);
 }
 
 void ScreenFloating::mouseMoveEvent(QMouseEvent *event)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/elapsedtime.h"
-#include "engine/windowdragger.h"
+#include "engine/windowdrag.h"
 
 #include <QRect>
 #include <QStringList>
@@ -79,7 +79,7 @@ private:
     QString failureText() const;
 
     std::unique_ptr<Ui::ScreenFloating> ui;
-    WindowDragger dragger;
+    WindowDrag dragger;
     ElapsedTime elapsed;
     int m_state = Idle;
     bool endRequested = false;

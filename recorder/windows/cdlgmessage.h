@@ -1,6 +1,6 @@
 #pragma once
 
-#include "windows/windowdrag.h"
+#include "engine/windowdrag.h"
 
 #include <QDialog>
 #include <memory>

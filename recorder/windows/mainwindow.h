@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/qvideoconfig.h"
-#include "windows/windowdrag.h"
+#include "engine/windowdrag.h"
 
 #include <QMainWindow>
 #include <QRect>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/qwatermark.h"
-#include "windows/windowdrag.h"
+#include "engine/windowdrag.h"
 
 #include <QDialog>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "windows/windowdrag.h"
+#include "engine/windowdrag.h"
 
 #include <QMouseEvent>
 #include <QWidget>
