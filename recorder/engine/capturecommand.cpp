@@ -145,7 +145,10 @@ QStringList CaptureCommand::soundInput(const QString &device) const
     if (m_profile == CaptureProfile::Windows)
         return {QStringLiteral("-f"), QStringLiteral("dshow"), QStringLiteral("-i"),
                 QStringLiteral("audio=") + device};
-    return {QStringLiteral("-f"), QStringLiteral("pulse"), QStringLiteral("-i"), device};
+    // 10 ms fragments (48 kHz stereo, 16 bits) rather than ffmpeg's 50 ms:
+    // the first sound arrives sooner, and with it the picture, opened next.
+    return {QStringLiteral("-f"),   QStringLiteral("pulse"), QStringLiteral("-fragment_size"),
+            QStringLiteral("1920"), QStringLiteral("-i"),    device};
 }
 
 QStringList CaptureCommand::mixing(int inputs) const
@@ -157,12 +160,14 @@ QStringList CaptureCommand::mixing(int inputs) const
                            : QStringList();
     // An idle monitor delivers fewer samples than the clock says; stretching
     // each input to its timestamps keeps the sound in step with the picture.
-    // One input gets the same through -af among the output options.
+    // The sound is padded and the output ends with the picture, so every
+    // segment's sound is exactly as long as its picture and a join has no
+    // gaps. One input gets the same through -af among the output options.
     if (inputs < 2)
         return {};
     return {QStringLiteral("-filter_complex"),
             QStringLiteral("[0:a]aresample=async=1[system];[1:a]aresample=async=1[mic];"
-                           "[system][mic]amix=inputs=2:duration=first:dropout_transition=2")};
+                           "[system][mic]amix=inputs=2:duration=first:dropout_transition=2,apad")};
 }
 
 QStringList CaptureCommand::soundInputs(int *count) const
@@ -231,7 +236,9 @@ FFmpegCommand CaptureCommand::build(const QString &outputFile) const
                   << QStringLiteral("-ab") << QStringLiteral("%1k").arg(row.audioKbps)
                   << QStringLiteral("-c:a") << QStringLiteral("aac");
     if (m_profile == CaptureProfile::Linux && soundCount == 1)
-        arguments << QStringLiteral("-af") << QStringLiteral("aresample=async=1");
+        arguments << QStringLiteral("-af") << QStringLiteral("aresample=async=1,apad");
+    if (m_profile == CaptureProfile::Linux && soundCount > 0)
+        arguments << QStringLiteral("-shortest");
     const QString filter = watermarkFilter();
     if (!filter.isEmpty())
         arguments << QStringLiteral("-vf") << filter;
@@ -239,8 +246,11 @@ FFmpegCommand CaptureCommand::build(const QString &outputFile) const
         // A plain MP4 is unreadable until its index is written at the end; in
         // one-second fragments a killed recording keeps all but its last second.
         arguments << QStringLiteral("-movflags") << QStringLiteral("+empty_moov+default_base_moof")
-                  << QStringLiteral("-frag_duration") << QStringLiteral("1000000")
-                  << QStringLiteral("-flush_packets") << QStringLiteral("1");
+                  << QStringLiteral("-frag_duration") << QStringLiteral("1000000");
+    if (m_profile == CaptureProfile::Linux)
+        // Written at once rather than in 32 KB blocks: a still screen fills
+        // one only every few seconds, all of which a killed run would lose.
+        arguments << QStringLiteral("-flush_packets") << QStringLiteral("1");
     arguments << outputFile;
     if (m_profile == CaptureProfile::Windows)
         return {QStringLiteral("ffmpeg.exe"), arguments};

@@ -22,6 +22,26 @@ bool run(const QString &program, const QStringList &arguments, QByteArray *outpu
     return true;
 }
 
+// FLV keeps no stream durations: the packets' own times tell.
+double streamSpan(const QString &path, const QString &stream, QString *error)
+{
+    QByteArray times;
+    if (!run(QStringLiteral("ffprobe"),
+             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+              stream, QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time"),
+              QStringLiteral("-of"), QStringLiteral("csv=p=0"), path},
+             &times, error))
+        return 0;
+    QList<double> pts;
+    for (const QByteArray &line : times.split('\n'))
+        if (!line.trimmed().isEmpty())
+            pts << line.trimmed().toDouble();
+    std::sort(pts.begin(), pts.end());
+    if (pts.size() < 2)
+        return 0;
+    return (pts.last() - pts.first()) * pts.size() / (pts.size() - 1);
+}
+
 } // namespace
 
 int MediaInfo::count(const QString &type) const
@@ -63,22 +83,8 @@ MediaInfo probeMedia(const QString &path)
                                     stream.value(QStringLiteral("width")).toInt(),
                                     stream.value(QStringLiteral("height")).toInt()};
     }
-    // FLV keeps no stream durations: the frames' own times tell.
-    QByteArray times;
-    if (!run(QStringLiteral("ffprobe"),
-             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-              QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-              QStringLiteral("packet=pts_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
-              path},
-             &times, &info.error))
-        return info;
-    QList<double> pts;
-    for (const QByteArray &line : times.split('\n'))
-        if (!line.trimmed().isEmpty())
-            pts << line.trimmed().toDouble();
-    std::sort(pts.begin(), pts.end());
-    if (pts.size() > 1)
-        info.videoSpan_s = (pts.last() - pts.first()) * pts.size() / (pts.size() - 1);
+    info.videoSpan_s = streamSpan(path, QStringLiteral("v:0"), &info.error);
+    info.soundSpan_s = streamSpan(path, QStringLiteral("a:0"), &info.error);
     return info;
 }
 

@@ -15,8 +15,9 @@ struct MediaStream {
 struct MediaInfo {
     QString error; // empty when ffprobe read the file
     double duration_s = 0;
-    // From the first video frame to the end of the last one.
+    // From the first video frame (sound packet) to the end of the last one.
     double videoSpan_s = 0;
+    double soundSpan_s = 0;
     QList<MediaStream> streams;
 
     int count(const QString &type) const;

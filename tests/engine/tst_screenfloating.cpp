@@ -209,11 +209,11 @@ private slots:
                            .arg(info.videoSpan_s)
                            .arg(recorded_s)
                            .arg(firstReport_s)));
-        // The sound lasts as long as the picture.
+        // The sound lasts as long as the picture, so joins have no gaps.
         if (sound)
-            QVERIFY2(info.duration_s >= info.videoSpan_s - 0.5,
-                     qPrintable(QStringLiteral("file %1 s, picture %2 s")
-                                    .arg(info.duration_s)
+            QVERIFY2(qAbs(info.soundSpan_s - info.videoSpan_s) <= 0.2,
+                     qPrintable(QStringLiteral("sound %1 s, picture %2 s")
+                                    .arg(info.soundSpan_s)
                                     .arg(info.videoSpan_s)));
     }
 
@@ -421,6 +421,10 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(bool, afterPause);
         QFETCH(QString, message);
+        // The bar lists the sound devices when it opens.
+        const QByteArray saved = qgetenv(variable.constData());
+        if (!afterPause)
+            qputenv(variable.constData(), value);
         auto bar = newBar(1, 0, QRect(0, 0, 200, 100));
         QSignalSpy errors(bar.get(), &ScreenFloating::sig_recordError);
         if (afterPause) {
@@ -429,9 +433,8 @@ private slots:
             pause(*bar);
             if (QTest::currentTestFailed())
                 return;
+            qputenv(variable.constData(), value);
         }
-        const QByteArray saved = qgetenv(variable.constData());
-        qputenv(variable.constData(), value);
         QTest::mouseClick(button(*bar, afterPause ? "btn_continue" : "btn_start"), Qt::LeftButton);
         qputenv(variable.constData(), saved);
         QCOMPARE(errors.size(), 1);
