@@ -86,3 +86,25 @@ QString AudioDeviceListing::dshowMicrophone() const
         return m_text.mid(open, close - open + 1);
     return QString();
 }
+
+AudioDeviceListingAhead::AudioDeviceListingAhead()
+    : m_run(FFmpegProcess::startChild(AudioDeviceListing::command(CaptureProfile::Linux)))
+{
+    m_age.start();
+}
+
+AudioDeviceListingAhead::~AudioDeviceListingAhead()
+{
+    if (m_run && m_run->state() != QProcess::NotRunning) {
+        m_run->kill();
+        m_run->waitForFinished(1000);
+    }
+}
+
+AudioDeviceListing AudioDeviceListingAhead::take()
+{
+    std::unique_ptr<QProcess> run = std::move(m_run);
+    if (run && m_age.elapsed() < kFresh_ms)
+        return AudioDeviceListing(FFmpegProcess::outputOf(run.get()));
+    return AudioDeviceListing::run();
+}

@@ -2,8 +2,13 @@
 
 #include "engine/capturecommand.h"
 
-// What ffmpeg's sound-device listing says. Nothing is cached: every question
-// runs ffmpeg again, so a device loaded meanwhile is seen.
+#include <QElapsedTimer>
+#include <memory>
+
+class QProcess;
+
+// What ffmpeg's sound-device listing says. Each run asks ffmpeg anew, so a
+// device loaded meanwhile is seen.
 class AudioDeviceListing
 {
 public:
@@ -27,4 +32,22 @@ private:
 
     QString m_text;
     CaptureProfile m_profile;
+};
+
+// A listing started ahead of need: the recording bar lists when it opens, so
+// its start click does not wait for ffmpeg. An older result is not trusted
+// (a device may have come or gone): then the listing runs again.
+class AudioDeviceListingAhead
+{
+public:
+    static constexpr int kFresh_ms = 20000;
+
+    AudioDeviceListingAhead();
+    ~AudioDeviceListingAhead();
+
+    AudioDeviceListing take();
+
+private:
+    std::unique_ptr<QProcess> m_run;
+    QElapsedTimer m_age;
 };

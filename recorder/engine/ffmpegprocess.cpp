@@ -84,15 +84,26 @@ int FFmpegProcess::stop()
 
 QString FFmpegProcess::runAndWait(const FFmpegCommand &command, int timeout_ms)
 {
-    ChildProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(command.program, command.arguments, QIODevice::ReadWrite);
-    if (!process.waitForStarted(timeout_ms))
+    return outputOf(startChild(command).get(), timeout_ms);
+}
+
+std::unique_ptr<QProcess> FFmpegProcess::startChild(const FFmpegCommand &command)
+{
+    auto process = std::make_unique<ChildProcess>();
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(command.program, command.arguments, QIODevice::ReadWrite);
+    return process;
+}
+
+QString FFmpegProcess::outputOf(QProcess *process, int timeout_ms)
+{
+    // A run started ahead may have ended already: that is no failure.
+    if (process->state() == QProcess::Starting && !process->waitForStarted(timeout_ms))
         return QString();
-    if (!process.waitForFinished(timeout_ms)) {
-        process.kill();
-        process.waitForFinished(1000);
+    if (process->state() == QProcess::Running && !process->waitForFinished(timeout_ms)) {
+        process->kill();
+        process->waitForFinished(1000);
         return QString();
     }
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return QString::fromUtf8(process->readAllStandardOutput());
 }

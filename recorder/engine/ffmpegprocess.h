@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QProcess>
+#include <memory>
 
 // One run of ffmpeg: relays its output, keeps the first block after the
 // first line for error reports, and ends the run with "q" or by force.
@@ -37,6 +38,9 @@ public:
     // The whole output of a short command, or an empty string when it did not
     // start or did not end within the time limit (which applies to each).
     static QString runAndWait(const FFmpegCommand &command, int timeout_ms = kDefaultTimeout_ms);
+    // The same in two steps, for a short command started ahead of need.
+    static std::unique_ptr<QProcess> startChild(const FFmpegCommand &command);
+    static QString outputOf(QProcess *process, int timeout_ms = kDefaultTimeout_ms);
 
 signals:
     void sig_readyRead(QString line);

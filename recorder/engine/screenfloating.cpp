@@ -37,6 +37,7 @@ ScreenFloating::ScreenFloating(QWidget *parent)
     setFixedSize(216, 48);
     setState(Idle);
     show();
+    listingAhead = std::make_unique<AudioDeviceListingAhead>();
 }
 
 ScreenFloating::~ScreenFloating() = default;
@@ -102,7 +103,7 @@ void ScreenFloating::setState(int value)
 
 int ScreenFloating::findMicrophone()
 {
-    const AudioDeviceListing listing = AudioDeviceListing::run();
+    const AudioDeviceListing listing = listingAhead->take();
     if (!listing.answered())
         return FFmpegProcess::DidNotStart;
     const QString microphone = listing.microphone();

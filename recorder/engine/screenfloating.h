@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <memory>
 
+class AudioDeviceListingAhead;
 class CaptureCommand;
 class FFmpegProcess;
 class QVideoConfig;
@@ -85,6 +86,8 @@ private:
     bool endRequested = false;
     bool finalStop = false;
     std::unique_ptr<FFmpegProcess> runner;
+    // Listed when the bar opens; taken by the start click.
+    std::unique_ptr<AudioDeviceListingAhead> listingAhead;
     QString micName;
     int audioType = 2;
     int quality = 1;

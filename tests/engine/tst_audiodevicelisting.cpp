@@ -141,6 +141,29 @@ private slots:
         QVERIFY(!AudioDeviceListing::run().hasSystemSound());
     }
 
+    // The bar lists when it opens; the start click may come at once or long
+    // after the listing has ended.
+    void listingAheadIsTakenWheneverTheClickComes_data()
+    {
+        QTest::addColumn<int>("clickAfter_ms");
+        QTest::newRow("at once") << 0;
+        QTest::newRow("after the listing ended") << 2000;
+    }
+
+    void listingAheadIsTakenWheneverTheClickComes()
+    {
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            QSKIP("needs the test sound server");
+        QFETCH(int, clickAfter_ms);
+        AudioDeviceListingAhead ahead;
+        QTest::qWait(clickAfter_ms);
+        const AudioDeviceListing listing = ahead.take();
+        QVERIFY2(listing.answered(), qPrintable(listing.text()));
+        QCOMPARE(listing.microphone(), QStringLiteral("microphone"));
+        // Taken once; a second take lists again.
+        QCOMPARE(ahead.take().microphone(), QStringLiteral("microphone"));
+    }
+
     void realListingWithoutSoundServer()
     {
         const QByteArray server = qgetenv("PULSE_SERVER");
