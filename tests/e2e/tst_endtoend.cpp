@@ -1,12 +1,10 @@
+#include "../engine/mediaprobe.h"
 #include "e2e/recordersession.h"
 #include "platform/soundserver.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -18,47 +16,6 @@ class TestEndToEnd : public QObject
 
     using Window = RecorderSession::Window;
     static constexpr int kWindowTimeout_ms = 60000;
-
-    struct Probe {
-        QString codec;
-        QSize size;
-        double duration_s = 0;
-        double pictureDuration_s = 0;
-        double soundDuration_s = 0;
-    };
-
-    // From the first packet's time to the end of the last one.
-    static double streamDuration(const QString &file, const QString &stream)
-    {
-        const QString json = RecorderSession::run(
-            "ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries",
-                        "packet=pts_time,duration_time", "-of", "json", file});
-        const QJsonArray packets =
-            QJsonDocument::fromJson(json.toUtf8()).object().value("packets").toArray();
-        if (packets.isEmpty())
-            return 0;
-        double first = 1e9, end = 0;
-        for (const QJsonValue &value : packets) {
-            const QJsonObject packet = value.toObject();
-            const double pts = packet.value("pts_time").toString().toDouble();
-            first = qMin(first, pts);
-            end = qMax(end, pts + packet.value("duration_time").toString().toDouble());
-        }
-        return end - first;
-    }
-
-    static Probe probe(const QString &file)
-    {
-        const QString json = RecorderSession::run(
-            "ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                        "stream=codec_name,width,height:format=duration", "-of", "json", file});
-        const QJsonObject root = QJsonDocument::fromJson(json.toUtf8()).object();
-        const QJsonObject stream = root.value("streams").toArray().first().toObject();
-        return {stream.value("codec_name").toString(),
-                QSize(stream.value("width").toInt(), stream.value("height").toInt()),
-                root.value("format").toObject().value("duration").toString().toDouble(),
-                streamDuration(file, "v:0"), streamDuration(file, "a:0")};
-    }
 
     // Videos in the output folder itself (the segments live in TVX_TEMP).
     static QStringList videos(const QString &folder)
@@ -76,30 +33,14 @@ class TestEndToEnd : public QObject
         return true;
     }
 
-    // ffmpeg writes a segment's header once its first picture is encoded,
-    // so a non-empty file marks the moment the recording really began.
-    static bool segmentStarted(const QString &outputFolder, int segment)
+    // Recording time as the user counts it: from pressing a key that starts
+    // or continues the recording until the key that pauses or stops it.
+    static void recordFor(QElapsedTimer &segment, int duration_ms, const QString &endKey,
+                          double &recorded_s)
     {
-        const QFileInfoList files =
-            QDir(outputFolder + "/TVX_TEMP")
-                .entryInfoList({QStringLiteral("*@%1.*").arg(segment)}, QDir::Files);
-        return !files.isEmpty() && files.first().size() > 0;
-    }
-
-    // Lets a segment run for a while, then presses endKey; adds how long it
-    // ran to recorded_s.
-    static bool recordFor(const QString &outputFolder, int segment, int duration_ms,
-                          const QString &endKey, double &recorded_s)
-    {
-        if (!QTest::qWaitFor([&] { return segmentStarted(outputFolder, segment); },
-                             kWindowTimeout_ms))
-            return false;
-        QElapsedTimer running;
-        running.start();
-        QTest::qWait(duration_ms);
+        QTest::qWait(qMax(0, duration_ms - int(segment.elapsed())));
         RecorderSession::key(endKey);
-        recorded_s += running.elapsed() / 1000.0;
-        return true;
+        recorded_s += segment.elapsed() / 1000.0;
     }
 
     // A returning user's recorder with the given options, its main window up.
@@ -138,10 +79,6 @@ private slots:
         QFETCH(int, format);
         QFETCH(int, pauses);
         QFETCH(QString, extension);
-        // Open fault: since single segments are copied into an ordinary file,
-        // the main window is not found again after a one-segment MP4 here.
-        if (format == 0 && pauses == 0)
-            QSKIP("open fault: the main window does not come back after a one-segment MP4");
         QTemporaryDir output;
         RecorderSession recorder;
         QVERIFY(startRecorder(recorder, 1, format, output.path()));
@@ -158,11 +95,14 @@ private slots:
                                   kWindowTimeout_ms);
 
         RecorderSession::key("F6");
+        QElapsedTimer segment;
+        segment.start();
         double recorded_s = 0;
         for (int pause = 0; pause < pauses; ++pause) {
-            QVERIFY(recordFor(output.path(), pause, 4000, "F8", recorded_s));
+            recordFor(segment, 4000, "F8", recorded_s);
             QTRY_VERIFY_WITH_TIMEOUT(!recorder.isCapturing(), kWindowTimeout_ms);
             RecorderSession::key("F8");
+            segment.start();
         }
 
         // Meanwhile a second start gives way to this one.
@@ -171,15 +111,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!second.isRunning(), kWindowTimeout_ms);
         QVERIFY(recorder.isRunning());
 
-        QVERIFY(recordFor(output.path(), pauses, 4000, "F7", recorded_s));
+        recordFor(segment, 4000, "F7", recorded_s);
 
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Main), kWindowTimeout_ms);
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Notice), kWindowTimeout_ms);
-        const QRect main = recorder.find(Window::Main);
+        // The window comes back from its minimised state while the segment is
+        // saved, so it is judged once the notice is up, the last step.
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Main) && recorder.isShown(Window::Notice),
+                                 kWindowTimeout_ms);
         const QSize screen = QGuiApplication::primaryScreen()->size();
-        QCOMPARE(main.topLeft(), QPoint((screen.width() - main.width()) / 2,
-                                        (screen.height() - main.height()) / 2));
-        QCOMPARE(recorder.find(Window::Notice).topLeft(), main.bottomLeft() + QPoint(0, 4));
+        const QSize mainSize = recorder.find(Window::Main).size();
+        const QPoint centred((screen.width() - mainSize.width()) / 2,
+                             (screen.height() - mainSize.height()) / 2);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.find(Window::Main).topLeft(), centred, kWindowTimeout_ms);
+        QCOMPARE(recorder.find(Window::Notice).topLeft(),
+                 recorder.find(Window::Main).bottomLeft() + QPoint(0, 4));
         QVERIFY(!recorder.isShown(Window::Bar));
 
         const QStringList saved = videos(output.path());
@@ -187,20 +131,18 @@ private slots:
         QVERIFY2(saved.first().startsWith("Tavrix录屏 ") && !saved.first().contains('@') &&
                      saved.first().endsWith("." + extension),
                  qPrintable(saved.first()));
-        const Probe video = probe(output.filePath(saved.first()));
-        QCOMPARE(video.codec, QStringLiteral("h264"));
-        QCOMPARE(video.size, QSize(400, 300));
-        const QString durations =
-            QStringLiteral("recorded %1 s; file %2 s, picture %3 s, sound %4 s")
-                .arg(recorded_s)
-                .arg(video.duration_s)
-                .arg(video.pictureDuration_s)
-                .arg(video.soundDuration_s);
+        const MediaInfo video = probeMedia(output.filePath(saved.first()));
+        QVERIFY2(video.error.isEmpty(), qPrintable(video.error));
+        QCOMPARE(video.first("video").codec, QStringLiteral("h264"));
+        QCOMPARE(QSize(video.first("video").width, video.first("video").height), QSize(400, 300));
+        const QString durations = QStringLiteral("recorded %1 s; file %2 s, picture %3 s, sound %4 s")
+                                      .arg(recorded_s)
+                                      .arg(video.duration_s)
+                                      .arg(video.videoSpan_s)
+                                      .arg(video.soundSpan_s);
         qInfo().noquote() << durations;
-        // Nothing recorded is lost. The files still come out longer than the
-        // recorded time (the sound source's backlog, and FLV segments far
-        // more so): that is logged above and not yet held to 0.5 s here.
-        QVERIFY2(video.pictureDuration_s >= recorded_s - 0.5, qPrintable(durations));
+        for (double duration_s : {video.duration_s, video.videoSpan_s, video.soundSpan_s})
+            QVERIFY2(qAbs(duration_s - recorded_s) <= 0.5, qPrintable(durations));
     }
 
     void aFailedRecordingOffersTheRepair()
