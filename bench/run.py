@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Runs plain ffmpeg, Mirelcap's recording bar and SimpleScreenRecorder on the
-moving picture run.sh shows, then prints their figures side by side.
+"""Runs plain ffmpeg, Mirelcap (the program driven by keys and the mouse, and
+its recording bar) and SimpleScreenRecorder on the moving picture run.sh
+shows, then prints their figures side by side.
 
 Usage: run.py WORK_DIR OUTPUT_DIR (run.sh prepares both).
 BENCH_SECONDS (20) and BENCH_LONG_SECONDS (65) shorten the runs for a try."""
@@ -160,6 +161,99 @@ skip_page=true
             "recorder_peak_rss_kb": rss, "stop_to_file_s": finished - stopped}
 
 
+def xdotool(*arguments):
+    return _run(["xdotool"] + [str(a) for a in arguments])
+
+
+def window_shown(pid, size):
+    for window in xdotool("search", "--onlyvisible", "--pid", pid).split():
+        shell = dict(line.split("=", 1) for line in
+                     xdotool("getwindowgeometry", "--shell", window).split() if "=" in line)
+        if (int(shell.get("WIDTH", 0)), int(shell.get("HEIGHT", 0))) == size:
+            return True
+    return False
+
+
+def wait_until(condition, what, step=0.05):
+    deadline = time.time() + 60
+    while time.time() < deadline:
+        if condition():
+            return time.time()
+        time.sleep(step)
+    sys.exit("gave up waiting for " + what)
+
+
+def ffmpeg_child(pid):
+    """The recorder's capturing ffmpeg (the logger execs it), or None."""
+    for entry in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/stat" % entry) as stat:
+                text = stat.read()
+        except (OSError, ValueError):
+            continue
+        name, rest = text.split("(", 1)[1].rsplit(")", 1)
+        if name == "ffmpeg" and int(rest.split()[1]) == pid:
+            return int(entry)
+    return None
+
+
+def program(seconds):
+    """The built Mirelcap as a user drives it: F6, the whole screen dragged out
+    and confirmed with a double click, F6 to start, F7 to stop."""
+    folder = os.path.join(OUT, "program")
+    data = os.path.join(folder, "home", ".local", "share")
+    videos = os.path.join(folder, "videos")
+    os.makedirs(os.path.join(data, "Mirelcap"), exist_ok=True)
+    os.makedirs(videos, exist_ok=True)
+    with open(os.path.join(data, "Mirelcap", "config.ini"), "w") as conf:
+        conf.write("[start]\nfirst=false\n[video]\naudio_type=0\nvideo_quality=1\n"
+                   "video_format=0\noutput_path=%s\n[mark]\nmark_type=0\n" % videos)
+    log = os.path.join(OUT, "program.log")
+    home = os.path.join(folder, "home")
+    env = dict(os.environ, HOME=home, XDG_DATA_HOME=data,
+               XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_CACHE_HOME=os.path.join(home, ".cache"), BENCH_FFMPEG_LOG=log)
+    recorder = subprocess.Popen([os.path.join(WORK, "Mirelcap")], cwd=WORK, env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    pid = recorder.pid
+    wait_until(lambda: window_shown(pid, (367, 315)), "the main window")
+    width, height = [int(v) for v in xdotool("getdisplaygeometry").split()]
+    xdotool("key", "F6")
+    wait_until(lambda: window_shown(pid, (width, height)), "the overlay")
+    xdotool("mousemove", "--sync", 0, 0)
+    xdotool("mousedown", 1)
+    for step in range(1, 5):
+        xdotool("mousemove", "--sync", width * step // 4, height * step // 4)
+    xdotool("mouseup", 1)
+    xdotool("mousemove", "--sync", width // 2, height // 2)
+    xdotool("click", "--repeat", 2, "--delay", 80, 1)
+    wait_until(lambda: window_shown(pid, (216, 48)), "the recording bar")
+    time.sleep(1)
+    click = time.time()
+    xdotool("key", "F6")
+    wait_until(lambda: ffmpeg_child(pid) is not None, "ffmpeg")
+    capture = ffmpeg_child(pid)
+    own_before = process_cpu(pid)
+    time.sleep(seconds)
+    own = process_cpu(pid) - own_before
+    ffmpeg_cpu = process_cpu(capture)
+    stopped = time.time()
+    xdotool("key", "F7")
+    saved = lambda: [f for f in os.listdir(videos) if f.endswith(".mp4")]
+    # Finished when the file is there and no ffmpeg writes any more; polled
+    # in /proc alone, since asking the X server for windows takes a while.
+    finished = wait_until(lambda: saved() and ffmpeg_child(pid) is None, "the saved file",
+                          step=0.005)
+    wait_until(lambda: window_shown(pid, (367, 315)), "the main window back")
+    rss = process_peak_rss_kb(pid)
+    recorder.terminate()
+    recorder.wait(30)
+    return {"segments": [os.path.join(videos, saved()[0])], "clicks": [click],
+            "recorder_cpu_per_s": own / seconds, "ffmpeg_cpu_per_s": ffmpeg_cpu / seconds,
+            "recorder_peak_rss_kb": rss, "stop_to_file_s": finished - stopped,
+            "runs": ffmpeg_runs(log)}
+
+
 def probe(file, entry):
     return _run(["ffprobe", "-v", "error", "-show_entries", entry, "-of", "csv=p=0", file]).strip()
 
@@ -248,7 +342,7 @@ def main():
     print("plain ffmpeg, %d s ..." % SECONDS, flush=True)
     results["plain ffmpeg"] = analyse(recordbench("direct", ["direct", "0", str(SECONDS)]))
     print("Mirelcap, %d s ..." % SECONDS, flush=True)
-    results["Mirelcap"] = analyse(recordbench("bar", ["bar", "0", "1", str(SECONDS)]))
+    results["Mirelcap"] = analyse(program(SECONDS))
     print("SimpleScreenRecorder, %d s ..." % SECONDS, flush=True)
     results["SSR"] = analyse(peer(SECONDS), counted=False)
     print("Mirelcap with system sound and microphone, %d s ..." % SECONDS, flush=True)

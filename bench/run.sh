@@ -55,6 +55,8 @@ sleep 3
 # the one on the PATH.
 mkdir -p "$SESSION/bin" "$SESSION/out"
 cp "$BENCH" "$SESSION/bin/recordbench"
+cp "$ROOT/build/recorder/Mirelcap" "$ROOT/build/recorder/font.otf" "$ROOT/build/recorder/water.png" \
+    "$SESSION/bin/"
 cp "$ROOT/bench/ffmpeg-logger.sh" "$SESSION/bin/ffmpeg"
 echo "Uptime: $(uptime)"
 python3 "$ROOT/bench/run.py" "$SESSION/bin" "$SESSION/out"

@@ -11,6 +11,11 @@
 int main(int argc, char *argv[])
 {
     CrashHandler::install();
+    // Every window is painted by the raster engine; loading the OpenGL
+    // driver (a software rasteriser on most desktops without 3D drivers)
+    // would add some 50 MB and a slower start for nothing.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     auto app = std::make_unique<QApplication>(argc, argv);
     QGlobal::init();
     Settings::open(QGlobal::configPath());
