@@ -121,7 +121,8 @@ private slots:
         const QSize mainSize = recorder.find(Window::Main).size();
         const QPoint centred((screen.width() - mainSize.width()) / 2,
                              (screen.height() - mainSize.height()) / 2);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.find(Window::Main).topLeft(), centred, kWindowTimeout_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.find(Window::Main).topLeft(), centred,
+                                  kWindowTimeout_ms);
         QCOMPARE(recorder.find(Window::Notice).topLeft(),
                  recorder.find(Window::Main).bottomLeft() + QPoint(0, 4));
         QVERIFY(!recorder.isShown(Window::Bar));
@@ -135,11 +136,12 @@ private slots:
         QVERIFY2(video.error.isEmpty(), qPrintable(video.error));
         QCOMPARE(video.first("video").codec, QStringLiteral("h264"));
         QCOMPARE(QSize(video.first("video").width, video.first("video").height), QSize(400, 300));
-        const QString durations = QStringLiteral("recorded %1 s; file %2 s, picture %3 s, sound %4 s")
-                                      .arg(recorded_s)
-                                      .arg(video.duration_s)
-                                      .arg(video.videoSpan_s)
-                                      .arg(video.soundSpan_s);
+        const QString durations =
+            QStringLiteral("recorded %1 s; file %2 s, picture %3 s, sound %4 s")
+                .arg(recorded_s)
+                .arg(video.duration_s)
+                .arg(video.videoSpan_s)
+                .arg(video.soundSpan_s);
         qInfo().noquote() << durations;
         for (double duration_s : {video.duration_s, video.videoSpan_s, video.soundSpan_s})
             QVERIFY2(qAbs(duration_s - recorded_s) <= 0.5, qPrintable(durations));

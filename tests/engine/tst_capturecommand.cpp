@@ -181,8 +181,8 @@ private slots:
         QTest::addColumn<QStringList>("inputs"); // the arguments before the first output option
 
         const QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
-        const QStringList system{"-f", "pulse", "-fragment_size", "1920", "-i",
-                                 "virtual-audio-capturer"};
+        const QStringList system{"-f",   "pulse", "-fragment_size",
+                                 "1920", "-i",    "virtual-audio-capturer"};
         const QStringList mic{"-f", "pulse", "-fragment_size", "1920", "-i", "my mic; -i x"};
         const QStringList screen{"-f",          "x11grab", "-framerate", "29.97",
                                  "-draw_mouse", "1",       "-i",         display};
@@ -192,9 +192,10 @@ private slots:
         QTest::newRow("both")
             << 2 << QStringLiteral("my mic; -i x") << QRect()
             << system + mic +
-                   QStringList{"-filter_complex",
-                               "[0:a]aresample=async=1[system];[1:a]aresample=async=1[mic];"
-                               "[system][mic]amix=inputs=2:duration=first:dropout_transition=2,apad"} +
+                   QStringList{
+                       "-filter_complex",
+                       "[0:a]aresample=async=1[system];[1:a]aresample=async=1[mic];"
+                       "[system][mic]amix=inputs=2:duration=first:dropout_transition=2,apad"} +
                    screen;
         QTest::newRow("region") << 3 << QString() << QRect(10, 20, 1001, 601)
                                 << QStringList{"-f",          "x11grab",
