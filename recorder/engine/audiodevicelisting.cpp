@@ -1,6 +1,7 @@
 #include "engine/audiodevicelisting.h"
 
 #include "engine/ffmpegprocess.h"
+#include "platform/soundserver.h"
 
 #include <QRegularExpression>
 
@@ -41,7 +42,7 @@ bool AudioDeviceListing::answered() const
 
 bool AudioDeviceListing::hasSystemSound() const
 {
-    const QString device = QLatin1String(CaptureCommand::kSystemSoundDevice);
+    const QString device = QLatin1String(SoundServer::kSystemSoundSource);
     if (m_profile == CaptureProfile::Windows)
         return m_text.contains(device);
     return pulseSources().contains(device);
@@ -51,7 +52,7 @@ QString AudioDeviceListing::microphone() const
 {
     if (m_profile == CaptureProfile::Windows)
         return dshowMicrophone();
-    const QString system = QLatin1String(CaptureCommand::kSystemSoundDevice);
+    const QString system = QLatin1String(SoundServer::kSystemSoundSource);
     for (const QString &source : pulseSources())
         if (source != system && !source.endsWith(QStringLiteral(".monitor")))
             return source;

@@ -1,6 +1,7 @@
 #include "engine/capturecommand.h"
 
 #include "engine/qwatermark.h"
+#include "platform/soundserver.h"
 
 #include <iterator>
 
@@ -177,7 +178,7 @@ QStringList CaptureCommand::soundInputs(int *count) const
         mic.startsWith(QLatin1Char('"')) && mic.endsWith(QLatin1Char('"')))
         mic = mic.mid(1, mic.size() - 2);
     const bool withMic = micName.size() > 1;
-    const QString system = QLatin1String(kSystemSoundDevice);
+    const QString system = QLatin1String(SoundServer::kSystemSoundSource);
 
     QStringList inputs;
     *count = 0;
@@ -259,7 +260,8 @@ FFmpegCommand CaptureCommand::build(const QString &outputFile) const
 
 QString CaptureCommand::windowsCommandLine(const FFmpegCommand &command)
 {
-    const QString systemInput = QStringLiteral("audio=") + QLatin1String(kSystemSoundDevice);
+    const QString systemInput =
+        QStringLiteral("audio=") + QLatin1String(SoundServer::kSystemSoundSource);
     QStringList parts{command.program};
     for (int i = 0; i < command.arguments.size(); ++i) {
         const QString &argument = command.arguments.at(i);

@@ -15,8 +15,6 @@ enum class CaptureProfile { Windows, Linux };
 class CaptureCommand
 {
 public:
-    static constexpr char kSystemSoundDevice[] = "virtual-audio-capturer";
-
     explicit CaptureCommand(CaptureProfile profile = CaptureProfile::Linux) : m_profile(profile) {}
 
     // 0 system sound, 1 microphone, 2 both; anything else records no sound.

@@ -1,5 +1,7 @@
 #include "e2e/recordersession.h"
 
+#include "support/processes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -145,22 +147,7 @@ QRect RecorderSession::find(Window window) const
 
 bool RecorderSession::isCapturing() const
 {
-    const QString parent = QString::number(pid());
-    const QStringList entries = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        QFile stat("/proc/" + entry + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid ...": the name may hold blanks, so read after ")".
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 2 || fields.at(1) != parent.toLatin1())
-            continue;
-        QFile cmdline("/proc/" + entry + "/cmdline");
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("x11grab"))
-            return true;
-    }
-    return false;
+    return capturingFfmpegOf(pid()) != 0;
 }
 
 void RecorderSession::key(const QString &name)
@@ -214,10 +201,5 @@ QString RecorderSession::xdotool(const QStringList &arguments)
 
 QString RecorderSession::run(const QString &program, const QStringList &arguments, int *exitCode)
 {
-    QProcess tool;
-    tool.start(program, arguments);
-    tool.waitForFinished(60000);
-    if (exitCode)
-        *exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    return toolOutput(program, arguments, exitCode);
 }

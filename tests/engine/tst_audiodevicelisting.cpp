@@ -1,6 +1,6 @@
 #include "engine/audiodevicelisting.h"
+#include "platform/soundserver.h"
 #include "support/testenvironment.h"
-#include "systemsounddevice.h"
 
 namespace
 {
@@ -125,19 +125,16 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
             QSKIP("needs the test sound server");
-        QString error;
-        QVERIFY2(SystemSoundDevice::removeAll(&error), qPrintable(error));
+        QVERIFY(SoundServer::unloadSystemSoundSource());
         AudioDeviceListing listing = AudioDeviceListing::run();
         QVERIFY2(listing.answered(), qPrintable(listing.text()));
         QVERIFY2(!listing.hasSystemSound(), qPrintable(listing.text()));
         QCOMPARE(listing.microphone(), QStringLiteral("microphone"));
-        {
-            SystemSoundDevice device;
-            QVERIFY2(device.load(&error), qPrintable(error));
-            listing = AudioDeviceListing::run();
-            QVERIFY2(listing.hasSystemSound(), qPrintable(listing.text()));
-            QCOMPARE(listing.microphone(), QStringLiteral("microphone"));
-        }
+        QVERIFY(SoundServer::loadSystemSoundSource(false));
+        listing = AudioDeviceListing::run();
+        QVERIFY2(listing.hasSystemSound(), qPrintable(listing.text()));
+        QCOMPARE(listing.microphone(), QStringLiteral("microphone"));
+        SoundServer::unloadSystemSoundSource();
         QVERIFY(!AudioDeviceListing::run().hasSystemSound());
     }
 

@@ -1,4 +1,5 @@
 #include "engine/ffmpegprocess.h"
+#include "support/processes.h"
 #include "support/testenvironment.h"
 
 #include <QElapsedTimer>
@@ -11,31 +12,6 @@ namespace
 FFmpegCommand fake(const QStringList &arguments = {})
 {
     return {QStringLiteral(FAKE_FFMPEG), arguments};
-}
-
-// Live (not zombie) children of a process, read from /proc.
-QList<qint64> childrenOf(qint64 pid)
-{
-    QList<qint64> children;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile file(tasks.filePath(task) + QStringLiteral("/children"));
-        if (file.open(QIODevice::ReadOnly))
-            for (const QByteArray &child : file.readAll().split(' '))
-                if (!child.trimmed().isEmpty())
-                    children << child.trimmed().toLongLong();
-    }
-    return children;
-}
-
-bool alive(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const int state = text.lastIndexOf(')') + 2;
-    return state < text.size() && text.at(state) != 'Z';
 }
 
 } // namespace
@@ -186,13 +162,13 @@ private slots:
         host.start(QStringLiteral(RUNNER_HOST), {QStringLiteral(FAKE_FFMPEG)});
         QVERIFY(host.waitForReadyRead(10000));
         QCOMPARE(host.readLine().trimmed(), QByteArray("running"));
-        const QList<qint64> children = childrenOf(host.processId());
+        const QList<qint64> children = childProcesses(host.processId());
         QCOMPARE(children.size(), 1);
-        QVERIFY(alive(children.first()));
+        QVERIFY(processAlive(children.first()));
 
         ::kill(pid_t(host.processId()), SIGKILL);
         QVERIFY(host.waitForFinished(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(!alive(children.first()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(children.first()), 5000);
     }
 };
 

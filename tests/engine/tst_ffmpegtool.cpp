@@ -46,7 +46,7 @@ private slots:
             QSKIP("needs the test sound server");
         const QString text = FFmpegProcess::runAndWait(FFmpegCommand::ffmpeg(
             {QStringLiteral("-hide_banner"), QStringLiteral("-sources"), QStringLiteral("pulse")}));
-        // "  microphone [Sine source at 440 Hz]" or "* name [...]" for the default.
+        // "  microphone [Microphone]" or "* name [...]" for the default.
         QVERIFY2(text.contains(
                      QRegularExpression(QStringLiteral("\\n\\s*\\*?\\s*microphone \\[[^\\]]*\\]"))),
                  qPrintable(text));

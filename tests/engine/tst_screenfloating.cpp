@@ -4,8 +4,8 @@
 #include "engine/qvideoconfig.h"
 #include "engine/screenfloating.h"
 #include "mediaprobe.h"
+#include "platform/soundserver.h"
 #include "support/testenvironment.h"
-#include "systemsounddevice.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -60,7 +60,6 @@ class TestScreenFloating : public QObject
 
 private:
     QTemporaryDir output;
-    std::unique_ptr<SystemSoundDevice> device;
     QWaterMark mark{false};
 
     std::unique_ptr<ScreenFloating> newBar(int audioType, int format, const QRect &region,
@@ -145,11 +144,10 @@ private slots:
         QVERIFY(output.isValid());
         // ffmpeg reads "water.png" and "font.otf" from its working folder.
         QVERIFY(QDir::setCurrent(QFileInfo(QStringLiteral(MIRELCAP_BINARY)).path()));
-        QString error;
-        QVERIFY2(SystemSoundDevice::removeAll(&error), qPrintable(error));
-        device = std::make_unique<SystemSoundDevice>();
-        QVERIFY2(device->load(&error), qPrintable(error));
+        QVERIFY(SoundServer::loadSystemSoundSource(true));
     }
+
+    void cleanupTestCase() { SoundServer::unloadSystemSoundSource(); }
 
     void init() { mark = QWaterMark(false); }
 
@@ -352,16 +350,13 @@ private slots:
 
     void missingSystemDeviceReportsFfmpegsOwnText()
     {
-        device.reset();
-        QString error;
-        QVERIFY2(SystemSoundDevice::removeAll(&error), qPrintable(error));
+        QVERIFY(SoundServer::unloadSystemSoundSource());
         auto bar = newBar(0, 0, QRect(0, 0, 200, 100));
         QSignalSpy errors(bar.get(), &ScreenFloating::sig_recordError);
         QSignalSpy done(bar.get(), &ScreenFloating::sig_recordDone);
         QTest::mouseClick(button(*bar, "btn_start"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, kSlow_ms);
-        device = std::make_unique<SystemSoundDevice>();
-        QVERIFY2(device->load(&error), qPrintable(error));
+        QVERIFY(SoundServer::loadSystemSoundSource(false));
         const QString text = errors.first().first().toString();
         QVERIFY2(text.contains(QStringLiteral("virtual-audio-capturer")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("libpostproc")), qPrintable(text));

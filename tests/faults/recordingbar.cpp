@@ -1,9 +1,9 @@
 #include "recordingbar.h"
 
 #include "engine/qvideoconfig.h"
+#include "support/processes.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -68,31 +68,9 @@ bool stop(ScreenFloating &bar, QStringList *segments)
     return true;
 }
 
-QList<qint64> children(qint64 parent)
-{
-    QList<qint64> found;
-    const QByteArray wanted = QByteArray::number(parent);
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid ...": the name may hold blanks.
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1) == wanted)
-            found << entry.toLongLong();
-    }
-    return found;
-}
-
 qint64 capturingFfmpeg()
 {
-    for (qint64 pid : children(QCoreApplication::applicationPid())) {
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("x11grab"))
-            return pid;
-    }
-    return 0;
+    return capturingFfmpegOf(QCoreApplication::applicationPid());
 }
 
 QString decodeErrors(const QString &path)

@@ -3,7 +3,6 @@
 #include "engine/capturecommand.h"
 #include "engine/screenfloating.h"
 
-#include <QList>
 #include <QRect>
 #include <QString>
 #include <memory>
@@ -25,8 +24,6 @@ bool begin(ScreenFloating &bar, const char *buttonName, QString *error);
 bool pause(ScreenFloating &bar);
 bool stop(ScreenFloating &bar, QStringList *segments);
 
-// Processes whose parent is the given one.
-QList<qint64> children(qint64 parent);
 // The ffmpeg capturing for this process, or 0.
 qint64 capturingFfmpeg();
 

@@ -31,7 +31,7 @@ private slots:
     {
         QFETCH(int, segment);
         QTemporaryDir output;
-        // The microphone only: the test's sine source, no device to load.
+        // The microphone only: the test server has it, no device to load.
         auto bar = make(output.path(), 1);
         QString error;
         for (int i = 0; i < segment; ++i) {

@@ -2,6 +2,7 @@
 #include "e2e/recordersession.h"
 #include "platform/soundserver.h"
 #include "recordingbar.h"
+#include "support/processes.h"
 #include "support/testenvironment.h"
 
 #include <csignal>
@@ -15,25 +16,6 @@ class TestRecorderKilled : public QObject
 
     using Window = RecorderSession::Window;
     static constexpr int kWindowTimeout_ms = 30000;
-
-    static bool processEnded(qint64 pid)
-    {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray text = stat.readAll();
-        return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
-    }
-
-    static qint64 capturingChild(qint64 recorder)
-    {
-        for (qint64 pid : RecordingBar::children(recorder)) {
-            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("x11grab"))
-                return pid;
-        }
-        return 0;
-    }
 
     static qint64 segmentBytes(const QDir &folder)
     {
@@ -68,7 +50,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Bar), kWindowTimeout_ms);
         RecorderSession::key(QStringLiteral("F6"));
         qint64 ffmpeg = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((ffmpeg = capturingChild(recorder.pid())) > 0, kWindowTimeout_ms);
+        QTRY_VERIFY_WITH_TIMEOUT((ffmpeg = capturingFfmpegOf(recorder.pid())) > 0,
+                                 kWindowTimeout_ms);
         // Opening the sound source takes a while: wait for the first fragments.
         const QDir segments(output.filePath(QStringLiteral("TVX_TEMP")));
         QTRY_VERIFY_WITH_TIMEOUT(segmentBytes(segments) > 16 * 1024, kWindowTimeout_ms);
@@ -76,7 +59,7 @@ private slots:
 
         QCOMPARE(::kill(pid_t(recorder.pid()), SIGKILL), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!recorder.isRunning(), kWindowTimeout_ms);
-        QTRY_VERIFY_WITH_TIMEOUT(processEnded(ffmpeg), kWindowTimeout_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(ffmpeg), kWindowTimeout_ms);
         recorder.stop();
 
         const QStringList left = segments.entryList({QStringLiteral("*.mp4")});

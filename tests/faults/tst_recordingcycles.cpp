@@ -2,6 +2,7 @@
 #include "engine/settings.h"
 #include "platform/soundserver.h"
 #include "recordingbar.h"
+#include "support/processes.h"
 #include "support/testenvironment.h"
 #include "windows/audiofilter.h"
 #include "windows/mainwindow.h"
@@ -28,7 +29,7 @@ Usage usage()
 {
     Usage now;
     now.fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
-    now.children = children(QCoreApplication::applicationPid()).size();
+    now.children = childProcesses(QCoreApplication::applicationPid()).size();
     now.windows = QApplication::topLevelWidgets().size();
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly))

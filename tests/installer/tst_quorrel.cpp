@@ -3,6 +3,7 @@
 // uninstaller is driven through its buttons on the X server.
 #include "installertest.h"
 #include "serviceserver.h"
+#include "support/processes.h"
 #include "support/testenvironment.h"
 #include "testfiles.h"
 
@@ -39,10 +40,7 @@ bool endsByItself(QProcess &process, int timeoutMs = 180000)
 
 QStringList xdotool(const QStringList &arguments)
 {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    tool.waitForFinished(20000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return toolOutput(QStringLiteral("xdotool"), arguments).split('\n', Qt::SkipEmptyParts);
 }
 
 QStringList windowsOf(const QProcess &process)

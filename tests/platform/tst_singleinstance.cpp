@@ -1,4 +1,5 @@
 #include "platform/soundserver.h"
+#include "support/processes.h"
 #include "support/testenvironment.h"
 
 #include <QSettings>
@@ -23,10 +24,7 @@ class TestSingleInstance : public QObject
 
     static QString xdotool(const QStringList &arguments)
     {
-        QProcess tool;
-        tool.start(QStringLiteral("xdotool"), arguments);
-        tool.waitForFinished(10000);
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+        return toolOutput(QStringLiteral("xdotool"), arguments);
     }
 
     QString recorderWindows() const

@@ -1,5 +1,7 @@
 #include "selectiondesktop.h"
 
+#include "support/processes.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
@@ -122,9 +124,9 @@ bool SelectionDesktop::drawn() const
 
 bool SelectionDesktop::xdotool(const QStringList &arguments)
 {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    return tool.waitForFinished(20000) && tool.exitCode() == 0;
+    int exitCode = -1;
+    toolOutput(QStringLiteral("xdotool"), arguments, &exitCode);
+    return exitCode == 0;
 }
 
 bool SelectionDesktop::pointerTo(const QPoint &point)

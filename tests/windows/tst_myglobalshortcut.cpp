@@ -1,3 +1,4 @@
+#include "support/processes.h"
 #include "support/testenvironment.h"
 #include "windows/myglobalshortcut.h"
 
@@ -17,10 +18,7 @@ class TestMyGlobalShortCut : public QObject
 
     static QString xdotool(const QStringList &arguments)
     {
-        QProcess tool;
-        tool.start(QStringLiteral("xdotool"), arguments);
-        tool.waitForFinished(10000);
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+        return toolOutput(QStringLiteral("xdotool"), arguments);
     }
 
     static void press(const QString &key) { xdotool({QStringLiteral("key"), key}); }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Processes for tests: command-line tools run to their end, and processes as
+// /proc shows them, to look at the recorder's children from outside.
+
+// Runs the tool (for at most a minute) and returns its standard output,
+// trimmed; *exitCode gets its exit code, or -1 when it did not end normally.
+QString toolOutput(const QString &program, const QStringList &arguments, int *exitCode = nullptr);
+
+// The processes (zombies included) whose parent is the given one.
+QList<qint64> childProcesses(qint64 parent);
+
+// The ffmpeg child of the given process that is capturing the screen, or 0.
+qint64 capturingFfmpegOf(qint64 parent);
+
+// Whether the process still runs: it exists and is no zombie.
+bool processAlive(qint64 pid);
