@@ -97,17 +97,27 @@ QStringList processesIn(const QString &dir)
     return found;
 }
 
-QStringList soundSources()
+QStringList soundServerList(const QString &what)
 {
-    QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {"list", "short", "sources"});
-    pactl.waitForFinished(20000);
-    return QString::fromUtf8(pactl.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return toolOutput(QStringLiteral("pactl"), {"list", "short", what})
+        .split('\n', Qt::SkipEmptyParts);
 }
 
 bool hasCaptureSource()
 {
-    return !soundSources().filter(QStringLiteral("\tvirtual-audio-capturer\t")).isEmpty();
+    return !soundServerList(QStringLiteral("sources"))
+                .filter(QStringLiteral("\tvirtual-audio-capturer\t"))
+                .isEmpty();
+}
+
+// The source the installer loaded, and only it: the test server's microphone
+// is a remapped source as well.
+void unloadCaptureSource()
+{
+    const QStringList modules = soundServerList(QStringLiteral("modules"))
+                                    .filter(QStringLiteral("source_name=virtual-audio-capturer"));
+    for (const QString &module : modules)
+        QProcess::execute(QStringLiteral("pactl"), {"unload-module", module.section('\t', 0, 0)});
 }
 
 } // namespace
@@ -205,8 +215,7 @@ void TestQuorrel::autoInstall()
     if (sound) {
         QTRY_VERIFY_WITH_TIMEOUT(hasCaptureSource(), 20000);
         if (!hadSource)
-            QProcess::execute(QStringLiteral("pactl"),
-                              {"unload-module", QStringLiteral("module-remap-source")});
+            unloadCaptureSource();
     }
 }
 
