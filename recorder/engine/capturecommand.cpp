@@ -1,5 +1,6 @@
 #include "engine/capturecommand.h"
 
+#include "engine/pictureinput.h"
 #include "engine/qwatermark.h"
 #include "platform/soundserver.h"
 
@@ -141,63 +142,66 @@ QString CaptureCommand::watermarkFilter() const
     }
 }
 
-QStringList CaptureCommand::soundInput(const QString &device) const
+QString CaptureCommand::sourceName(SoundSource source)
 {
-    if (m_profile == CaptureProfile::Windows)
-        return {QStringLiteral("-f"), QStringLiteral("dshow"), QStringLiteral("-i"),
-                QStringLiteral("audio=") + device};
-    // 10 ms fragments (48 kHz stereo, 16 bits) rather than ffmpeg's 50 ms:
-    // the first sound arrives sooner, and with it the picture, opened next.
-    return {QStringLiteral("-f"),   QStringLiteral("pulse"), QStringLiteral("-fragment_size"),
-            QStringLiteral("1920"), QStringLiteral("-i"),    device};
+    return source == SoundSource::System ? QStringLiteral("system") : QStringLiteral("microphone");
 }
 
-QStringList CaptureCommand::mixing(int inputs) const
+QList<SoundSource> CaptureCommand::soundSources() const
 {
-    if (m_profile == CaptureProfile::Windows)
-        return inputs == 2 ? QStringList{QStringLiteral("-filter_complex"),
-                                         QStringLiteral(
-                                             "amix=inputs=2:duration=first:dropout_transition=2")}
-                           : QStringList();
-    // An idle monitor delivers fewer samples than the clock says; stretching
-    // each input to its timestamps keeps the sound in step with the picture.
-    // The sound is padded and the output ends with the picture, so every
-    // segment's sound is exactly as long as its picture and a join has no
-    // gaps. One input gets the same through -af among the output options.
-    if (inputs < 2)
-        return {};
-    return {QStringLiteral("-filter_complex"),
-            QStringLiteral("[0:a]aresample=async=1[system];[1:a]aresample=async=1[mic];"
-                           "[system][mic]amix=inputs=2:duration=first:dropout_transition=2,apad")};
+    QList<SoundSource> sources;
+    if (audioType == 0 || audioType == 2)
+        sources << SoundSource::System;
+    if ((audioType == 1 || audioType == 2) && micName.size() > 1)
+        sources << SoundSource::Microphone;
+    return sources;
 }
 
-QStringList CaptureCommand::soundInputs(int *count) const
+QString CaptureCommand::deviceOf(SoundSource source) const
 {
+    if (source == SoundSource::System)
+        return QLatin1String(SoundServer::kSystemSoundSource);
     QString mic = micName;
+    // The Windows listing gives the name in quotes; the device is without.
     if (m_profile == CaptureProfile::Windows && mic.size() > 1 &&
         mic.startsWith(QLatin1Char('"')) && mic.endsWith(QLatin1Char('"')))
         mic = mic.mid(1, mic.size() - 2);
-    const bool withMic = micName.size() > 1;
-    const QString system = QLatin1String(SoundServer::kSystemSoundSource);
+    return mic;
+}
 
+int CaptureCommand::audioRate() const
+{
+    return qualityRow(quality).audioRate;
+}
+
+int CaptureCommand::audioKbps() const
+{
+    return qualityRow(quality).audioKbps;
+}
+
+QString CaptureCommand::frameRate() const
+{
+    return number(qualityRow(quality).frameRate);
+}
+
+QStringList CaptureCommand::windowsSoundInputs(int *count) const
+{
+    const QList<SoundSource> sources = soundSources();
+    *count = sources.size();
     QStringList inputs;
-    *count = 0;
-    if (audioType == 0 || audioType == 2) {
-        inputs << soundInput(system);
-        ++*count;
-    }
-    if ((audioType == 1 || audioType == 2) && withMic) {
-        inputs << soundInput(mic);
-        ++*count;
-    }
-    return inputs + mixing(*count);
+    for (SoundSource source : sources)
+        inputs << QStringLiteral("-f") << QStringLiteral("dshow") << QStringLiteral("-i")
+               << QStringLiteral("audio=") + deviceOf(source);
+    if (sources.size() == 2)
+        inputs << QStringLiteral("-filter_complex")
+               << QStringLiteral("amix=inputs=2:duration=first:dropout_transition=2");
+    return inputs;
 }
 
 QStringList CaptureCommand::videoInput() const
 {
     const QRect area = evenRegion(region);
     const bool whole = area.width() <= 0 || area.height() <= 0;
-    const QString rate = number(qualityRow(quality).frameRate);
     if (m_profile == CaptureProfile::Windows) {
         QStringList input{QStringLiteral("-f"), QStringLiteral("gdigrab")};
         if (!whole)
@@ -208,16 +212,18 @@ QStringList CaptureCommand::videoInput() const
         return input << QStringLiteral("-draw_mouse") << QStringLiteral("1") << QStringLiteral("-i")
                      << QStringLiteral("desktop");
     }
-    QStringList input{QStringLiteral("-f"),          QStringLiteral("x11grab"),
-                      QStringLiteral("-framerate"),  rate,
-                      QStringLiteral("-draw_mouse"), QStringLiteral("1")};
-    QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
-    if (!whole) {
-        input << QStringLiteral("-video_size")
-              << QStringLiteral("%1x%2").arg(area.width()).arg(area.height());
-        display += QStringLiteral("+%1,%2").arg(area.left()).arg(area.top());
-    }
-    return input << QStringLiteral("-i") << display;
+    return PictureInput::forThisSession()->arguments(whole ? QRect() : area, frameRate());
+}
+
+QStringList CaptureCommand::videoEncoding() const
+{
+    const QualityRow row = qualityRow(quality);
+    return {QStringLiteral("-framerate"), frameRate(),
+            QStringLiteral("-r"),         frameRate(),
+            QStringLiteral("-b:v"),       QStringLiteral("%1k").arg(row.videoKbps),
+            QStringLiteral("-c:v"),       QStringLiteral("libx264"),
+            QStringLiteral("-preset"),    QStringLiteral("ultrafast"),
+            QStringLiteral("-pix_fmt"),   QStringLiteral("yuv420p")};
 }
 
 FFmpegCommand CaptureCommand::build(const QString &outputFile) const
@@ -225,37 +231,46 @@ FFmpegCommand CaptureCommand::build(const QString &outputFile) const
     const QualityRow row = qualityRow(quality);
     int soundCount = 0;
     QStringList arguments{QStringLiteral("-y")};
-    arguments << soundInputs(&soundCount) << videoInput();
-    arguments << QStringLiteral("-framerate") << number(row.frameRate) << QStringLiteral("-r")
-              << number(row.frameRate) << QStringLiteral("-b:v")
-              << QStringLiteral("%1k").arg(row.videoKbps);
-    arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
-              << QStringLiteral("ultrafast") << QStringLiteral("-pix_fmt")
-              << QStringLiteral("yuv420p");
+    arguments << windowsSoundInputs(&soundCount) << videoInput() << videoEncoding();
     if (soundCount > 0)
         arguments << QStringLiteral("-ar") << QString::number(row.audioRate)
                   << QStringLiteral("-ab") << QStringLiteral("%1k").arg(row.audioKbps)
                   << QStringLiteral("-c:a") << QStringLiteral("aac");
-    if (m_profile == CaptureProfile::Linux && soundCount == 1)
-        arguments << QStringLiteral("-af") << QStringLiteral("aresample=async=1,apad");
-    if (m_profile == CaptureProfile::Linux && soundCount > 0)
-        arguments << QStringLiteral("-shortest");
     const QString filter = watermarkFilter();
     if (!filter.isEmpty())
         arguments << QStringLiteral("-vf") << filter;
-    if (m_profile == CaptureProfile::Linux && outputFile.endsWith(QStringLiteral(".mp4")))
+    return {QStringLiteral("ffmpeg.exe"), arguments << outputFile};
+}
+
+FFmpegCommand CaptureCommand::pictureCommand(const QString &outputFile) const
+{
+    QStringList arguments{QStringLiteral("-y")};
+    arguments << videoInput() << videoEncoding();
+    const QString filter = watermarkFilter();
+    if (!filter.isEmpty())
+        arguments << QStringLiteral("-vf") << filter;
+    if (outputFile.endsWith(QStringLiteral(".mp4")))
         // A plain MP4 is unreadable until its index is written at the end; in
         // one-second fragments a killed recording keeps all but its last second.
         arguments << QStringLiteral("-movflags") << QStringLiteral("+empty_moov+default_base_moof")
                   << QStringLiteral("-frag_duration") << QStringLiteral("1000000");
-    if (m_profile == CaptureProfile::Linux)
-        // Written at once rather than in 32 KB blocks: a still screen fills
-        // one only every few seconds, all of which a killed run would lose.
-        arguments << QStringLiteral("-flush_packets") << QStringLiteral("1");
-    arguments << outputFile;
-    if (m_profile == CaptureProfile::Windows)
-        return {QStringLiteral("ffmpeg.exe"), arguments};
+    // Written at once rather than in 32 KB blocks: a still screen fills one
+    // only every few seconds, all of which a killed run would lose.
+    arguments << QStringLiteral("-flush_packets") << QStringLiteral("1") << outputFile;
     return FFmpegCommand::ffmpeg(arguments);
+}
+
+FFmpegCommand CaptureCommand::soundCommand(SoundSource source, const QString &outputFile) const
+{
+    // 10 ms fragments (48 kHz stereo, 16 bits) rather than ffmpeg's 50 ms:
+    // finer timestamps for the join to align the sound by. Plain samples in
+    // Matroska stay readable when the run is killed.
+    return FFmpegCommand::ffmpeg({QStringLiteral("-y"), QStringLiteral("-f"),
+                                  QStringLiteral("pulse"), QStringLiteral("-fragment_size"),
+                                  QStringLiteral("1920"), QStringLiteral("-i"), deviceOf(source),
+                                  QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"),
+                                  QStringLiteral("-flush_packets"), QStringLiteral("1"),
+                                  QStringLiteral("-f"), QStringLiteral("matroska"), outputFile});
 }
 
 QString CaptureCommand::windowsCommandLine(const FFmpegCommand &command)

@@ -10,14 +10,21 @@ class QWaterMark;
 // of the Windows build; the Linux one is what runs here.
 enum class CaptureProfile { Windows, Linux };
 
-// Builds the ffmpeg command of one recorded segment from the bar's options.
-// The same argument list serves both profiles; only the device inputs differ.
+// The sound sources of one recording, in the order their runs start.
+enum class SoundSource { System, Microphone };
+
+// Builds the ffmpeg commands of one recorded segment from the bar's options.
+// The Windows profile is one command per segment, sound and picture together.
+// Here the picture and each sound source are separate runs: a sound device
+// that opens slowly or delivers in lumps then costs silence, never picture.
+// Shared options (rates, codecs, watermark) come from one place for both.
 class CaptureCommand
 {
 public:
     explicit CaptureCommand(CaptureProfile profile = CaptureProfile::Linux) : m_profile(profile) {}
 
-    // 0 system sound, 1 microphone, 2 both; anything else records no sound.
+    // 0 system sound, 1 microphone, 2 both; anything else (3: the user's
+    // "no sound") records no sound.
     int audioType = 2;
     // 0 low, 1 recommended, 2 high; anything else counts as recommended.
     int quality = 1;
@@ -28,7 +35,23 @@ public:
     // Null: no watermark.
     const QWaterMark *watermark = nullptr;
 
+    // The one command of the Windows profile.
     FFmpegCommand build(const QString &outputFile) const;
+    // The Linux runs: the picture alone, and one per sound source, which
+    // writes plain samples for the join to align and encode.
+    FFmpegCommand pictureCommand(const QString &outputFile) const;
+    FFmpegCommand soundCommand(SoundSource source, const QString &outputFile) const;
+    // The sources recorded with these options (the microphone only when the
+    // listing found one).
+    QList<SoundSource> soundSources() const;
+    QString deviceOf(SoundSource source) const;
+    static QString sourceName(SoundSource source);
+
+    // The sound the saved file carries: sample rate and bitrate in kbit/s.
+    int audioRate() const;
+    int audioKbps() const;
+    // As ffmpeg takes it ("29.97", "15").
+    QString frameRate() const;
     // The -vf value, or empty for no watermark.
     QString watermarkFilter() const;
 
@@ -41,10 +64,9 @@ public:
     static QRect evenRegion(const QRect &region);
 
 private:
-    QStringList soundInputs(int *count) const;
-    QStringList soundInput(const QString &device) const;
+    QStringList windowsSoundInputs(int *count) const;
     QStringList videoInput() const;
-    QStringList mixing(int inputs) const;
+    QStringList videoEncoding() const;
 
     CaptureProfile m_profile;
 };

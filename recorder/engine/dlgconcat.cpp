@@ -1,5 +1,6 @@
 #include "engine/dlgconcat.h"
 
+#include "engine/joincommand.h"
 #include "engine/qvideoconfig.h"
 #include "engine/segmentfolder.h"
 #include "ui_dlgconcat.h"
@@ -32,24 +33,16 @@ DlgConcat::DlgConcat(QVideoConfig *config, const QString &target, const QStringL
     m_errorText = QStringLiteral("视频文件合并失败!");
     if (files.isEmpty())
         return;
-    segments = files;
+    // Pieces without a picture are no part of the recording.
+    const JoinCommand join(files);
+    segments = join.segments();
+    if (segments.isEmpty())
+        return;
     targetPath = target;
     outputPath = config->outputPath() + QLatin1Char('/') + QFileInfo(target).fileName();
-    QStringList input;
-    if (segments.size() == 1) {
-        // One segment is copied as it is into an ordinary file: recorded in
-        // fragments, it would otherwise stay a file that some players refuse.
-        totalBytes = QFileInfo(segments.first()).size();
-        input = QStringList{QStringLiteral("-i"), segments.first()};
-    } else {
-        if (!writeListFile())
-            return;
-        input = QStringList{QStringLiteral("-f"), QStringLiteral("concat"), QStringLiteral("-safe"),
-                            QStringLiteral("0"),  QStringLiteral("-i"),     listPath()};
-    }
-    const FFmpegCommand command = FFmpegCommand::ffmpeg(
-        QStringList{QStringLiteral("-y")} + input +
-        QStringList{QStringLiteral("-c"), QStringLiteral("copy"), outputPath});
+    if (!writeListFile(join.listText()))
+        return;
+    const FFmpegCommand command = join.command(listPath(), outputPath);
     if (runner.start(command) != FFmpegProcess::Success)
         return;
     m_errorText.clear();
@@ -62,18 +55,14 @@ DlgConcat::DlgConcat(QVideoConfig *config, const QString &target, const QStringL
 
 DlgConcat::~DlgConcat() = default;
 
-bool DlgConcat::writeListFile()
+bool DlgConcat::writeListFile(const QString &text)
 {
-    // ffmpeg resolves the bare names against the list file's folder, which
-    // is the segments' own.
     QFile list(listPath());
     if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    for (const QString &segment : qAsConst(segments)) {
-        const QFileInfo file(segment);
-        list.write(QStringLiteral("file '%1'\r\n").arg(file.fileName()).toUtf8());
-        totalBytes += file.size();
-    }
+    list.write(text.toUtf8());
+    for (const QString &segment : qAsConst(segments))
+        totalBytes += QFileInfo(segment).size();
     return list.flush() && list.error() == QFileDevice::NoError;
 }
 
@@ -129,9 +118,12 @@ void DlgConcat::on_FinishFFmpeg()
         return;
     }
     QFile::rename(outputPath, targetPath);
-    // A copied single segment has moved into the saved file, as a rename would.
-    if (segments.size() == 1)
+    // A single segment has moved into the saved file, as a rename would.
+    if (segments.size() == 1) {
         QFile::remove(segments.first());
+        for (const QString &file : SegmentTiming::companions(segments.first()))
+            QFile::remove(file);
+    }
     QString folder = listPath().replace(QLatin1Char('\\'), QLatin1Char('/'));
     folder.truncate(folder.lastIndexOf(QLatin1Char('/')));
     // Its time tells a later start that the segments before it were saved.

@@ -14,8 +14,9 @@ namespace Ui
 class DlgConcat;
 }
 
-// Joins the segments of a paused recording into one file without
-// re-encoding, with a progress bar driven by the size ffmpeg has written.
+// Joins the segments of a recording into the saved file (pictures copied,
+// sound lined up and encoded once), with a progress bar driven by the size
+// ffmpeg has written.
 class DlgConcat : public QDialog
 {
     Q_OBJECT
@@ -46,7 +47,7 @@ private:
     void on_ReadyRead(const QString &text);
     void on_FinishFFmpeg();
 
-    bool writeListFile();
+    bool writeListFile(const QString &text);
     QString listPath() const { return segments.first() + QStringLiteral(".txt"); }
 
     std::unique_ptr<Ui::DlgConcat> ui;

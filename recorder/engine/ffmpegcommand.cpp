@@ -16,7 +16,8 @@ FFmpegCommand FFmpegCommand::ffmpeg(const QStringList &arguments)
     return {ffmpegProgram(), arguments};
 }
 
-namespace {
+namespace
+{
 
 QString quoted(const QString &argument)
 {

@@ -7,6 +7,7 @@ namespace
 constexpr int kStopAttempts = 25;
 constexpr int kStopWait_ms = 100;
 constexpr int kTranscriptLimit = 64 * 1024;
+constexpr int kTailLimit = 8 * 1024;
 } // namespace
 
 FFmpegProcess::FFmpegProcess(int startTimeout_ms, QObject *parent)
@@ -27,6 +28,7 @@ int FFmpegProcess::start(const FFmpegCommand &command)
             &FFmpegProcess::on_finished);
     m_output.clear();
     m_transcript.clear();
+    m_tail.clear();
     m_exitCode = -1;
     m_exitStatus = QProcess::NormalExit;
     process->start(command.program, command.arguments, QIODevice::ReadWrite);
@@ -50,6 +52,9 @@ void FFmpegProcess::on_readyRead()
     const QByteArray rest = process->readAll();
     if (m_transcript.size() < kTranscriptLimit)
         m_transcript += lineBytes + rest;
+    m_tail += lineBytes + rest;
+    if (m_tail.size() > 2 * kTailLimit)
+        m_tail = m_tail.right(kTailLimit);
     if (m_output.isEmpty())
         m_output = QString::fromUtf8(rest);
 }
@@ -80,6 +85,20 @@ int FFmpegProcess::stop()
         return DidNotEnd;
     running = 0;
     return Success;
+}
+
+void FFmpegProcess::requestStop()
+{
+    if (isRunning() && process->state() == QProcess::Running)
+        process->write("q");
+}
+
+void FFmpegProcess::abort()
+{
+    if (!isRunning())
+        return;
+    process->kill();
+    process->waitForFinished(kStopWait_ms * kStopAttempts);
 }
 
 QString FFmpegProcess::runAndWait(const FFmpegCommand &command, int timeout_ms)

@@ -25,11 +25,18 @@ public:
 
     int start(const FFmpegCommand &command);
     int stop();
+    // Asks the run to end ("q") without waiting, so several runs can end
+    // together; stop() then waits for each.
+    void requestStop();
+    // Ends the run at once, for a run with nothing worth keeping.
+    void abort();
     bool isRunning() const { return running == 1; }
     QString output() const { return m_output; }
     // Everything the current run printed, up to its first 64 KiB: an error
     // may come in a later block than the banner.
     QString transcript() const { return QString::fromUtf8(m_transcript); }
+    // The last few KiB the run printed: its final statistics.
+    QString tail() const { return QString::fromUtf8(m_tail); }
     // Whether the last run ended by itself with exit code 0.
     bool exitedCleanly() const { return m_exitStatus == QProcess::NormalExit && m_exitCode == 0; }
     // Whether the last run was ended by a signal (killed or crashed).
@@ -55,6 +62,7 @@ private:
     int running = 0;
     QString m_output;
     QByteArray m_transcript;
+    QByteArray m_tail;
     int m_startTimeout_ms;
     int m_exitCode = -1;
     QProcess::ExitStatus m_exitStatus = QProcess::NormalExit;

@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
-namespace {
+namespace
+{
 QString g_appDataPath;
 QString g_configPath;
 QString g_defaultOutputPath;
@@ -12,8 +13,8 @@ QString g_logPath;
 
 void QGlobal::init()
 {
-    g_appDataPath = QDir::toNativeSeparators(
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    g_appDataPath =
+        QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     // Creation failures are ignored: settings then simply fall back to defaults.
     QDir().mkpath(g_appDataPath);
     g_configPath = g_appDataPath + QDir::separator() + QStringLiteral("config.ini");

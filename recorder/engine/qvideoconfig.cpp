@@ -9,7 +9,8 @@ using namespace SettingsKey;
 
 QVideoConfig::QVideoConfig(QObject *parent) : QObject(parent), water_mark(true)
 {
-    audio_type = Settings::intValue(kVideo, kAudioType, audio_type, 0, 2);
+    // 3, the fourth choice, records no sound.
+    audio_type = Settings::intValue(kVideo, kAudioType, audio_type, 0, 3);
     video_quality = Settings::intValue(kVideo, kVideoQuality, video_quality, 0, 2);
     video_format = Settings::intValue(kVideo, kVideoFormat, video_format, 0, 1);
     output_path = Settings::stringValue(kVideo, kOutputPath, QGlobal::defaultOutputPath());

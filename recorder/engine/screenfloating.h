@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/elapsedtime.h"
+#include "engine/recording.h"
 #include "engine/windowdrag.h"
 
 #include <QRect>
@@ -9,8 +10,6 @@
 #include <memory>
 
 class AudioDeviceListingAhead;
-class CaptureCommand;
-class FFmpegProcess;
 class QVideoConfig;
 
 namespace Ui
@@ -18,9 +17,9 @@ namespace Ui
 class ScreenFloating;
 }
 
-// The floating bar of one recording. Every segment is one ffmpeg run: start
-// begins segment 0, pause ends the run, continue starts the next segment, and
-// stop hands the list of segment files over for joining.
+// The floating bar of one recording: shows and drives its Recording. Start
+// begins segment 0, pause ends it, continue starts the next segment, and stop
+// hands the list of segment files over for joining.
 class ScreenFloating : public QWidget
 {
     Q_OBJECT
@@ -41,6 +40,9 @@ public:
     void setConfig(const QVideoConfig &config);
 
     int state() const { return m_state; }
+    ::Recording &recording() { return m_recording; }
+    // Why the recording failed, once sig_recordError has been emitted.
+    ::Recording::Failure failure() const { return m_recording.failure(); }
 
 signals:
     void sig_screenClose();
@@ -56,43 +58,26 @@ public slots:
     void on_btn_pause_clicked();
     void on_btn_continue_clicked();
 
+    // The pause hotkey: pause while recording, continue while paused (also
+    // when pressed again before the pause has ended).
+    void togglePause();
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    // Connected by hand to the current runner (not by name).
-    void on_ReadyRead(const QString &line);
-    void on_FinishFFmpeg();
-    void on_Finished();
-
-    int findMicrophone();
-    int startSegment();
-    // Starts the next segment, or reports why it could not and stays busy.
-    void runNextSegment();
+    void on_recordingState(::Recording::State state);
+    void on_ReadyRead(const QString &text);
     void setState(int state);
-    void stopRun(bool stop);
-    QString segmentFolder() const;
-    // Why segments cannot be written now, or empty.
-    QString folderProblem() const;
-    CaptureCommand captureCommand() const;
-    QString failureText() const;
 
     std::unique_ptr<Ui::ScreenFloating> ui;
     WindowDrag dragger;
     ElapsedTime elapsed;
     int m_state = Idle;
-    bool endRequested = false;
-    bool finalStop = false;
-    std::unique_ptr<FFmpegProcess> runner;
+    ::Recording m_recording;
     // Listed when the bar opens; taken by the start click.
     std::unique_ptr<AudioDeviceListingAhead> listingAhead;
-    QString micName;
-    int audioType = 2;
-    int quality = 1;
-    QString extension;
-    QRect region;
     std::unique_ptr<QVideoConfig> config;
-    QStringList segments;
 };

@@ -32,18 +32,31 @@ QList<QStringList> SegmentFolder::unfinished(const QString &outputFolder)
     const QFileInfo marker(folder.filePath(markerName()));
     const QDateTime savedAt = marker.exists() ? marker.lastModified() : QDateTime();
 
-    // Segments of one recording share the name before "@" and the extension.
+    // A recording's first segment is "@0"; the segments after it were
+    // started after each pause, each named by its own start time, so they
+    // follow it in time order until the next "@0".
     static const QRegularExpression segmentName(QStringLiteral("^(.*)@(\\d+)(\\.(?:mp4|flv))$"));
-    QMap<QString, QMap<int, QFileInfo>> recordings;
+    QMap<QString, QFileInfo> ordered; // by format, start time, then number
     for (const QFileInfo &file : folder.entryInfoList(QDir::Files)) {
         const QRegularExpressionMatch match = segmentName.match(file.fileName());
         if (match.hasMatch() && file.size() > 0)
-            recordings[match.captured(1) + match.captured(3)].insert(match.captured(2).toInt(),
-                                                                     file);
+            ordered.insert(QStringLiteral("%1 %2 %3")
+                               .arg(match.captured(3), match.captured(1))
+                               .arg(match.captured(2).toInt(), 6, 10, QLatin1Char('0')),
+                           file);
+    }
+    QList<QList<QFileInfo>> recordings;
+    for (const QFileInfo &file : qAsConst(ordered)) {
+        const QRegularExpressionMatch match = segmentName.match(file.fileName());
+        const bool first = match.captured(2).toInt() == 0;
+        if (first || recordings.isEmpty() ||
+            !recordings.last().first().fileName().endsWith(match.captured(3)))
+            recordings.append(QList<QFileInfo>());
+        recordings.last() << file;
     }
 
     QList<QStringList> found;
-    for (const QMap<int, QFileInfo> &segments : qAsConst(recordings)) {
+    for (const QList<QFileInfo> &segments : qAsConst(recordings)) {
         QStringList paths;
         QDateTime lastWritten;
         for (const QFileInfo &segment : segments) {

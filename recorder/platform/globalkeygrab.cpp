@@ -8,11 +8,15 @@
 // - A key another client already grabbed fails with BadAccess; that only shows
 //   through a checked request, and the grabs made so far are then undone.
 // - One keysym may sit on several keycodes; all of them are grabbed.
+// - A held key repeats as further presses (Qt asks the server for repeats
+//   without releases in between); only the first press of a hold counts, or
+//   holding the pause key would pause and continue many times a second.
 // - The server lets a client grab its own grab again, so two grabs of one key
 //   inside this process would both fire; the second one is refused here.
 
 #include <QX11Info>
 #include <Qt>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -192,15 +196,25 @@ bool GlobalKeyGrab::isPress(const QByteArray &eventType, const void *message) co
     if (m_grabbed.empty() || eventType != "xcb_generic_event_t")
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
-    if ((event->response_type & ~0x80) != XCB_KEY_PRESS)
+    const uint8_t type = event->response_type & ~0x80;
+    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
-    const auto *press = static_cast<const xcb_key_press_event_t *>(message);
+    const auto *key = static_cast<const xcb_key_press_event_t *>(message);
+    if (std::find(m_keycodes.begin(), m_keycodes.end(), key->detail) == m_keycodes.end())
+        return false;
+    if (type == XCB_KEY_RELEASE) {
+        m_held = false;
+        return false;
+    }
     const uint16_t relevant =
         XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
-    if ((press->state & relevant & ~m_lockMask) != m_modifiers)
+    if ((key->state & relevant & ~m_lockMask) != m_modifiers)
         return false;
-    for (const unsigned char code : m_keycodes)
-        if (code == press->detail)
-            return true;
-    return false;
+    // A release lost to a focus change must not silence the key for good:
+    // repeats follow each other far faster than this.
+    constexpr xcb_timestamp_t kRepeatGap_ms = 1000;
+    const bool repeat = m_held && key->time - m_lastPress < kRepeatGap_ms;
+    m_held = true;
+    m_lastPress = key->time;
+    return !repeat;
 }

@@ -18,7 +18,8 @@ public:
     // False when the key has no place on the keyboard or another program holds it.
     bool isGrabbed() const { return !m_grabbed.empty(); }
 
-    // True when a native event of the application is a press of this key.
+    // True when a native event of the application is a press of this key; a
+    // held key's repeats are not.
     bool isPress(const QByteArray &eventType, const void *message) const;
 
 private:
@@ -33,4 +34,7 @@ private:
     std::vector<unsigned char> m_keycodes;
     unsigned short m_modifiers = 0;
     unsigned short m_lockMask = 0;
+    // The key is down (a press seen, its release not yet), and when it went.
+    mutable bool m_held = false;
+    mutable unsigned int m_lastPress = 0;
 };

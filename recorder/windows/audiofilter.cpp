@@ -54,8 +54,15 @@ bool registerAudioFilter(bool forceExternal)
 bool checkAudioFilter(QWidget *parent)
 {
     const bool first = Settings::boolValue(SettingsKey::kStart, SettingsKey::kFirst, true);
-    if (!first && AudioDeviceListing::run().hasSystemSound())
+    const AudioDeviceListing listing = AudioDeviceListing::run();
+    if (!first && listing.hasSystemSound())
         return true;
+    // No rights are missing when nothing answers: say what is.
+    if (!listing.answered()) {
+        showMessage(parent, QStringLiteral("没有声音服务应答（PulseAudio 或 PipeWire 未运行），"
+                                           "暂时无法录制声音。\n可以选择“不录制声音”只录制画面。"));
+        return false;
+    }
     showMessage(parent, QStringLiteral("首次启动软件，需要获取管理员权限！"));
     if (!relaunchElevated())
         showMessage(parent, QStringLiteral("获取管理员权限失败，请使用管理员权限启动！"));

@@ -79,9 +79,8 @@ void MainWindow::offerUnfinishedRecordings()
     // A recording cut short (the recorder or the machine went down) left its
     // segments behind; only the user decides what becomes of them.
     for (const QStringList &segments : SegmentFolder::unfinished(config.outputPath())) {
-        const QString name = QFileInfo(SegmentFolder::finalPath(config.outputPath(),
-                                                                segments.first()))
-                                 .fileName();
+        const QString name =
+            QFileInfo(SegmentFolder::finalPath(config.outputPath(), segments.first())).fileName();
         CDlgMessage question(this, 2,
                              QStringLiteral("发现未完成的录像“%1”（%2 段），是否合并并保存？")
                                  .arg(name)
@@ -114,7 +113,7 @@ void MainWindow::fillControls()
 
     fillBox(ui->cbox_audio,
             {QStringLiteral("仅录制系统声音"), QStringLiteral("仅录制麦克风声音"),
-             QStringLiteral("同时录制系统声音和麦克风")},
+             QStringLiteral("同时录制系统声音和麦克风"), QStringLiteral("不录制声音")},
             config.audioType(), &MainWindow::on_cbox_audio_changed);
     fillBox(ui->cbox_quality,
             {QStringLiteral("低质量"), QStringLiteral("推荐"), QStringLiteral("高质量")},
@@ -231,6 +230,7 @@ void MainWindow::on_btn_start_clicked()
 
 void MainWindow::on_screenSelected(QRect screenRect)
 {
+    recordedArea = screenRect;
     showMinimized();
     recordingBar.reset();
     recordingBar = std::make_unique<ScreenFloating>(nullptr);
@@ -261,12 +261,11 @@ void MainWindow::on_recordStart()
 void MainWindow::on_recordDone(QStringList listFile)
 {
     centreOnDesktop();
-    if (listFile.isEmpty())
-        return;
     endRecording();
-
     showNormal();
-    saveRecording(listFile);
+    // Stopped before a single frame was taken: nothing to save, nothing failed.
+    if (!listFile.isEmpty())
+        saveRecording(listFile);
     setOptionButtonsEnabled(true);
 }
 
@@ -288,17 +287,32 @@ void MainWindow::saveRecording(const QStringList &segments)
 
 void MainWindow::on_recordError(QString errMsg)
 {
+    const Recording::Failure failure =
+        recordingBar ? recordingBar->failure() : Recording::Failure::None;
     centreOnDesktop();
     endRecording();
     showNormal();
     showMessage(errMsg);
-    if (errMsg.contains(QLatin1String("virtual-audio-capturer"))) {
+    setOptionButtonsEnabled(true);
+    if (failure == Recording::Failure::SystemSoundMissing ||
+        errMsg.contains(QLatin1String("virtual-audio-capturer"))) {
         CDlgMessage question(this, 2, QStringLiteral("是否尝试修复？"));
         question.exec();
         if (question.accepted())
             registerAudioFilter(true);
+    } else if (failure == Recording::Failure::NoSoundServer) {
+        CDlgMessage question(this, 2, QStringLiteral("是否不录制声音，只录制画面？"));
+        question.exec();
+        if (question.accepted())
+            recordPictureOnly();
     }
-    setOptionButtonsEnabled(true);
+}
+
+void MainWindow::recordPictureOnly()
+{
+    on_screenSelected(recordedArea);
+    recordingBar->setAudioType(3);
+    recordingBar->on_btn_start_clicked();
 }
 
 void MainWindow::on_screenClose()
@@ -328,18 +342,15 @@ void MainWindow::on_hotkey_stop()
 
 void MainWindow::on_hotkey_pause()
 {
-    if (!recordingBar)
-        return;
-    if (recordingBar->state() == 1)
-        recordingBar->on_btn_pause_clicked();
-    else if (recordingBar->state() == 2)
-        recordingBar->on_btn_continue_clicked();
+    if (recordingBar)
+        recordingBar->togglePause();
 }
 
 void MainWindow::on_cbox_audio_changed(int index)
 {
-    // Index 1 is the microphone alone; the others need the system-sound device.
-    if (!systemSoundSeen && index != 1) {
+    // Indexes 0 and 2 need the system-sound device (1 is the microphone
+    // alone, 3 no sound).
+    if (!systemSoundSeen && (index == 0 || index == 2)) {
         if (AudioDeviceListing::run().hasSystemSound())
             systemSoundSeen = true;
         else

@@ -83,6 +83,8 @@ private:
     void offerUnfinishedRecordings();
     // Joins or copies the segments into the final file and says how it went.
     void saveRecording(const QStringList &segments);
+    // After "no sound server": the same area again, without sound.
+    void recordPictureOnly();
     void showNotice(const QString &path);
     void placeNotice();
     void setOptionButtonsEnabled(bool enabled);
@@ -94,6 +96,7 @@ private:
     std::unique_ptr<ScreenFloating> recordingBar;
     std::unique_ptr<VideoMessage> notice;
     bool systemSoundSeen = false;
+    QRect recordedArea;
     Hotkey startHotkey{QStringLiteral("F6"), nullptr, &MainWindow::on_hotkey_start};
     Hotkey stopHotkey{QStringLiteral("F7"), nullptr, &MainWindow::on_hotkey_stop};
     Hotkey pauseHotkey{QStringLiteral("F8"), nullptr, &MainWindow::on_hotkey_pause};

@@ -47,6 +47,14 @@ private slots:
             << QStringList{a + "@10.flv", a + "@2.flv", a + "@0.flv", a + "@1.flv"} << -1000
             << QStringList()
             << QStringList{a + "@0.flv," + a + "@1.flv," + a + "@2.flv," + a + "@10.flv"};
+        // Each segment is named by its own start time: those after a pause
+        // belong to the "@0" before them, a new "@0" begins another recording.
+        const QString c = QStringLiteral("Tavrix录屏 2026-01-02 03-04-15"),
+                      d = QStringLiteral("Tavrix录屏 2026-01-02 03-04-25");
+        QTest::newRow("paused: one recording over several start times")
+            << QStringList{a + "@0.mp4", c + "@1.mp4", d + "@2.mp4", b + "@0.mp4"} << -1000
+            << QStringList()
+            << QStringList{a + "@0.mp4," + c + "@1.mp4," + d + "@2.mp4", b + "@0.mp4"};
         QTest::newRow("saved: the final file exists")
             << QStringList{a + "@0.mp4", a + "@1.mp4"} << -1000 << QStringList{a + ".mp4"}
             << QStringList();

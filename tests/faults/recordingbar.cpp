@@ -4,9 +4,7 @@
 #include "support/processes.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QProcess>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtEndian>
@@ -31,41 +29,19 @@ std::unique_ptr<ScreenFloating> make(const QString &outputFolder, int audioType,
     return bar;
 }
 
-static QPushButton *button(const ScreenFloating &bar, const char *name)
+bool begin(ScreenFloating &bar, QString *error)
 {
-    return bar.findChild<QPushButton *>(QLatin1String(name));
-}
-
-bool begin(ScreenFloating &bar, const char *buttonName, QString *error)
-{
-    static const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
-    QSignalSpy errors(&bar, &ScreenFloating::sig_recordError);
-    QTest::mouseClick(button(bar, buttonName), Qt::LeftButton);
-    const auto *label = bar.findChild<QLabel *>(QStringLiteral("text_time"));
-    const bool answered = QTest::qWaitFor(
-        [&] { return time.match(label->text()).hasMatch() || !errors.isEmpty(); }, kSlow_ms);
-    if (!answered || !errors.isEmpty() || bar.state() != ScreenFloating::Recording) {
-        *error =
-            errors.isEmpty() ? QStringLiteral("no time shown") : errors.first().first().toString();
-        return false;
-    }
-    return true;
+    return RecordingDriver::begin(bar.recording(), error);
 }
 
 bool pause(ScreenFloating &bar)
 {
-    QTest::mouseClick(button(bar, "btn_pause"), Qt::LeftButton);
-    return QTest::qWaitFor([&] { return bar.state() == ScreenFloating::Paused; }, kSlow_ms);
+    return RecordingDriver::pause(bar.recording());
 }
 
 bool stop(ScreenFloating &bar, QStringList *segments)
 {
-    QSignalSpy done(&bar, &ScreenFloating::sig_recordDone);
-    QTest::mouseClick(button(bar, "btn_stop"), Qt::LeftButton);
-    if (!QTest::qWaitFor([&] { return !done.isEmpty(); }, kSlow_ms))
-        return false;
-    *segments = done.first().first().toStringList();
-    return true;
+    return RecordingDriver::stop(bar.recording(), segments);
 }
 
 qint64 capturingFfmpeg()

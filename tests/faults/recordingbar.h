@@ -2,6 +2,7 @@
 
 #include "engine/capturecommand.h"
 #include "engine/screenfloating.h"
+#include "support/recordingdriver.h"
 
 #include <QRect>
 #include <QString>
@@ -12,15 +13,15 @@
 namespace RecordingBar
 {
 
-constexpr int kSlow_ms = 60000; // generous: the machine may be busy
+using RecordingDriver::kSlow_ms;
 
 // A bar for a small area, writing under outputFolder.
 std::unique_ptr<ScreenFloating> make(const QString &outputFolder, int audioType, int format = 0,
                                      const QRect &area = QRect(100, 100, 160, 120));
-// Clicks the button and waits until ffmpeg reports time; false with the
-// bar's error text in *error when it did not.
-bool begin(ScreenFloating &bar, const char *buttonName, QString *error);
-// Clicks pause (or stop) and waits until the bar is paused (or done).
+// Starts or continues the bar's recording and waits for its first frame;
+// false with the error text in *error when it did not.
+bool begin(ScreenFloating &bar, QString *error);
+// Pauses (or stops) the bar's recording and waits until paused (or done).
 bool pause(ScreenFloating &bar);
 bool stop(ScreenFloating &bar, QStringList *segments);
 

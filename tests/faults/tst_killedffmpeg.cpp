@@ -35,14 +35,13 @@ private slots:
         auto bar = make(output.path(), 1);
         QString error;
         for (int i = 0; i < segment; ++i) {
-            QVERIFY2(begin(*bar, i == 0 ? "btn_start" : "btn_continue", &error), qPrintable(error));
+            QVERIFY2(begin(*bar, &error), qPrintable(error));
             QTest::qWait(1000);
             QVERIFY(pause(*bar));
         }
         QSignalSpy errors(bar.get(), &ScreenFloating::sig_recordError);
         QSignalSpy done(bar.get(), &ScreenFloating::sig_recordDone);
-        QVERIFY2(begin(*bar, segment == 0 ? "btn_start" : "btn_continue", &error),
-                 qPrintable(error));
+        QVERIFY2(begin(*bar, &error), qPrintable(error));
         QElapsedTimer recording;
         recording.start();
         QTest::qWait(4000);
@@ -81,7 +80,7 @@ private slots:
         // The program goes on: a new bar records as before.
         bar.reset();
         auto next = make(output.path(), 1);
-        QVERIFY2(begin(*next, "btn_start", &error), qPrintable(error));
+        QVERIFY2(begin(*next, &error), qPrintable(error));
         QStringList segments;
         QVERIFY(RecordingBar::stop(*next, &segments));
         QCOMPARE(segments.size(), 1);

@@ -93,7 +93,7 @@ private slots:
         QSignalSpy errors(bar.get(), &ScreenFloating::sig_recordError);
         QSignalSpy done(bar.get(), &ScreenFloating::sig_recordDone);
         QString error;
-        QVERIFY(!begin(*bar, "btn_start", &error));
+        QVERIFY(!begin(*bar, &error));
         QVERIFY2(error.startsWith(message) && error.endsWith(folder), qPrintable(error));
         QCOMPARE(errors.size(), 1);
         QVERIFY(done.isEmpty());
@@ -106,7 +106,7 @@ private slots:
         const QString folder = work.filePath(QStringLiteral("not/there/yet"));
         auto bar = make(folder, 1);
         QString error;
-        QVERIFY2(begin(*bar, "btn_start", &error), qPrintable(error));
+        QVERIFY2(begin(*bar, &error), qPrintable(error));
         QStringList segments;
         QVERIFY(RecordingBar::stop(*bar, &segments));
         QCOMPARE(segments.size(), 1);
@@ -122,7 +122,7 @@ private slots:
         auto bar = make(folder, 1);
         QSignalSpy errors(bar.get(), &ScreenFloating::sig_recordError);
         QString error;
-        QVERIFY2(begin(*bar, "btn_start", &error), qPrintable(error));
+        QVERIFY2(begin(*bar, &error), qPrintable(error));
         QTest::qWait(1500);
         QVERIFY(fill(folder, 0));
         QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, kSlow_ms);

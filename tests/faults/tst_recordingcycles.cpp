@@ -74,11 +74,9 @@ class TestRecordingCycles : public QObject
         if (!bar)
             return QStringLiteral("no bar");
         QString error;
-        if (!begin(*bar, "btn_start", &error) || !pause(*bar) ||
-            !begin(*bar, "btn_continue", &error))
+        if (!begin(*bar, &error) || !pause(*bar) || !begin(*bar, &error))
             return QStringLiteral("recording: ") + error;
-        QTest::mouseClick(bar->findChild<QPushButton *>(QStringLiteral("btn_stop")),
-                          Qt::LeftButton);
+        bar->on_btn_stop_clicked();
         if (!QTest::qWaitFor(noticeShown, kSlow_ms))
             return QStringLiteral("no notice");
         QMetaObject::invokeMethod(&window, "on_closeVMsg");

@@ -36,7 +36,7 @@ private slots:
         QSignalSpy errors(bar.get(), &ScreenFloating::sig_recordError);
         QSignalSpy done(bar.get(), &ScreenFloating::sig_recordDone);
         QString error;
-        QVERIFY2(begin(*bar, "btn_start", &error), qPrintable(error));
+        QVERIFY2(begin(*bar, &error), qPrintable(error));
         QTest::qWait(2000);
         QVERIFY(SoundServer::unloadSystemSoundSource());
         QTest::qWait(2000);

@@ -203,7 +203,8 @@ private slots:
         QVERIFY(child<QPushButton>(*window, "btn_outputDir")->isEnabled());
     }
 
-    void anEmptyListOnlyCentresTheWindow()
+    // Stopped before a single frame: nothing to save and nothing failed.
+    void anEmptyRecordingSavesNothing()
     {
         auto window = makeWindow();
         QVERIFY(window);
@@ -213,9 +214,10 @@ private slots:
         const QSize desktop = QApplication::desktop()->size();
         QCOMPARE(window->pos(), QPoint((desktop.width() - window->width()) / 2,
                                        (desktop.height() - window->height()) / 2));
-        QVERIFY(!child<QPushButton>(*window, "btn_outputDir")->isEnabled());
-        QVERIFY(!child<QPushButton>(*window, "btn_watermark")->isEnabled());
+        QVERIFY(child<QPushButton>(*window, "btn_outputDir")->isEnabled());
+        QVERIFY(child<QPushButton>(*window, "btn_watermark")->isEnabled());
         QVERIFY(!notice());
+        QVERIFY(answerer->texts.isEmpty());
     }
 
     void errorsNamingTheDeviceOfferTheRepair_data()

@@ -1,0 +1,219 @@
+#include "engine/recording.h"
+
+#include "engine/audiodevicelisting.h"
+#include "engine/ffmpegprocess.h"
+#include "engine/segmentcapture.h"
+#include "engine/segmentfolder.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStorageInfo>
+#include <utility>
+
+namespace
+{
+// A message box shows the end of what ffmpeg said, where its error is.
+constexpr int kFailureLines = 20;
+// Below this a recording would stop within seconds on a full disk.
+constexpr qint64 kMinimumFreeBytes = 16 * 1024 * 1024;
+} // namespace
+
+Recording::Recording(QObject *parent) : QObject(parent) {}
+
+Recording::~Recording() = default;
+
+QString Recording::segmentFolder() const
+{
+    return SegmentFolder::path(outputFolder);
+}
+
+void Recording::start(const AudioDeviceListing &listing)
+{
+    if (m_state != State::Idle)
+        return;
+    if (command.audioType >= 0 && command.audioType <= 2) {
+        if (!listing.answered()) {
+            fail(Failure::NoSoundServer,
+                 QStringLiteral("获取本地音频设备失败!\n没有声音服务应答（PulseAudio 或 "
+                                "PipeWire 未运行），无法录制声音。"));
+            return;
+        }
+        if (command.audioType != 1 && !listing.hasSystemSound()) {
+            fail(Failure::SystemSoundMissing,
+                 QStringLiteral("声音服务中没有系统声音设备“virtual-audio-capturer”，"
+                                "无法录制系统声音。"));
+            return;
+        }
+        const QString microphone = listing.microphone();
+        if (!microphone.isEmpty())
+            command.micName = microphone;
+    }
+    startSegment();
+}
+
+QString Recording::folderProblem(Failure *failure) const
+{
+    const QString folder = segmentFolder();
+    const QString shown = QDir::toNativeSeparators(QFileInfo(folder).path());
+    *failure = Failure::FolderUnusable;
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isWritable())
+        return QStringLiteral("无法写入视频文件夹，请选择其他文件夹：\n%1").arg(shown);
+    *failure = Failure::DiskFull;
+    if (QStorageInfo(folder).bytesAvailable() < kMinimumFreeBytes)
+        return QStringLiteral("视频文件夹所在磁盘空间不足，请清理磁盘或选择其他文件夹：\n%1")
+            .arg(shown);
+    *failure = Failure::None;
+    return QString();
+}
+
+void Recording::startSegment()
+{
+    // Said before ffmpeg starts: its own complaint would name a segment file.
+    Failure problem = Failure::None;
+    const QString text = folderProblem(&problem);
+    if (problem != Failure::None) {
+        fail(problem, text);
+        return;
+    }
+    const QString timestamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
+    // Numbered by the kept segments: a discarded empty piece frees its number.
+    const QString name = QStringLiteral("%1@%2%3").arg(
+        QStringLiteral("%1/Tavrix录屏 %2").arg(segmentFolder(), timestamp),
+        QString::number(m_segments.size()), extension);
+    auto segment = std::make_unique<SegmentCapture>(name, command);
+    if (segment->start() != FFmpegProcess::Success) {
+        fail(Failure::DidNotStart, QStringLiteral("启动录像程序失败!"));
+        return;
+    }
+    current = std::move(segment);
+    connect(current.get(), &SegmentCapture::pictureOutput, this, &Recording::pictureOutput);
+    connect(current.get(), &SegmentCapture::firstFrame, this, [this] {
+        if (m_state == State::Starting)
+            setState(State::Recording);
+    });
+    connect(current.get(), &SegmentCapture::ended, this, &Recording::onSegmentEnded);
+    connect(current.get(), &SegmentCapture::runEndedByItself, this, &Recording::onRunEndedByItself);
+    setState(State::Starting);
+    emit segmentStarted();
+}
+
+void Recording::pause()
+{
+    if (m_state == State::Recording)
+        endSegment(State::Pausing);
+}
+
+void Recording::resume()
+{
+    if (m_state == State::Paused)
+        startSegment();
+    else if (m_state == State::Pausing)
+        afterPause = AfterPause::Resume;
+}
+
+void Recording::stop()
+{
+    if (m_state == State::Pausing) {
+        afterPause = AfterPause::Stop;
+    } else if (m_state == State::Starting || m_state == State::Recording) {
+        endSegment(State::Stopping);
+    } else if (m_state == State::Paused) {
+        setState(State::Finished);
+        emit finished(m_segments);
+    }
+}
+
+void Recording::endSegment(State ending)
+{
+    setState(ending);
+    const int code = current->stop();
+    if (code == FFmpegProcess::NotRunning)
+        fail(Failure::AlreadyEnded, QStringLiteral("录像已结束!"));
+    else if (code == FFmpegProcess::DidNotEnd)
+        fail(Failure::DidNotEnd, QStringLiteral("录像异常!"));
+}
+
+void Recording::onSegmentEnded()
+{
+    if (m_state != State::Pausing && m_state != State::Stopping)
+        return;
+    std::unique_ptr<SegmentCapture> segment = std::move(current);
+    if (segment->hasPicture())
+        m_segments << segment->segment();
+    else
+        segment->discard();
+    if (m_state == State::Pausing) {
+        setState(State::Paused);
+        const AfterPause next = std::exchange(afterPause, AfterPause::Stay);
+        if (next == AfterPause::Resume)
+            resume();
+        else if (next == AfterPause::Stop)
+            stop();
+        return;
+    }
+    setState(State::Finished);
+    emit finished(m_segments);
+}
+
+QString Recording::runFailureText() const
+{
+    const FFmpegProcess *run = current->endedRun();
+    // Killed from outside, ffmpeg says nothing; what it wrote stays on disk.
+    if (run->crashed())
+        return QStringLiteral("录像程序意外结束，已录制的视频片段保存在：\n%1")
+            .arg(QDir::toNativeSeparators(segmentFolder()));
+    // What ffmpeg said after its banner, without its progress reports.
+    QString text = run->transcript();
+    const int banner = text.indexOf(QStringLiteral("libpostproc"));
+    if (banner > 0) {
+        const int end = text.indexOf(QLatin1Char('\n'), banner);
+        if (end > 0)
+            text = text.mid(end + 1);
+    }
+    QStringList lines;
+    static const QRegularExpression breaks(QStringLiteral("[\r\n]"));
+    for (const QString &line : text.split(breaks, Qt::SkipEmptyParts))
+        if (!line.startsWith(QStringLiteral("frame=")) && !line.startsWith(QStringLiteral("size=")))
+            lines << line;
+    if (lines.isEmpty())
+        return QStringLiteral("录像异常!");
+    return lines.mid(qMax(0, lines.size() - kFailureLines)).join(QLatin1Char('\n'));
+}
+
+void Recording::onRunEndedByItself()
+{
+    const FFmpegProcess *run = current->endedRun();
+    Failure kind = Failure::RunFailed;
+    QString message = runFailureText();
+    if (run->crashed()) {
+        kind = Failure::RunKilled;
+    } else if (run->tail().contains(QStringLiteral("No space left on device")) ||
+               run->transcript().contains(QStringLiteral("No space left on device"))) {
+        kind = Failure::DiskFull;
+        message =
+            QStringLiteral("磁盘已满，录像已停止。\n视频文件夹：%1\n已录制的部分保留在该文件夹"
+                           "的 TVX_TEMP 中，清理磁盘后重新打开软件即可保存。")
+                .arg(QDir::toNativeSeparators(outputFolder));
+    }
+    // The other runs end too; what they wrote stays for the next start to offer.
+    current->stop();
+    fail(kind, message);
+}
+
+void Recording::fail(Failure failure, const QString &message)
+{
+    m_failure = failure;
+    setState(State::Failed);
+    emit failed(failure, message);
+}
+
+void Recording::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "engine/capturecommand.h"
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+class AudioDeviceListing;
+class SegmentCapture;
+
+// The flow of one recording: its segments, their runs, its state and how it
+// failed. The recording bar only shows it and drives it; tests and the bench
+// drive it directly.
+class Recording : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State {
+        Idle,      // not started
+        Starting,  // a segment's runs are up, its first frame not yet taken
+        Recording, // the picture is being recorded
+        Pausing,   // the segment's runs are ending
+        Paused,
+        Stopping, // the last segment's runs are ending
+        Finished, // finished() was emitted
+        Failed,   // failed() was emitted
+    };
+    Q_ENUM(State)
+
+    enum class Failure {
+        None,
+        NoSoundServer,      // sound was asked for and no sound server answers
+        SystemSoundMissing, // the system-sound source is not on the sound server
+        FolderUnusable,     // the segment folder cannot be written
+        DiskFull,
+        DidNotStart,  // ffmpeg did not start
+        AlreadyEnded, // pause or stop found the run already ended
+        DidNotEnd,    // a run would not end
+        RunFailed,    // a run ended by itself: detail is what ffmpeg said
+        RunKilled,    // a run was killed from outside
+    };
+    Q_ENUM(Failure)
+
+    // Options for the next segment: the bar's inputs.
+    CaptureCommand command;
+    QString extension;
+    QString outputFolder;
+
+    explicit Recording(QObject *parent = nullptr);
+    ~Recording() override;
+
+    // The listing tells the sound sources; it is not needed (nor waited for)
+    // when no sound is recorded.
+    void start(const AudioDeviceListing &listing);
+    // Only while recording; a pause before the first frame is ignored.
+    void pause();
+    // While paused, or queued while the pause is still ending its runs.
+    void resume();
+    // While starting or recording: ends the segment; while paused: at once;
+    // while pausing: once paused.
+    void stop();
+
+    State state() const { return m_state; }
+    Failure failure() const { return m_failure; }
+    // Kept segments: each holds a picture.
+    const QStringList &segments() const { return m_segments; }
+    bool recordsSound() const { return !command.soundSources().isEmpty(); }
+    QString segmentFolder() const;
+
+signals:
+    void stateChanged(Recording::State state);
+    // The picture run's progress reports, for the elapsed time.
+    void pictureOutput(const QString &text);
+    void segmentStarted();
+    void finished(const QStringList &segments);
+    void failed(Recording::Failure failure, const QString &message);
+
+private:
+    void startSegment();
+    void endSegment(State ending);
+    void onSegmentEnded();
+    void onRunEndedByItself();
+    void fail(Failure failure, const QString &message);
+    void setState(State state);
+    QString folderProblem(Failure *failure) const;
+    QString runFailureText() const;
+
+    State m_state = State::Idle;
+    Failure m_failure = Failure::None;
+    std::unique_ptr<SegmentCapture> current;
+    QStringList m_segments;
+    // Asked for while the pause was still ending its runs.
+    enum class AfterPause { Stay, Resume, Stop } afterPause = AfterPause::Stay;
+};

@@ -1,0 +1,137 @@
+#include "engine/segmentcapture.h"
+
+#include "engine/ffmpegprocess.h"
+
+#include <QFile>
+
+SegmentCapture::SegmentCapture(const QString &segment, const CaptureCommand &command,
+                               QObject *parent)
+    : QObject(parent), m_segment(segment), m_command(command)
+{
+    m_timing.frameRate = command.frameRate();
+    m_timing.audioRate = command.audioRate();
+    m_timing.audioKbps = command.audioKbps();
+}
+
+SegmentCapture::~SegmentCapture() = default;
+
+int SegmentCapture::start()
+{
+    // The picture first: it is what must not be late.
+    std::vector<std::pair<Run, FFmpegCommand>> planned;
+    Run picture;
+    picture.picture = true;
+    planned.emplace_back(std::move(picture), m_command.pictureCommand(m_segment));
+    for (SoundSource source : m_command.soundSources()) {
+        Run sound;
+        sound.source = source;
+        planned.emplace_back(
+            std::move(sound),
+            m_command.soundCommand(source, SegmentTiming::soundPath(m_segment, source)));
+    }
+    runs.reserve(planned.size());
+    for (auto &[run, command] : planned) {
+        run.process = std::make_unique<FFmpegProcess>();
+        const int code = run.process->start(command);
+        if (code != FFmpegProcess::Success) {
+            runs.clear(); // ends what started
+            return code;
+        }
+        runs.push_back(std::move(run));
+    }
+    saveTiming();
+    for (Run &run : runs) {
+        // Queued, so a run's end is handled after stop() has returned.
+        connect(
+            run.process.get(), &FFmpegProcess::sig_readyRead, this,
+            [this, &run](const QString &text) { onOutput(run, text); }, Qt::QueuedConnection);
+        connect(
+            run.process.get(), &FFmpegProcess::sig_finished, this,
+            [this, &run] { onFinished(run); }, Qt::QueuedConnection);
+    }
+    return FFmpegProcess::Success;
+}
+
+void SegmentCapture::onOutput(Run &run, const QString &text)
+{
+    if (!run.started) {
+        const double start = SegmentTiming::inputStart(run.process->transcript());
+        if (start != SegmentTiming::kUnknown) {
+            run.started = true;
+            if (run.picture)
+                m_timing.pictureStart = start;
+            else
+                m_timing.soundStarts.insert(run.source, start);
+            saveTiming();
+        }
+    }
+    if (!run.picture)
+        return;
+    emit pictureOutput(text);
+    // ffmpeg describes its output once the first frame is encoded.
+    if (!m_firstFrameSeen && run.started &&
+        run.process->transcript().contains(QStringLiteral("Output #0"))) {
+        m_firstFrameSeen = true;
+        emit firstFrame();
+    }
+}
+
+int SegmentCapture::stop()
+{
+    stopping = true;
+    // A sound run still opening its device does not read "q" yet, and has
+    // recorded nothing worth waiting for.
+    for (Run &run : runs) {
+        if (run.started || run.picture)
+            run.process->requestStop();
+        else
+            run.process->abort();
+    }
+    // Every run that ends reports it (queued), also those ended here.
+    int result = FFmpegProcess::Success;
+    for (Run &run : runs) {
+        const int code = run.process->stop();
+        if (code == FFmpegProcess::DidNotEnd)
+            result = code;
+        else if (code == FFmpegProcess::NotRunning && run.picture && !run.finished &&
+                 result == FFmpegProcess::Success)
+            result = code; // it had ended by itself, unnoticed so far
+    }
+    return result;
+}
+
+void SegmentCapture::onFinished(Run &run)
+{
+    if (run.finished)
+        return;
+    run.finished = true;
+    if (run.picture) {
+        m_timing.frames = SegmentTiming::lastFrameCount(run.process->tail());
+        if (!m_firstFrameSeen && m_timing.frames > 0)
+            m_firstFrameSeen = true;
+        saveTiming();
+    }
+    if (!stopping) {
+        if (!m_endedRun) {
+            m_endedRun = run.process.get();
+            emit runEndedByItself();
+        }
+        return;
+    }
+    for (const Run &other : runs)
+        if (!other.finished)
+            return;
+    emit ended();
+}
+
+void SegmentCapture::saveTiming()
+{
+    m_timing.save(m_segment);
+}
+
+void SegmentCapture::discard()
+{
+    QFile::remove(m_segment);
+    for (const QString &file : SegmentTiming::companions(m_segment))
+        QFile::remove(file);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/capturecommand.h"
+#include "engine/segmenttiming.h"
+
+#include <QObject>
+#include <memory>
+#include <vector>
+
+class FFmpegProcess;
+
+// One segment of a recording: the picture run and one run per sound source,
+// started together and ended together. The picture never waits for a sound
+// device; the timing file beside the segment records how to line them up.
+class SegmentCapture : public QObject
+{
+    Q_OBJECT
+public:
+    SegmentCapture(const QString &segment, const CaptureCommand &command,
+                   QObject *parent = nullptr);
+    ~SegmentCapture() override;
+
+    // FFmpegProcess::Success, or the code of the run that did not start
+    // (the runs started before it are ended again).
+    int start();
+    // Ends every run and waits for them: FFmpegProcess::Success, NotRunning
+    // when a run had already ended, DidNotEnd when one would not end.
+    int stop();
+
+    const QString &segment() const { return m_segment; }
+    bool hasPicture() const { return m_firstFrameSeen; }
+    // The run that ended by itself, once one has.
+    const FFmpegProcess *endedRun() const { return m_endedRun; }
+    // Removes the segment and its companions: a piece without a picture is
+    // no recording.
+    void discard();
+
+signals:
+    // One of the picture run's output blocks (its progress reports).
+    void pictureOutput(const QString &text);
+    void firstFrame();
+    // Every run has ended after stop().
+    void ended();
+    // A run ended without being asked to; the others keep running.
+    void runEndedByItself();
+
+private:
+    struct Run {
+        std::unique_ptr<FFmpegProcess> process;
+        bool picture = false;
+        SoundSource source = SoundSource::System;
+        bool started = false; // its input has opened
+        bool finished = false;
+    };
+
+    void onOutput(Run &run, const QString &text);
+    void onFinished(Run &run);
+    void saveTiming();
+
+    QString m_segment;
+    CaptureCommand m_command;
+    SegmentTiming m_timing;
+    std::vector<Run> runs;
+    bool stopping = false;
+    bool m_firstFrameSeen = false;
+    const FFmpegProcess *m_endedRun = nullptr;
+};

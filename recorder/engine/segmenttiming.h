@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/capturecommand.h"
+
+#include <QMap>
+#include <QString>
+
+// What the join needs to know of one segment besides its picture file: when
+// each run took its first picture or sound (ffmpeg stamps device input with
+// the wall clock, so runs started apart can be lined up), how many frames the
+// picture holds, and the sound the saved file gets. Kept beside the segment,
+// so a recording cut short can still be saved in step.
+struct SegmentTiming {
+    static constexpr double kUnknown = -1.0;
+
+    // Wall-clock seconds of the first frame, or kUnknown.
+    double pictureStart = kUnknown;
+    // -1 while the picture run has not ended cleanly.
+    qint64 frames = -1;
+    QString frameRate = QStringLiteral("29.97");
+    // Wall-clock seconds of each source's first sound.
+    QMap<SoundSource, double> soundStarts;
+    int audioRate = 44100;
+    int audioKbps = 128;
+
+    static QString filePath(const QString &segment);
+    static QString soundPath(const QString &segment, SoundSource source);
+    // The segment's companion files (timing and sound), those that exist.
+    static QStringList companions(const QString &segment);
+
+    static SegmentTiming load(const QString &segment);
+    bool save(const QString &segment) const;
+
+    // The picture's length in seconds by its frame count.
+    double duration() const;
+    // How much later than the first frame the source's first sound was
+    // taken; 0 when either time is unknown (a segment cut short early).
+    double soundOffset(SoundSource source) const;
+
+    // "start: <seconds>" of the run's input, from ffmpeg's output; kUnknown
+    // when the input never opened.
+    static double inputStart(const QString &output);
+    // The frame count of ffmpeg's last progress report, or -1.
+    static qint64 lastFrameCount(const QString &output);
+    // Counts the frames of a segment and reads its frame rate by reading it
+    // through (for a segment whose run did not end cleanly); frames stay -1
+    // when ffmpeg could not read it.
+    void readFromSegment(const QString &segment);
+};
