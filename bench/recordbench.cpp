@@ -1,5 +1,5 @@
-// Records through the recording bar, or runs the bar's ffmpeg command
-// directly, and prints what it cost as "key value" lines. bench/run.sh runs
+// Records through the recording engine, or runs one segment's ffmpeg runs
+// without it, and prints what it cost as "key value" lines. bench/run.sh runs
 // it on a moving picture and reads ffmpeg's own log for the rest.
 //
 //   recordbench bar OUTPUT_DIR AUDIO_TYPE SEGMENTS SECONDS_EACH
@@ -9,14 +9,12 @@
 #include "engine/dlgconcat.h"
 #include "engine/qvideoconfig.h"
 #include "engine/screenfloating.h"
+#include "engine/segmentcapture.h"
+#include "support/recordingdriver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
-#include <QProcess>
-#include <QPushButton>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <cstdio>
@@ -62,17 +60,10 @@ QByteArray peakRssKb()
     return "?";
 }
 
-bool showsTime(const ScreenFloating &bar)
+void mark(const char *step)
 {
-    static const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
-    return time.match(bar.findChild<QLabel *>(QStringLiteral("text_time"))->text()).hasMatch();
-}
-
-void click(ScreenFloating &bar, const char *button)
-{
-    std::printf("click %s %.6f\n", button, now());
+    std::printf("click %s %.6f\n", step, now());
     std::fflush(stdout);
-    QTest::mouseClick(bar.findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
 }
 
 void printCosts(double ownCpu, double ffmpegCpu, double recorded_s)
@@ -93,37 +84,39 @@ int recordThroughBar(const QString &folder, int audioType, int segments, int seg
     bar.setQuality(1);
     bar.setConfig(config);
     bar.show();
-    QSignalSpy done(&bar, &ScreenFloating::sig_recordDone);
-    QSignalSpy failed(&bar, &ScreenFloating::sig_recordError);
     QTest::qWait(500);
+    Recording &recording = bar.recording();
 
     const double ownBefore = cpuSeconds(RUSAGE_SELF);
     const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
     double stopped = 0;
+    QStringList files;
     for (int segment = 0; segment < segments; ++segment) {
-        click(bar, segment == 0 ? "btn_start" : "btn_continue");
-        waitFor([&] { return showsTime(bar) || !failed.isEmpty(); }, "the first time report");
-        if (!failed.isEmpty()) {
-            std::fprintf(stderr, "recording failed: %s\n",
-                         qPrintable(failed.value(0).value(0).toString()));
+        mark(segment == 0 ? "btn_start" : "btn_continue");
+        QString error;
+        if (!RecordingDriver::begin(recording, &error)) {
+            std::fprintf(stderr, "recording failed: %s\n", qPrintable(error));
             return 1;
         }
         QTest::qWait(segment_ms);
         const bool last = segment + 1 == segments;
         stopped = now();
-        click(bar, last ? "btn_stop" : "btn_pause");
-        waitFor([&] { return bar.state() == ScreenFloating::Paused || !done.isEmpty(); },
-                "the end of a segment");
+        mark(last ? "btn_stop" : "btn_pause");
+        if (!(last ? RecordingDriver::stop(recording, &files)
+                   : RecordingDriver::pause(recording))) {
+            std::fprintf(stderr, "gave up waiting for the end of a segment\n");
+            return 1;
+        }
     }
     std::printf("stop_to_segments_s %.3f\n", now() - stopped);
     // Every ffmpeg has been waited for, so the children's account is complete.
     printCosts(cpuSeconds(RUSAGE_SELF) - ownBefore, cpuSeconds(RUSAGE_CHILDREN) - childrenBefore,
                segments * segment_ms / 1000.0);
 
-    const QStringList files = done.value(0).value(0).toStringList();
     for (const QString &file : files)
         std::printf("segment %s\n", qPrintable(file));
-    if (files.size() > 1) {
+    {
+        // Even one segment is saved by the join: its sound lies beside it.
         const QString joined = folder + QStringLiteral("/joined.mp4");
         const double joinStart = now();
         DlgConcat concat(&config, joined, files);
@@ -131,8 +124,6 @@ int recordThroughBar(const QString &folder, int audioType, int segments, int seg
         std::printf("join_s %.3f\njoin_result %s\nstop_to_file_s %.3f\njoined %s\n",
                     now() - joinStart, concat.errorText().isEmpty() ? "good" : "FAILED",
                     now() - stopped, qPrintable(joined));
-    } else {
-        std::printf("stop_to_file_s %.3f\n", now() - stopped);
     }
     return 0;
 }
@@ -143,22 +134,20 @@ int recordDirectly(const QString &folder, int audioType, int duration_ms)
     command.audioType = audioType;
     command.micName = AudioDeviceListing::run().microphone();
     const QString file = folder + QStringLiteral("/direct.mp4");
-    const FFmpegCommand capture = command.build(file);
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.setStandardOutputFile(QProcess::nullDevice());
+    SegmentCapture segment(file, command);
+    QSignalSpy ended(&segment, &SegmentCapture::ended);
     const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
     std::printf("launch %.6f\n", now());
-    ffmpeg.start(capture.program, capture.arguments);
-    ffmpeg.waitForStarted(-1);
+    if (segment.start() != 0)
+        return 1;
     QTest::qWait(duration_ms);
     const double stopped = now();
-    ffmpeg.write("q");
-    ffmpeg.waitForFinished(-1);
+    segment.stop();
+    waitFor([&] { return !ended.isEmpty(); }, "the runs to end");
     std::printf("stop_to_file_s %.3f\n", now() - stopped);
     printCosts(0, cpuSeconds(RUSAGE_CHILDREN) - childrenBefore, duration_ms / 1000.0);
     std::printf("segment %s\n", qPrintable(file));
-    return ffmpeg.exitCode();
+    return 0;
 }
 
 } // namespace

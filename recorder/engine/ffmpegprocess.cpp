@@ -21,7 +21,9 @@ int FFmpegProcess::start(const FFmpegCommand &command)
         return AlreadyRunning;
     // The previous run's process is finished; nothing refers to it any more.
     delete process;
-    process = new ChildProcess(this);
+    auto *child = new ChildProcess(this);
+    child->setLowPriority(m_lowPriority);
+    process = child;
     process->setProcessChannelMode(QProcess::MergedChannels);
     connect(process, &QProcess::readyReadStandardOutput, this, &FFmpegProcess::on_readyRead);
     connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,

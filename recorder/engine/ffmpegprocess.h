@@ -24,6 +24,8 @@ public:
     explicit FFmpegProcess(int startTimeout_ms = kDefaultTimeout_ms, QObject *parent = nullptr);
 
     int start(const FFmpegCommand &command);
+    // For runs started after this call: below normal priority.
+    void setLowPriority(bool low) { m_lowPriority = low; }
     int stop();
     // Asks the run to end ("q") without waiting, so several runs can end
     // together; stop() then waits for each.
@@ -64,6 +66,7 @@ private:
     QByteArray m_transcript;
     QByteArray m_tail;
     int m_startTimeout_ms;
+    bool m_lowPriority = false;
     int m_exitCode = -1;
     QProcess::ExitStatus m_exitStatus = QProcess::NormalExit;
 };

@@ -34,6 +34,10 @@ void Recording::start(const AudioDeviceListing &listing)
     if (m_state != State::Idle)
         return;
     if (command.audioType >= 0 && command.audioType <= 2) {
+        if (listing.text().isEmpty()) {
+            fail(Failure::DidNotStart, QStringLiteral("获取本地音频设备失败!"));
+            return;
+        }
         if (!listing.answered()) {
             fail(Failure::NoSoundServer,
                  QStringLiteral("获取本地音频设备失败!\n没有声音服务应答（PulseAudio 或 "

@@ -139,7 +139,7 @@ void ScreenFloating::on_recordingState(::Recording::State state)
 
 void ScreenFloating::on_btn_start_clicked()
 {
-    if (m_state != Idle)
+    if (m_recording.state() != ::Recording::State::Idle)
         return;
     setState(Busy);
     // Without sound nothing waits for the listing.
@@ -148,34 +148,28 @@ void ScreenFloating::on_btn_start_clicked()
                                                        : AudioDeviceListing(QString()));
 }
 
+// The recording decides what a press means in its state: this bar may still
+// show a state the recording has left (its changes arrive queued).
 void ScreenFloating::on_btn_pause_clicked()
 {
-    if (m_state == Recording)
-        m_recording.pause();
+    m_recording.pause();
 }
 
 void ScreenFloating::on_btn_stop_clicked()
 {
-    // Also while a pause is ending: the stop then follows it.
-    if (m_state != Idle)
-        m_recording.stop();
+    m_recording.stop();
 }
 
 void ScreenFloating::on_btn_continue_clicked()
 {
-    if (m_state != Paused)
-        return;
-    setState(Busy);
     m_recording.resume();
 }
 
 void ScreenFloating::togglePause()
 {
-    if (m_state == Recording)
-        on_btn_pause_clicked();
-    else if (m_state == Paused)
-        on_btn_continue_clicked();
-    else if (m_recording.state() == ::Recording::State::Pausing)
+    if (m_recording.state() == ::Recording::State::Recording)
+        m_recording.pause();
+    else
         m_recording.resume();
 }
 

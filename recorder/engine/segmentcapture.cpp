@@ -32,6 +32,8 @@ int SegmentCapture::start()
     runs.reserve(planned.size());
     for (auto &[run, command] : planned) {
         run.process = std::make_unique<FFmpegProcess>();
+        // Sound is buffered by the sound server; a late frame is lost.
+        run.process->setLowPriority(!run.picture);
         const int code = run.process->start(command);
         if (code != FFmpegProcess::Success) {
             runs.clear(); // ends what started

@@ -13,4 +13,6 @@ void ChildProcess::setupChildProcess()
     // The parent may have died between fork and prctl.
     if (getppid() != m_parentPid)
         raise(SIGTERM);
+    if (m_lowPriority)
+        (void)nice(5);
 }

@@ -10,9 +10,14 @@ class ChildProcess : public QProcess
 public:
     explicit ChildProcess(QObject *parent = nullptr);
 
+    // The child runs below normal priority: it yields the processor to the
+    // runs that must not fall behind when the machine is busy.
+    void setLowPriority(bool low) { m_lowPriority = low; }
+
 protected:
     void setupChildProcess() override;
 
 private:
     qint64 m_parentPid = 0;
+    bool m_lowPriority = false;
 };

@@ -1,9 +1,11 @@
 #include "mediaprobe.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QtEndian>
 #include <algorithm>
 
 namespace
@@ -101,4 +103,30 @@ QByteArray greyFrame(const QString &path, double at_s, int width, int height)
         frame.size() != width * height)
         return QByteArray();
     return frame;
+}
+
+QStringList topLevelBoxes(const QString &path)
+{
+    QStringList boxes;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return boxes;
+    while (!file.atEnd()) {
+        const QByteArray header = file.read(8);
+        if (header.size() < 8)
+            break;
+        quint64 size = qFromBigEndian<quint32>(header.constData());
+        qint64 headerSize = 8;
+        if (size == 1) {
+            const QByteArray large = file.read(8);
+            if (large.size() < 8)
+                break;
+            size = qFromBigEndian<quint64>(large.constData());
+            headerSize = 16;
+        }
+        boxes << QString::fromLatin1(header.mid(4, 4));
+        if (size == 0 || !file.seek(file.pos() + qint64(size) - headerSize))
+            break;
+    }
+    return boxes;
 }

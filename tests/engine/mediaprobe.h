@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // What ffprobe says about a recorded file.
 struct MediaStream {
@@ -28,3 +29,6 @@ MediaInfo probeMedia(const QString &path);
 
 // One decoded frame as 8-bit grey values, row by row (empty on failure).
 QByteArray greyFrame(const QString &path, double at_s, int width, int height);
+
+// The types of an MP4 file's top-level boxes, in order ("ftyp", "moov", ...).
+QStringList topLevelBoxes(const QString &path);

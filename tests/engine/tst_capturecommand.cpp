@@ -178,48 +178,56 @@ private slots:
         QTest::addColumn<int>("audioType");
         QTest::addColumn<QString>("micName");
         QTest::addColumn<QRect>("region");
-        QTest::addColumn<QStringList>("inputs"); // the arguments before the first output option
+        QTest::addColumn<QStringList>("sounds");  // the device of each sound run
+        QTest::addColumn<QStringList>("picture"); // the picture run's input
 
         const QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
-        const QStringList system{"-f",   "pulse", "-fragment_size",
-                                 "1920", "-i",    "virtual-audio-capturer"};
-        const QStringList mic{"-f", "pulse", "-fragment_size", "1920", "-i", "my mic; -i x"};
         const QStringList screen{"-f",          "x11grab", "-framerate", "29.97",
                                  "-draw_mouse", "1",       "-i",         display};
-        QTest::newRow("system") << 0 << QString() << QRect() << system + screen;
+        const QString mic = QStringLiteral("my mic; -i x");
+        QTest::newRow("system") << 0 << QString() << QRect()
+                                << QStringList{"virtual-audio-capturer"} << screen;
         QTest::newRow("microphone stays one argument")
-            << 1 << QStringLiteral("my mic; -i x") << QRect() << mic + screen;
-        QTest::newRow("both")
-            << 2 << QStringLiteral("my mic; -i x") << QRect()
-            << system + mic +
-                   QStringList{
-                       "-filter_complex",
-                       "[0:a]aresample=async=1[system];[1:a]aresample=async=1[mic];"
-                       "[system][mic]amix=inputs=2:duration=first:dropout_transition=2,apad"} +
-                   screen;
-        QTest::newRow("region") << 3 << QString() << QRect(10, 20, 1001, 601)
-                                << QStringList{"-f",          "x11grab",
-                                               "-framerate",  "29.97",
-                                               "-draw_mouse", "1",
-                                               "-video_size", "1000x600",
-                                               "-i",          display + "+10,20"};
+            << 1 << mic << QRect() << QStringList{mic} << screen;
+        QTest::newRow("microphone, none found")
+            << 1 << QString() << QRect() << QStringList() << screen;
+        QTest::newRow("both") << 2 << mic << QRect() << QStringList{"virtual-audio-capturer", mic}
+                              << screen;
+        QTest::newRow("no sound, region")
+            << 3 << mic << QRect(10, 20, 1001, 601) << QStringList()
+            << QStringList{"-f", "x11grab",     "-framerate", "29.97", "-draw_mouse",
+                           "1",  "-video_size", "1000x600",   "-i",    display + "+10,20"};
     }
 
+    // The picture and each sound source are runs of their own.
     void linuxProfile()
     {
         QFETCH(int, audioType);
         QFETCH(QString, micName);
         QFETCH(QRect, region);
-        QFETCH(QStringList, inputs);
+        QFETCH(QStringList, sounds);
+        QFETCH(QStringList, picture);
         CaptureCommand command;
         command.audioType = audioType;
         command.micName = micName;
         command.region = region;
-        const FFmpegCommand built = command.build(QStringLiteral("/tmp/a b.mp4"));
+        const FFmpegCommand built = command.pictureCommand(QStringLiteral("/tmp/a b.mp4"));
         QCOMPARE(built.program, FFmpegCommand::ffmpegProgram());
-        QCOMPARE(built.arguments.mid(1, inputs.size()), inputs);
         QCOMPARE(built.arguments.first(), QStringLiteral("-y"));
+        QCOMPARE(built.arguments.mid(1, picture.size()), picture);
+        QVERIFY(!built.arguments.contains(QStringLiteral("pulse")));
         QCOMPARE(built.arguments.last(), QStringLiteral("/tmp/a b.mp4"));
+
+        QStringList devices;
+        for (SoundSource source : command.soundSources()) {
+            const QStringList run =
+                command.soundCommand(source, QStringLiteral("/tmp/s.mka")).arguments;
+            QCOMPARE(run.mid(0, 5), (QStringList{"-y", "-f", "pulse", "-fragment_size", "1920"}));
+            QCOMPARE(run.at(5), QStringLiteral("-i"));
+            devices << run.at(6);
+            QCOMPARE(run.last(), QStringLiteral("/tmp/s.mka"));
+        }
+        QCOMPARE(devices, sounds);
     }
 
     void drawtextQuoting_data()

@@ -1,6 +1,8 @@
 #include "engine/dlgconcat.h"
 #include "engine/qvideoconfig.h"
+#include "engine/segmenttiming.h"
 #include "mediaprobe.h"
+#include "segmentfixture.h"
 #include "support/testenvironment.h"
 
 #include <QProcess>
@@ -60,7 +62,10 @@ private:
         for (int i = 0; i < sizes.size(); ++i) {
             const QString path =
                 segmentFolder + QStringLiteral("/Tavrix录屏 2026-01-02 03-04-05@%1.mp4").arg(i);
-            if (!writeFile(path, sizes.at(i)))
+            // Thirty frames each, as their runs counted them.
+            SegmentTiming timing;
+            timing.frames = 30;
+            if (!writeFile(path, sizes.at(i)) || !timing.save(path))
                 return {};
             segments << path;
         }
@@ -108,7 +113,9 @@ private slots:
         DlgConcat join(&config, outputFolder + QStringLiteral("/clip.mp4"), segments);
         QCOMPARE(contents(segments.first() + QStringLiteral(".txt")),
                  QStringLiteral("file 'Tavrix录屏 2026-01-02 03-04-05@0.mp4'\r\n"
-                                "file 'Tavrix录屏 2026-01-02 03-04-05@1.mp4'\r\n")
+                                "duration 1.001001\r\n"
+                                "file 'Tavrix录屏 2026-01-02 03-04-05@1.mp4'\r\n"
+                                "duration 1.001001\r\n")
                      .toUtf8());
         QCOMPARE(join.size(), QSize(250, 100));
     }
@@ -205,25 +212,17 @@ private slots:
     void realJoinPlaysAsOne()
     {
         QFETCH(int, count);
-        // Short segments as a recording leaves them: in one-second fragments.
+        // Segments as a recording leaves them: the picture in one-second
+        // fragments, the sound beside it, and their timing.
         QStringList segments;
         double total_s = 0;
         for (int i = 0; i < count; ++i) {
             const QString path =
                 segmentFolder + QStringLiteral("/Tavrix录屏 2026-01-02 03-04-0%1@%1.mp4").arg(i);
-            QProcess ffmpeg;
-            QStringList arguments =
-                QStringLiteral("-y -v error -f lavfi -i testsrc=size=320x240:rate=15:duration=%1 "
-                               "-f lavfi -i sine=duration=%1 -c:v libx264 -preset ultrafast "
-                               "-pix_fmt yuv420p -c:a aac -movflags +empty_moov+default_base_moof "
-                               "-frag_duration 1000000")
-                    .arg(1 + i)
-                    .split(QLatin1Char(' '));
-            ffmpeg.start(QStringLiteral("ffmpeg"), arguments << path);
-            QVERIFY(ffmpeg.waitForFinished(kSlow_ms));
-            QCOMPARE(ffmpeg.exitCode(), 0);
+            const double seconds = 1 + i;
+            QVERIFY(writeRecordedSegment(path, {seconds, {}, {0.2}, {seconds}}, 1797000000.0));
             segments << path;
-            total_s += probeMedia(path).duration_s;
+            total_s += seconds;
         }
         const QString target = work.filePath(QStringLiteral("joined %1.mp4").arg(count));
         QVideoConfig config;
@@ -237,9 +236,12 @@ private slots:
         QCOMPARE(joined.count(QStringLiteral("audio")), 1);
         QVERIFY2(qAbs(joined.duration_s - total_s) <= 0.5,
                  qPrintable(QStringLiteral("%1 against %2").arg(joined.duration_s).arg(total_s)));
-        // A single segment has moved into the file; joined ones stay.
-        for (const QString &segment : segments)
+        // A single segment has moved into the file, its sound and timing with
+        // it; joined ones stay.
+        for (const QString &segment : segments) {
             QCOMPARE(QFile::exists(segment), count > 1);
+            QCOMPARE(SegmentTiming::companions(segment).isEmpty(), count == 1);
+        }
     }
 
     void aJoinThatCannotStartSaysSo_data()

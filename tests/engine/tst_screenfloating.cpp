@@ -78,31 +78,53 @@ private:
         return bar;
     }
 
-    // Clicks start (or continue) and waits for ffmpeg's first time report.
-    void begin(ScreenFloating &bar, const char *buttonName, QElapsedTimer *recording,
+    // Starts (or continues) through the bar's slot, as the hotkeys do, and
+    // waits for the first frame and the bar showing it.
+    void begin(ScreenFloating &bar, bool continuing, QElapsedTimer *recording,
                int *firstReport_s = nullptr)
     {
         QSignalSpy started(&bar, &ScreenFloating::sig_recordStart);
         QSignalSpy errors(&bar, &ScreenFloating::sig_recordError);
-        QTest::mouseClick(button(bar, buttonName), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(showsTime(bar) || !errors.isEmpty(), kSlow_ms);
+        if (continuing)
+            bar.on_btn_continue_clicked();
+        else
+            bar.on_btn_start_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            bar.recording().state() == Recording::State::Recording || !errors.isEmpty(), kSlow_ms);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
-        QCOMPARE(started.size(), 1);
-        QCOMPARE(bar.state(), int(ScreenFloating::Recording));
         recording->start();
-        if (firstReport_s)
-            *firstReport_s = seconds(label(bar));
+        QCOMPARE(started.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(bar.state(), int(ScreenFloating::Recording), kSlow_ms);
         QVERIFY(button(bar, "btn_stop")->isEnabled());
         QVERIFY(button(bar, "btn_pause")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(showsTime(bar), kSlow_ms);
+        if (firstReport_s)
+            *firstReport_s = seconds(label(bar));
     }
 
     void pause(ScreenFloating &bar)
     {
-        QTest::mouseClick(button(bar, "btn_pause"), Qt::LeftButton);
+        bar.on_btn_pause_clicked();
         QTRY_COMPARE_WITH_TIMEOUT(bar.state(), int(ScreenFloating::Paused), kSlow_ms);
         QCOMPARE(label(bar), QStringLiteral("暂停中"));
         QVERIFY(button(bar, "btn_continue")->isVisible());
         QVERIFY(!button(bar, "btn_pause")->isVisible());
+    }
+
+    // Saves the segments as the main window does; the saved file's path.
+    QString save(const QStringList &segments)
+    {
+        QString name = QFileInfo(segments.first()).fileName();
+        name.remove(name.lastIndexOf(QLatin1Char('@')), 2);
+        const QString target = output.path() + QLatin1Char('/') + name;
+        QVideoConfig config;
+        config.setOutputPath(output.path());
+        DlgConcat join(&config, target, segments);
+        QTimer::singleShot(kSlow_ms, &join, &QDialog::reject); // never hang the suite
+        join.exec();
+        if (!join.errorText().isEmpty())
+            QTest::qFail(qPrintable(join.errorText()), __FILE__, __LINE__);
+        return target;
     }
 
     // A whole one-segment recording: the file, the time recorded after
@@ -118,12 +140,12 @@ private:
         Take take;
         QSignalSpy done(&bar, &ScreenFloating::sig_recordDone);
         QElapsedTimer recording;
-        begin(bar, "btn_start", &recording, &take.firstReport_s);
+        begin(bar, false, &recording, &take.firstReport_s);
         if (QTest::currentTestFailed())
             return take;
         QTest::qWait(kRecord_ms);
         take.recorded_s = recording.elapsed() / 1000.0;
-        QTest::mouseClick(button(bar, "btn_stop"), Qt::LeftButton);
+        bar.on_btn_stop_clicked();
         if (!QTest::qWaitFor([&done] { return !done.isEmpty(); }, kSlow_ms)) {
             QTest::qFail("the recording did not end", __FILE__, __LINE__);
             return take;
@@ -188,7 +210,8 @@ private slots:
                      .match(file)
                      .hasMatch(),
                  qPrintable(file));
-        const MediaInfo info = probeMedia(file);
+        // The segment holds the picture; the saved file the sound beside it.
+        const MediaInfo info = probeMedia(save({file}));
         QVERIFY2(info.error.isEmpty(), qPrintable(info.error));
         QCOMPARE(info.count(QStringLiteral("video")), 1);
         QCOMPARE(info.first(QStringLiteral("video")).codec, QStringLiteral("h264"));
@@ -207,9 +230,9 @@ private slots:
                            .arg(info.videoSpan_s)
                            .arg(recorded_s)
                            .arg(firstReport_s)));
-        // The sound lasts as long as the picture, so joins have no gaps.
+        // The sound lasts exactly as long as the picture.
         if (sound)
-            QVERIFY2(qAbs(info.soundSpan_s - info.videoSpan_s) <= 0.2,
+            QVERIFY2(qAbs(info.soundSpan_s - info.videoSpan_s) <= 0.05,
                      qPrintable(QStringLiteral("sound %1 s, picture %2 s")
                                     .arg(info.soundSpan_s)
                                     .arg(info.videoSpan_s)));
@@ -220,13 +243,13 @@ private slots:
         auto bar = newBar(2, 0, QRect(0, 0, 320, 240));
         QSignalSpy done(bar.get(), &ScreenFloating::sig_recordDone);
         QElapsedTimer recording;
-        begin(*bar, "btn_start", &recording);
+        begin(*bar, false, &recording);
         // A second start while recording does nothing.
         bar->on_btn_start_clicked();
         QTest::qWait(2000);
         pause(*bar);
         for (int round = 0; round < 2 && !QTest::currentTestFailed(); ++round) {
-            begin(*bar, "btn_continue", &recording);
+            begin(*bar, true, &recording);
             // The clock goes on from the paused segments.
             QTRY_VERIFY_WITH_TIMEOUT(showsTime(*bar) && seconds(label(*bar)) >= 2 + round * 2,
                                      kSlow_ms);
@@ -236,8 +259,8 @@ private slots:
         }
         if (QTest::currentTestFailed())
             return;
-        QTest::mouseClick(button(*bar, "btn_stop"), Qt::LeftButton);
-        QCOMPARE(label(*bar), QStringLiteral("关闭中"));
+        bar->on_btn_stop_clicked();
+        QTRY_COMPARE(label(*bar), QStringLiteral("关闭中"));
         QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kSlow_ms);
         const QStringList segments = done.first().first().toStringList();
         QCOMPARE(segments.size(), 3);
@@ -254,16 +277,7 @@ private slots:
         QVERIFY2(stamps.at(0) < stamps.at(1) && stamps.at(1) < stamps.at(2),
                  qPrintable(stamps.join(QLatin1Char(','))));
 
-        // Joined as the main window does it.
-        QString name = QFileInfo(segments.first()).fileName();
-        name.remove(name.lastIndexOf(QLatin1Char('@')), 2);
-        const QString target = output.path() + QLatin1Char('/') + name;
-        QVideoConfig config;
-        config.setOutputPath(output.path());
-        DlgConcat join(&config, target, segments);
-        QTimer::singleShot(kSlow_ms, &join, &QDialog::reject); // never hang the suite
-        join.exec();
-        QCOMPARE(join.errorText(), QString());
+        const QString target = save(segments);
         const MediaInfo joined = probeMedia(target);
         QVERIFY2(joined.error.isEmpty(), qPrintable(joined.error));
         QCOMPARE(joined.count(QStringLiteral("video")), 1);
@@ -285,12 +299,13 @@ private slots:
         auto bar = newBar(1, 0, QRect(0, 0, 200, 100));
         QSignalSpy done(bar.get(), &ScreenFloating::sig_recordDone);
         QElapsedTimer recording;
-        begin(*bar, "btn_start", &recording);
+        begin(*bar, false, &recording);
         pause(*bar);
         if (QTest::currentTestFailed())
             return;
         bar->on_btn_stop_clicked();
-        QCOMPARE(done.size(), 1);
+        QCOMPARE(bar->recording().state(), Recording::State::Finished);
+        QTRY_COMPARE(done.size(), 1);
         QCOMPARE(done.first().first().toStringList().size(), 1);
     }
 
@@ -348,20 +363,21 @@ private slots:
         QVERIFY2(inOpposite < 20, qPrintable(QString::number(inOpposite)));
     }
 
-    void missingSystemDeviceReportsFfmpegsOwnText()
+    void missingSystemDeviceIsNamed()
     {
         QVERIFY(SoundServer::unloadSystemSoundSource());
         auto bar = newBar(0, 0, QRect(0, 0, 200, 100));
         QSignalSpy errors(bar.get(), &ScreenFloating::sig_recordError);
         QSignalSpy done(bar.get(), &ScreenFloating::sig_recordDone);
-        QTest::mouseClick(button(*bar, "btn_start"), Qt::LeftButton);
+        bar->on_btn_start_clicked();
         QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, kSlow_ms);
         QVERIFY(SoundServer::loadSystemSoundSource(false));
+        QCOMPARE(bar->failure(), Recording::Failure::SystemSoundMissing);
         const QString text = errors.first().first().toString();
         QVERIFY2(text.contains(QStringLiteral("virtual-audio-capturer")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("libpostproc")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("ffmpeg version")), qPrintable(text));
-        QCOMPARE(bar->state(), int(ScreenFloating::Busy));
+        QTRY_COMPARE(bar->state(), int(ScreenFloating::Busy));
         QVERIFY(done.isEmpty());
     }
 
@@ -370,10 +386,11 @@ private slots:
         CaptureCommand command;
         command.audioType = 1;
         command.micName = QStringLiteral("no-such-microphone");
-        command.region = QRect(0, 0, 100, 100);
         FFmpegProcess run;
         QSignalSpy finished(&run, &FFmpegProcess::sig_finished);
-        QCOMPARE(run.start(command.build(output.filePath(QStringLiteral("mic.mp4")))), 0);
+        QCOMPARE(run.start(command.soundCommand(SoundSource::Microphone,
+                                                output.filePath(QStringLiteral("mic.mka")))),
+                 0);
         QVERIFY(finished.wait(kSlow_ms));
         QVERIFY2(run.transcript().contains(QStringLiteral("no-such-microphone")),
                  qPrintable(run.transcript()));
@@ -386,7 +403,7 @@ private slots:
         blocker.close();
         auto bar = newBar(1, 0, QRect(0, 0, 200, 100), 0, blocker.fileName());
         QSignalSpy errors(bar.get(), &ScreenFloating::sig_recordError);
-        QTest::mouseClick(button(*bar, "btn_start"), Qt::LeftButton);
+        bar->on_btn_start_clicked();
         QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, kSlow_ms);
         const QString text = errors.first().first().toString();
         QCOMPARE(text,
@@ -403,7 +420,9 @@ private slots:
         const QString noDevices = QStringLiteral("获取本地音频设备失败!");
         QTest::newRow("no sound server")
             << QByteArray("PULSE_SERVER") << QByteArray("unix:/nonexistent/native") << false
-            << noDevices;
+            << noDevices +
+                   QStringLiteral(
+                       "\n没有声音服务应答（PulseAudio 或 PipeWire 未运行），无法录制声音。");
         QTest::newRow("no ffmpeg at the start: the listing fails first")
             << QByteArray("PATH") << QByteArray("/nonexistent") << false << noDevices;
         QTest::newRow("no ffmpeg on continue") << QByteArray("PATH") << QByteArray("/nonexistent")
@@ -424,17 +443,20 @@ private slots:
         QSignalSpy errors(bar.get(), &ScreenFloating::sig_recordError);
         if (afterPause) {
             QElapsedTimer recording;
-            begin(*bar, "btn_start", &recording);
+            begin(*bar, false, &recording);
             pause(*bar);
             if (QTest::currentTestFailed())
                 return;
             qputenv(variable.constData(), value);
         }
-        QTest::mouseClick(button(*bar, afterPause ? "btn_continue" : "btn_start"), Qt::LeftButton);
+        if (afterPause)
+            bar->on_btn_continue_clicked();
+        else
+            bar->on_btn_start_clicked();
         qputenv(variable.constData(), saved);
-        QCOMPARE(errors.size(), 1);
+        QTRY_COMPARE(errors.size(), 1);
         QCOMPARE(errors.first().first().toString(), message);
-        QCOMPARE(bar->state(), int(ScreenFloating::Busy));
+        QTRY_COMPARE(bar->state(), int(ScreenFloating::Busy));
     }
 
     void closeButtonAsksToClose()

@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QtEndian>
 #include <QtTest>
 
 namespace RecordingBar
@@ -62,7 +61,7 @@ QString decodeErrors(const QString &path)
 
 bool recordTestPicture(const CaptureCommand &capture, const QString &file, QString *said)
 {
-    QStringList arguments = capture.build(file).arguments;
+    QStringList arguments = capture.pictureCommand(file).arguments;
     const int input = arguments.indexOf(QStringLiteral("x11grab")) - 1;
     const int inputEnd = arguments.indexOf(QStringLiteral("-i"), input) + 2;
     if (input < 0 || inputEnd <= input) {
@@ -99,32 +98,6 @@ bool writeSegment(const QString &path, int seconds)
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), arguments << path);
     return ffmpeg.waitForFinished(kSlow_ms) && ffmpeg.exitCode() == 0;
-}
-
-QStringList topLevelBoxes(const QString &path)
-{
-    QStringList boxes;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return boxes;
-    while (!file.atEnd()) {
-        const QByteArray header = file.read(8);
-        if (header.size() < 8)
-            break;
-        quint64 size = qFromBigEndian<quint32>(header.constData());
-        qint64 headerSize = 8;
-        if (size == 1) {
-            const QByteArray large = file.read(8);
-            if (large.size() < 8)
-                break;
-            size = qFromBigEndian<quint64>(large.constData());
-            headerSize = 16;
-        }
-        boxes << QString::fromLatin1(header.mid(4, 4));
-        if (size == 0 || !file.seek(file.pos() + qint64(size) - headerSize))
-            break;
-    }
-    return boxes;
 }
 
 } // namespace RecordingBar

@@ -40,7 +40,4 @@ bool recordTestPicture(const CaptureCommand &capture, const QString &file, QStri
 // in one-second fragments. False when ffmpeg failed.
 bool writeSegment(const QString &path, int seconds);
 
-// The types of an MP4 file's top-level boxes, in order ("ftyp", "moov", ...).
-QStringList topLevelBoxes(const QString &path);
-
 } // namespace RecordingBar

@@ -95,7 +95,7 @@ private slots:
         QString error;
         QVERIFY(!begin(*bar, &error));
         QVERIFY2(error.startsWith(message) && error.endsWith(folder), qPrintable(error));
-        QCOMPARE(errors.size(), 1);
+        QTRY_COMPARE(errors.size(), 1);
         QVERIFY(done.isEmpty());
         QCOMPARE(capturingFfmpeg(), qint64(0));
         QVERIFY(QDir(SegmentFolder::path(folder)).entryList(QDir::Files).isEmpty());
@@ -126,12 +126,18 @@ private slots:
         QTest::qWait(1500);
         QVERIFY(fill(folder, 0));
         QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, kSlow_ms);
+        // Said plainly, not hidden among ffmpeg's statistics: the disk is
+        // full, which folder, and that what was recorded is kept.
         const QString text = errors.first().first().toString();
-        QVERIFY2(text.contains(QStringLiteral("No space left on device")), qPrintable(text));
+        QVERIFY2(text.startsWith(QStringLiteral("磁盘已满")) && text.contains(folder) &&
+                     text.contains(QStringLiteral("已录制的部分保留")),
+                 qPrintable(text));
+        QCOMPARE(bar->failure(), Recording::Failure::DiskFull);
         // What was written before the disk filled still plays; only the
         // fragment being written then is cut short.
         QFile::remove(folder + QStringLiteral("/filler"));
-        const QStringList kept = QDir(SegmentFolder::path(folder)).entryList(QDir::Files);
+        const QStringList kept =
+            QDir(SegmentFolder::path(folder)).entryList({QStringLiteral("*.mp4")}, QDir::Files);
         QCOMPARE(kept.size(), 1);
         const MediaInfo info =
             probeMedia(SegmentFolder::path(folder) + QLatin1Char('/') + kept.first());

@@ -82,7 +82,7 @@ private slots:
         QCOMPARE(saved.first(), QString(left.first()).remove(QStringLiteral("@0")));
         const QString file = output.filePath(saved.first());
         QCOMPARE(RecordingBar::decodeErrors(file), QString());
-        const QStringList boxes = RecordingBar::topLevelBoxes(file);
+        const QStringList boxes = topLevelBoxes(file);
         QVERIFY2(boxes.contains(QStringLiteral("moov")) && !boxes.contains(QStringLiteral("moof")),
                  qPrintable(boxes.join(QLatin1Char(' '))));
         QVERIFY(probeMedia(file).videoSpan_s >= 2.0);

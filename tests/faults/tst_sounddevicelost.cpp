@@ -55,7 +55,7 @@ private slots:
               errors.isEmpty() ? "recorded on" : qPrintable(errors.first().first().toString()));
         QTRY_COMPARE_WITH_TIMEOUT(capturingFfmpeg(), qint64(0), kSlow_ms);
         const QStringList kept =
-            QDir(output.filePath(QStringLiteral("TVX_TEMP"))).entryList(QDir::Files);
+            QDir(output.filePath(QStringLiteral("TVX_TEMP"))).entryList({QStringLiteral("*.mp4")});
         QCOMPARE(kept.size(), 1);
         QCOMPARE(decodeErrors(output.filePath(QStringLiteral("TVX_TEMP/") + kept.first())),
                  QString());

@@ -79,7 +79,7 @@ private slots:
 
         const QString saved = output.filePath(take + QStringLiteral(".mp4"));
         QCOMPARE(RecordingBar::decodeErrors(saved), QString());
-        const QStringList boxes = RecordingBar::topLevelBoxes(saved);
+        const QStringList boxes = topLevelBoxes(saved);
         QVERIFY2(boxes.contains(QStringLiteral("moov")) && !boxes.contains(QStringLiteral("moof")),
                  qPrintable(boxes.join(QLatin1Char(' '))));
         QVERIFY2(qAbs(probeMedia(saved).videoSpan_s - 2.0 * count) < 0.5,

@@ -1,0 +1,75 @@
+#include "segmentfixture.h"
+
+#include "engine/segmenttiming.h"
+
+#include <QDebug>
+#include <QProcess>
+#include <QStringList>
+
+namespace
+{
+
+QString between(const QList<double> &at_s, double length_s)
+{
+    QStringList parts;
+    for (double at : at_s)
+        parts << QStringLiteral("between(t,%1,%2)").arg(at).arg(at + length_s);
+    return parts.isEmpty() ? QStringLiteral("0") : parts.join(QLatin1Char('+'));
+}
+
+} // namespace
+
+QByteArray runFfmpeg(const QStringList &arguments, bool *ok)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
+    *ok = ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+    if (!*ok)
+        qWarning().noquote() << ffmpeg.readAllStandardError().right(2000);
+    return ffmpeg.readAllStandardOutput();
+}
+
+bool writeRecordedSegment(const QString &path, const SegmentPlan &plan, double start)
+{
+    bool ok = false;
+    const QString flashes = QStringLiteral("drawbox=w=iw:h=ih:color=white:t=fill:enable='%1'")
+                                .arg(between(plan.flashes_s, 0.2));
+    runFfmpeg({QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+               QStringLiteral("-i"),
+               QStringLiteral("color=black:size=160x120:rate=%1:duration=%2")
+                   .arg(kFrameRate)
+                   .arg(plan.picture_s),
+               QStringLiteral("-vf"), flashes, QStringLiteral("-c:v"), QStringLiteral("libx264"),
+               QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"),
+               QStringLiteral("yuv420p"), QStringLiteral("-movflags"),
+               QStringLiteral("+empty_moov+default_base_moof"), QStringLiteral("-frag_duration"),
+               QStringLiteral("1000000"), path},
+              &ok);
+    if (!ok)
+        return false;
+    SegmentTiming timing;
+    timing.pictureStart = start;
+    timing.frameRate = QStringLiteral("29.97");
+    timing.audioRate = 44100;
+    for (int i = 0; i < plan.soundOffsets_s.size(); ++i) {
+        const SoundSource source = i == 0 ? SoundSource::System : SoundSource::Microphone;
+        const double offset = plan.soundOffsets_s.at(i);
+        QList<double> beeps;
+        for (double flash : plan.flashes_s)
+            beeps << flash - offset;
+        runFfmpeg({QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                   QStringLiteral("-i"),
+                   QStringLiteral("aevalsrc='0.5*sin(2*PI*1000*t)*(%1)':s=%2:d=%3")
+                       .arg(between(beeps, 0.1))
+                       .arg(kSampleRate)
+                       .arg(plan.soundLengths_s.at(i)),
+                   QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:a"),
+                   QStringLiteral("pcm_s16le"), QStringLiteral("-f"), QStringLiteral("matroska"),
+                   SegmentTiming::soundPath(path, source)},
+                  &ok);
+        if (!ok)
+            return false;
+        timing.soundStarts.insert(source, start + offset);
+    }
+    return timing.save(path);
+}
