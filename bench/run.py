@@ -225,6 +225,26 @@ def ffmpeg_child(pid):
     return None
 
 
+def next_ffmpeg(pid, previous):
+    """The capturing ffmpeg that follows the previous one."""
+    deadline = time.time() + 60
+    while time.time() < deadline:
+        child = ffmpeg_child(pid)
+        if child not in (None, previous):
+            return child
+        time.sleep(0.05)
+    sys.exit("gave up waiting for ffmpeg to continue")
+
+
+def ffmpeg_cpu_so_far(pid):
+    """A segment's ffmpeg may have ended (or failed) already: then it is not
+    counted."""
+    try:
+        return process_cpu(pid)
+    except OSError:
+        return 0
+
+
 def program(seconds, name="program", server=None, pauses=0, pause_seconds=2):
     """The built Mirelcap as a user drives it: F6, the whole screen dragged out
     and confirmed with a double click, F6 to start, F8 twice for each pause,
@@ -262,22 +282,20 @@ def program(seconds, name="program", server=None, pauses=0, pause_seconds=2):
     time.sleep(1)
     clicks = [time.time()]
     xdotool("key", "F6")
-    wait_until(lambda: ffmpeg_child(pid) is not None, "ffmpeg")
-    capture = ffmpeg_child(pid)
+    capture = next_ffmpeg(pid, None)
     own_before = process_cpu(pid)
     ffmpeg_cpu = 0
     for _ in range(pauses):
         time.sleep(seconds)
-        ffmpeg_cpu += process_cpu(capture)
+        ffmpeg_cpu += ffmpeg_cpu_so_far(capture)
         xdotool("key", "F8")
         time.sleep(pause_seconds)
         clicks.append(time.time())
         xdotool("key", "F8")
-        wait_until(lambda: ffmpeg_child(pid) not in (None, capture), "ffmpeg to continue")
-        capture = ffmpeg_child(pid)
+        capture = next_ffmpeg(pid, capture)
     time.sleep(seconds)
     own = process_cpu(pid) - own_before
-    ffmpeg_cpu += process_cpu(capture)
+    ffmpeg_cpu += ffmpeg_cpu_so_far(capture)
     stopped = time.time()
     xdotool("key", "F7")
     saved = lambda: [f for f in os.listdir(videos) if f.endswith(".mp4")]
