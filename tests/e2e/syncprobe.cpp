@@ -152,8 +152,9 @@ void readSound(const QString &path, double start_s, SyncReading &reading)
         while (levels[onset] < peak / 2)
             ++onset;
         reading.beeps << start_s + (onset * kHop + kWindow / 2.0) / kRate;
-        // Past this beep and its fading edge.
-        i += beepWindows;
+        // Past this beep, its fading edge and any break in it (a playback
+        // stream that ran dry on a loaded machine).
+        i = onset + 2 * beepWindows;
         while (i < levels.size() && levels[i] >= kBeepLevel)
             ++i;
     }
