@@ -4,7 +4,9 @@ its recording bar) and SimpleScreenRecorder on the moving picture run.sh
 shows, then prints their figures side by side.
 
 Usage: run.py WORK_DIR OUTPUT_DIR (run.sh prepares both).
-BENCH_SECONDS (20) and BENCH_LONG_SECONDS (65) shorten the runs for a try."""
+BENCH_SECONDS (20), BENCH_LONG_SECONDS (65) and BENCH_PAUSED_SECONDS (10)
+shorten the runs for a try; BENCH_ONLY_SERVERS=1 runs only the rows by
+sound server."""
 import os
 import re
 import subprocess
@@ -16,6 +18,8 @@ WORK, OUT = sys.argv[1], sys.argv[2]
 SECONDS = int(os.environ.get("BENCH_SECONDS", "20"))
 LONG_SECONDS = int(os.environ.get("BENCH_LONG_SECONDS", "65"))
 SEGMENTS = 5
+PAUSES = 5
+PAUSED_SECONDS = int(os.environ.get("BENCH_PAUSED_SECONDS", "10"))
 SYSTEM_SOUND = "virtual-audio-capturer"
 MARKER_PERIOD = 5.0
 # Thresholds that keep every frame of the moving picture once encoded at
@@ -161,6 +165,30 @@ skip_page=true
             "recorder_peak_rss_kb": rss, "stop_to_file_s": finished - stopped}
 
 
+# The moving picture, with a marker for the sound offset: every 5 s the
+# screen turns white and a 1 kHz tone sounds for 0.3 s. Without the two
+# SDL variables ffplay itself takes a whole core.
+MARK = "lt(mod(t,%g),0.3)" % MARKER_PERIOD
+PLAYER = ["ffplay", "-loglevel", "error", "-fs", "-f", "lavfi",
+          "testsrc2=size=1920x1080:rate=30,drawbox=color=white:t=fill:enable='%s'[out0];"
+          "aevalsrc='if(%s,0.7*sin(2*PI*1000*t),0)':s=44100:c=stereo[out1]" % (MARK, MARK)]
+
+
+def start_player(server=None):
+    """The picture full screen and its sound on the given sound server."""
+    env = dict(os.environ, SDL_RENDER_DRIVER="software", SDL_FRAMEBUFFER_ACCELERATION="0")
+    if server:
+        env["PULSE_SERVER"] = server
+    player = subprocess.Popen(PLAYER, env=env)
+    time.sleep(3)
+    return player
+
+
+def stop_player(player):
+    player.terminate()
+    player.wait(30)
+
+
 def xdotool(*arguments):
     return _run(["xdotool"] + [str(a) for a in arguments])
 
@@ -197,10 +225,31 @@ def ffmpeg_child(pid):
     return None
 
 
-def program(seconds):
+def next_ffmpeg(pid, previous):
+    """The capturing ffmpeg that follows the previous one."""
+    deadline = time.time() + 60
+    while time.time() < deadline:
+        child = ffmpeg_child(pid)
+        if child not in (None, previous):
+            return child
+        time.sleep(0.05)
+    sys.exit("gave up waiting for ffmpeg to continue")
+
+
+def ffmpeg_cpu_so_far(pid):
+    """A segment's ffmpeg may have ended (or failed) already: then it is not
+    counted."""
+    try:
+        return process_cpu(pid)
+    except OSError:
+        return 0
+
+
+def program(seconds, name="program", server=None, pauses=0, pause_seconds=2):
     """The built Mirelcap as a user drives it: F6, the whole screen dragged out
-    and confirmed with a double click, F6 to start, F7 to stop."""
-    folder = os.path.join(OUT, "program")
+    and confirmed with a double click, F6 to start, F8 twice for each pause,
+    F7 to stop; on the given sound server (the default one when None)."""
+    folder = os.path.join(OUT, name)
     data = os.path.join(folder, "home", ".local", "share")
     videos = os.path.join(folder, "videos")
     os.makedirs(os.path.join(data, "Mirelcap"), exist_ok=True)
@@ -208,11 +257,13 @@ def program(seconds):
     with open(os.path.join(data, "Mirelcap", "config.ini"), "w") as conf:
         conf.write("[start]\nfirst=false\n[video]\naudio_type=0\nvideo_quality=1\n"
                    "video_format=0\noutput_path=%s\n[mark]\nmark_type=0\n" % videos)
-    log = os.path.join(OUT, "program.log")
+    log = os.path.join(OUT, name + ".log")
     home = os.path.join(folder, "home")
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=data,
                XDG_CONFIG_HOME=os.path.join(home, ".config"),
                XDG_CACHE_HOME=os.path.join(home, ".cache"), BENCH_FFMPEG_LOG=log)
+    if server:
+        env["PULSE_SERVER"] = server
     recorder = subprocess.Popen([os.path.join(WORK, "Mirelcap")], cwd=WORK, env=env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     pid = recorder.pid
@@ -229,14 +280,22 @@ def program(seconds):
     xdotool("click", "--repeat", 2, "--delay", 80, 1)
     wait_until(lambda: window_shown(pid, (216, 48)), "the recording bar")
     time.sleep(1)
-    click = time.time()
+    clicks = [time.time()]
     xdotool("key", "F6")
-    wait_until(lambda: ffmpeg_child(pid) is not None, "ffmpeg")
-    capture = ffmpeg_child(pid)
+    capture = next_ffmpeg(pid, None)
     own_before = process_cpu(pid)
+    ffmpeg_cpu = 0
+    for _ in range(pauses):
+        time.sleep(seconds)
+        ffmpeg_cpu += ffmpeg_cpu_so_far(capture)
+        xdotool("key", "F8")
+        time.sleep(pause_seconds)
+        clicks.append(time.time())
+        xdotool("key", "F8")
+        capture = next_ffmpeg(pid, capture)
     time.sleep(seconds)
     own = process_cpu(pid) - own_before
-    ffmpeg_cpu = process_cpu(capture)
+    ffmpeg_cpu += ffmpeg_cpu_so_far(capture)
     stopped = time.time()
     xdotool("key", "F7")
     saved = lambda: [f for f in os.listdir(videos) if f.endswith(".mp4")]
@@ -248,10 +307,11 @@ def program(seconds):
     rss = process_peak_rss_kb(pid)
     recorder.terminate()
     recorder.wait(30)
-    return {"segments": [os.path.join(videos, saved()[0])], "clicks": [click],
-            "recorder_cpu_per_s": own / seconds, "ffmpeg_cpu_per_s": ffmpeg_cpu / seconds,
+    recorded = seconds * (pauses + 1)
+    return {"segments": [os.path.join(videos, saved()[0])], "clicks": clicks,
+            "recorder_cpu_per_s": own / recorded, "ffmpeg_cpu_per_s": ffmpeg_cpu / recorded,
             "recorder_peak_rss_kb": rss, "stop_to_file_s": finished - stopped,
-            "runs": ffmpeg_runs(log)}
+            "recorded_s": recorded, "runs": ffmpeg_runs(log)}
 
 
 def probe(file, entry):
@@ -318,6 +378,8 @@ def analyse(facts, counted=True):
         "stop_to_file": float(facts.get("stop_to_file_s", 0)),
         "offset_start": offset_ms(pairs, 0),
         "offset_60": offset_ms(pairs, 60) if duration > 60 else None,
+        "offset_end": offset_ms(pairs, duration),
+        "missing": facts["recorded_s"] - duration if "recorded_s" in facts else None,
         "markers": len(pairs),
     }
     if counted and runs:
@@ -336,8 +398,55 @@ def show(value, form):
     return "-" if value is None else form % value
 
 
+def sound_servers():
+    """The servers run.sh started, as "name=address;..." in BENCH_SOUND_SERVERS."""
+    entries = os.environ.get("BENCH_SOUND_SERVERS", "").split(";")
+    return [tuple(entry.split("=", 1)) for entry in entries if "=" in entry]
+
+
+def per_server(player):
+    """The program on each sound server, the player's sound there too: one
+    long run (first frame, offsets at the start and after 60 s, CPU) and one
+    with five pauses (offset at the end, picture missing)."""
+    figures = {}
+    for name, server in sound_servers():
+        stop_player(player)
+        player = start_player(server)
+        print("Mirelcap on %s: %d s, then %d segments of %d s ..." %
+              (name, LONG_SECONDS, PAUSES + 1, PAUSED_SECONDS), flush=True)
+        long_run = analyse(program(LONG_SECONDS, "program-long-" + name, server))
+        paused = analyse(program(PAUSED_SECONDS, "program-paused-" + name, server, PAUSES))
+        figures[name] = (long_run, paused)
+    return player, figures
+
+
+def show_per_server(figures):
+    names = list(figures)
+    print("\nMirelcap by sound server%10s" % "" + "".join("%16s" % n for n in names))
+    rows = [
+        ("first frame after the key, s", 0, "first_frame", "%.3f"),
+        ("A/V offset at start, ms", 0, "offset_start", "%+.0f"),
+        ("A/V offset after 60 s, ms", 0, "offset_60", "%+.0f"),
+        ("CPU-s per s, recorder's process", 0, "recorder_cpu", "%.3f"),
+        ("CPU-s per s, ffmpeg", 0, "ffmpeg_cpu", "%.3f"),
+        ("with pauses: offset at start, ms", 1, "offset_start", "%+.0f"),
+        ("  offset after five pauses, ms", 1, "offset_end", "%+.0f"),
+        ("  recorded - file duration, s", 1, "missing", "%.2f"),
+        ("  markers found", 1, "markers", "%d"),
+    ]
+    for title, run, key, form in rows:
+        print("%-34s" % title + "".join("%16s" % show(figures[n][run].get(key), form)
+                                        for n in names))
+
+
 def main():
     print("load before: " + open("/proc/loadavg").read().strip(), flush=True)
+    player = start_player()
+    if os.environ.get("BENCH_ONLY_SERVERS"):
+        player, by_server = per_server(player)
+        stop_player(player)
+        show_per_server(by_server)
+        return
     results = {}
     print("plain ffmpeg, %d s ..." % SECONDS, flush=True)
     results["plain ffmpeg"] = analyse(recordbench("direct", ["direct", "0", str(SECONDS)]))
@@ -354,6 +463,8 @@ def main():
           flush=True)
     long_direct = analyse(recordbench("direct-long", ["direct", "0", str(LONG_SECONDS)]))
     long_bar = analyse(recordbench("bar-long", ["bar", "0", "1", str(LONG_SECONDS)]))
+    player, by_server = per_server(player)
+    stop_player(player)
     load = open("/proc/loadavg").read().strip()
 
     columns = ["plain ffmpeg", "Mirelcap", "SSR", "Mirelcap both"]
@@ -391,6 +502,7 @@ def main():
            joined_facts.get("stop_to_file_s"), joined["fps"], joined["distinct_fps"],
            show(joined["offset_start"], "%+.0f")))
     print("  stop to the last segment's end %s s" % joined_facts.get("stop_to_segments_s"))
+    show_per_server(by_server)
     print("load after: " + load)
 
 

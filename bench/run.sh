@@ -20,11 +20,12 @@ if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
 fi
 
 source "$ROOT/scripts/sound-server.sh"
+source "$ROOT/scripts/desktop-sound-servers.sh"
 SESSION="$(mktemp -d /tmp/mirelcap-bench.XXXXXX)"
 cleanup() {
-    [ -n "${PLAYER_PID:-}" ] && kill "$PLAYER_PID" 2>/dev/null || true
     [ -n "${OPENBOX_PID:-}" ] && kill "$OPENBOX_PID" 2>/dev/null || true
     [ -n "${OWN_SOUND:-}" ] && stop_sound_server
+    stop_desktop_sound_servers
     [ -z "${BENCH_KEEP:-}" ] && rm -rf "$SESSION"
 }
 trap cleanup EXIT
@@ -36,20 +37,20 @@ if [ -z "${PULSE_SERVER:-}" ]; then
     start_sound_server "$SESSION/pulse"
     OWN_SOUND=1
 fi
-pactl list short sources | grep -q virtual-audio-capturer ||
-    pactl load-module module-remap-source source_name=virtual-audio-capturer \
-        master="$(pactl get-default-sink).monitor" \
-        source_properties=device.description=virtual-audio-capturer >/dev/null
-
-# The moving picture, with a marker for the sound offset: every 5 s the
-# screen turns white and a 1 kHz tone sounds for 0.3 s. Without the two
-# variables ffplay itself takes a whole core.
-MARK="lt(mod(t,5),0.3)"
-SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 ffplay -loglevel error -fs \
-    -f lavfi "testsrc2=size=1920x1080:rate=30,drawbox=color=white:t=fill:enable='$MARK'[out0];$(
-    )aevalsrc='if($MARK,0.7*sin(2*PI*1000*t),0)':s=44100:c=stereo[out1]" &
-PLAYER_PID=$!
-sleep 3
+# The sound servers desktops run beside it, for the rows by sound server.
+start_stock_sound_server "$SESSION/stock"
+BENCH_SOUND_SERVERS="stock=$STARTED_SOUND_SERVER"
+start_pipewire_sound_server "$SESSION/pipewire"
+export BENCH_SOUND_SERVERS="$BENCH_SOUND_SERVERS;pipewire=$STARTED_SOUND_SERVER;cardlike=$PULSE_SERVER"
+# The recorder's first start on a server registers "virtual-audio-capturer"
+# after a question; a returning user has it.
+for server in $(tr ';' '\n' <<<"$BENCH_SOUND_SERVERS" | cut -d= -f2-); do
+    PULSE_SERVER="$server" pactl list short sources | grep -q virtual-audio-capturer ||
+        PULSE_SERVER="$server" pactl load-module module-remap-source \
+            source_name=virtual-audio-capturer \
+            master="$(PULSE_SERVER="$server" pactl get-default-sink).monitor" \
+            source_properties=device.description=virtual-audio-capturer >/dev/null
+done
 
 # The benchmark runs beside a logging "ffmpeg", which the recorder prefers to
 # the one on the PATH.

@@ -9,7 +9,8 @@ BUILD="$ROOT/build"
 PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
     qtbase5-dev libqt5x11extras5-dev libxcb-keysyms1-dev libzip-dev
-    ffmpeg pulseaudio pulseaudio-utils pavucontrol fonts-wqy-microhei
+    ffmpeg pulseaudio pulseaudio-utils pavucontrol fonts-wqy-microhei libpulse-dev
+    pipewire pipewire-pulse wireplumber
     xvfb xauth openbox xdotool x11-utils x11-apps xterm imagemagick gdb dbus-daemon xdg-utils
 )
 

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Runs inside the virtual display: starts openbox and a private PulseAudio
-# daemon (a silent speaker and a sine-wave microphone), then ctest.
+# daemon (a silent speaker and a sine-wave microphone, the default
+# PULSE_SERVER), then the sound servers desktops run (stock PulseAudio and
+# PipeWire, named with it in MIRELCAP_SOUND_SERVERS), then ctest.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ROOT/scripts/sound-server.sh"
+source "$ROOT/scripts/desktop-sound-servers.sh"
 
 SESSION="$(mktemp -d /tmp/mirelcap-tests.XXXXXX)"
 cleanup() {
     stop_sound_server
+    stop_desktop_sound_servers
     [ -n "${OPENBOX_PID:-}" ] && kill "$OPENBOX_PID" 2>/dev/null || true
     rm -rf "$SESSION"
 }
@@ -16,6 +20,10 @@ trap cleanup EXIT
 HOME="$SESSION/home" openbox >/dev/null 2>&1 &
 OPENBOX_PID=$!
 start_sound_server "$SESSION/pulse"
+start_stock_sound_server "$SESSION/stock"
+MIRELCAP_SOUND_SERVERS="stock=$STARTED_SOUND_SERVER"
+start_pipewire_sound_server "$SESSION/pipewire"
+export MIRELCAP_SOUND_SERVERS="$MIRELCAP_SOUND_SERVERS;pipewire=$STARTED_SOUND_SERVER;cardlike=$PULSE_SERVER"
 
 cd "$ROOT/build"
 ctest --output-on-failure -j2 --timeout 600 "$@"

@@ -53,6 +53,7 @@ bool RecorderSession::start()
 {
     process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setProcessEnvironment(environment);
     // ffmpeg finds "font.otf" and "water.png" in the recorder's folder.
     process->setWorkingDirectory(QFileInfo(QStringLiteral(MIRELCAP_BINARY)).absolutePath());
     process->start(QStringLiteral(MIRELCAP_BINARY), QStringList());

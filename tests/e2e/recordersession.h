@@ -23,6 +23,9 @@ public:
     // start, the given sound source and format, videos into outputFolder.
     static void writeConfig(int audioType, int format, const QString &outputFolder);
 
+    // The recorder's environment (sound server, folders); the test's own
+    // unless set before start().
+    void setEnvironment(const QProcessEnvironment &environment) { this->environment = environment; }
     bool start();
     bool isRunning() const;
     qint64 pid() const;
@@ -48,5 +51,6 @@ public:
 private:
     QList<QRect> visibleWindows() const;
 
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     std::unique_ptr<QProcess> process;
 };
