@@ -70,8 +70,15 @@ add_virtual_microphone() {
         "${pactl[@]}" list short sources | grep -qw microphone && break
         sleep 0.1
     done
-    "${pactl[@]}" set-default-sink speakers
-    "${pactl[@]}" set-default-source microphone
+    # Defaults need WirePlumber's settings store, which may come up later
+    # than the server ("Not supported" until then).
+    for _ in $(seq 1 100); do
+        "${pactl[@]}" set-default-sink speakers 2>/dev/null &&
+            "${pactl[@]}" set-default-source microphone 2>/dev/null && return 0
+        sleep 0.1
+    done
+    echo "The sound server at $STARTED_SOUND_SERVER refused its default devices" >&2
+    return 1
 }
 
 wait_for_sound_server() {

@@ -162,6 +162,23 @@ private slots:
         QCOMPARE(activated.count(), 2);
     }
 
+    // Held down, a key repeats its press; pausing and continuing many times a
+    // second is never what the user meant.
+    void aHeldKeyFiresOnce()
+    {
+        MyGlobalShortCut marker(QStringLiteral("F12"));
+        QSignalSpy markerSpy(&marker, &MyGlobalShortCut::activated);
+        MyGlobalShortCut shortcut(QStringLiteral("F8"));
+        QSignalSpy activated(&shortcut, &MyGlobalShortCut::activated);
+        xdotool({QStringLiteral("keydown"), QStringLiteral("F8"), QStringLiteral("keydown"),
+                 QStringLiteral("F8"), QStringLiteral("keydown"), QStringLiteral("F8"),
+                 QStringLiteral("keyup"), QStringLiteral("F8")});
+        settle(markerSpy);
+        QCOMPARE(activated.count(), 1);
+        press(QStringLiteral("F8"));
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 2, 10000);
+    }
+
     void modifiersMustMatch()
     {
         MyGlobalShortCut marker(QStringLiteral("F12"));
