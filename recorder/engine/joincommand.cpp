@@ -91,10 +91,11 @@ QString JoinCommand::soundFilter(QStringList *inputs) const
                 piece.sounds.size() == 1
                     ? label
                     : QStringLiteral("[s%1%2]").arg(i).arg(CaptureCommand::sourceName(source));
-            // Stretched to its own timestamps (an idle source delivers fewer
-            // samples than the clock says), started at the first frame.
-            chains << QStringLiteral("[%1:a]aresample=%2:async=1:first_pts=0,apad,"
-                                     "atrim=end_sample=%3%4")
+            // Held to its own timestamps, started at the first frame: a source
+            // that delivers fewer samples than its clock says (an idle monitor)
+            // is stretched by up to 1 % and, past 20 ms, filled with silence.
+            chains << QStringLiteral("[%1:a]aresample=%2:async=500:min_hard_comp=0.02:"
+                                     "first_pts=0,apad,atrim=end_sample=%3%4")
                           .arg(input)
                           .arg(audioRate)
                           .arg(samples)

@@ -82,9 +82,9 @@ int SegmentCapture::stop()
 {
     stopping = true;
     // A sound run still opening its device does not read "q" yet, and has
-    // recorded nothing worth waiting for.
+    // recorded nothing worth waiting for; before the first frame nothing is.
     for (Run &run : runs) {
-        if (run.started || run.picture)
+        if (m_firstFrameSeen && (run.started || run.picture))
             run.process->requestStop();
         else
             run.process->abort();

@@ -277,7 +277,9 @@ private slots:
         checkTimestamps(reading);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(qAbs(reading.video_s - recorded_s) <= kPictureTolerance_s,
+        // Each segment's picture within the tolerance of its recorded time;
+        // the file shows their sum.
+        QVERIFY2(qAbs(reading.video_s - recorded_s) <= kPictureTolerance_s * (kPauses + 1),
                  "picture shorter or longer than the recorded time");
         QVERIFY2(reading.longestGap_s <= kPictureTolerance_s, "picture missing inside the file");
         const bool beeps = sound != Microphone || marker.microphoneHears;

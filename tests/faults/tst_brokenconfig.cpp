@@ -51,7 +51,7 @@ private slots:
                            "[mark]\nmark_type=2\ntext_mark=x\ntext_mark_pos=-1\n"
                            "text_mark_color=-2\ntext_mark_font_size=-40\n";
         QTest::newRow("indexes just out of range")
-            << returning + "[video]\naudio_type=3\nvideo_quality=3\nvideo_format=2\n"
+            << returning + "[video]\naudio_type=4\nvideo_quality=3\nvideo_format=2\n"
                            "[mark]\nmark_type=2\ntext_mark=x\ntext_mark_pos=4\n"
                            "text_mark_color=5\nimage_mark_pos=4\n";
         QTest::newRow("words for numbers")

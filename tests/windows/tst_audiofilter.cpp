@@ -186,7 +186,7 @@ private slots:
         QVERIFY(listed());
     }
 
-    void noSoundServerMeansNoDevice()
+    void noSoundServerIsSaidPlainly()
     {
         const QByteArray server = qgetenv("PULSE_SERVER");
         qputenv("PULSE_SERVER", "unix:/nonexistent/native");
@@ -199,7 +199,12 @@ private slots:
         qputenv("PULSE_SERVER", server);
         QCOMPARE(registered, false);
         QCOMPARE(seen, false);
-        QCOMPARE(messages.texts, (QStringList{kFirstStart, kRelaunchFailed}));
+        // No rights are missing: the user is told what is, and no relaunch
+        // is tried.
+        QCOMPARE(messages.texts.size(), 1);
+        QVERIFY2(messages.texts.first().startsWith(QStringLiteral("没有声音服务应答")) &&
+                     messages.texts.first().contains(QStringLiteral("不录制声音")),
+                 qPrintable(messages.texts.first()));
     }
 };
 

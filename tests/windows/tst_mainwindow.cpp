@@ -144,6 +144,11 @@ private slots:
         audio->setCurrentIndex(2);
         QCOMPARE(answerer->texts, QStringList({warning, warning}));
         QCOMPARE(Settings::intValue(SettingsKey::kVideo, SettingsKey::kAudioType, -1), 2);
+        // The fourth choice records no sound and needs no device.
+        QCOMPARE(audio->itemText(3), QStringLiteral("不录制声音"));
+        audio->setCurrentIndex(3);
+        QCOMPARE(answerer->texts.size(), 2);
+        QCOMPARE(Settings::intValue(SettingsKey::kVideo, SettingsKey::kAudioType, -1), 3);
 
         // Seen once, never asked again.
         QVERIFY(SoundServer::loadSystemSoundSource(true));
