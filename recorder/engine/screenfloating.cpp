@@ -6,6 +6,7 @@
 #include "engine/qglobal.h"
 #include "engine/qvideoconfig.h"
 #include "engine/segmentfolder.h"
+#include "platform/desktopgeometry.h"
 #include "ui_screenfloating.h"
 
 #include <QDateTime>
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QStorageInfo>
 
 namespace
@@ -44,18 +44,7 @@ ScreenFloating::~ScreenFloating() = default;
 
 void ScreenFloating::placeBelow(const QRect &area)
 {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    int x = area.left() + area.width() / 2 - width() / 2;
-    int y = area.top() + area.height();
-    if (x < 0)
-        x = 0;
-    if (x + width() > screen.width())
-        x = screen.width() - width();
-    if (y < 0)
-        y = 0;
-    if (y + height() > screen.height())
-        y = screen.height() - height();
-    move(x, y);
+    move(DesktopGeometry::below(area, size()));
 }
 
 void ScreenFloating::setRegion(const QRect &area)

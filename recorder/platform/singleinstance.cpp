@@ -6,7 +6,8 @@
 #include <QThread>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 QString runtimeFolder()
 {

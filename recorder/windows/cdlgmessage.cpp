@@ -1,10 +1,9 @@
 #include "windows/cdlgmessage.h"
 
+#include "platform/desktopgeometry.h"
 #include "ui_cdlgmessage.h"
 #include "windows/stylesheet.h"
 
-#include <QApplication>
-#include <QDesktopWidget>
 #include <QMouseEvent>
 
 CDlgMessage::CDlgMessage(QWidget *parent, int type, const QString &text)
@@ -18,8 +17,10 @@ CDlgMessage::CDlgMessage(QWidget *parent, int type, const QString &text)
     if (type == 1)
         ui->btnCancel->hide();
 
-    const QWidget *desktop = QApplication::desktop();
-    move((desktop->width() - width()) / 2, (desktop->height() - height()) / 2);
+    // Over its window's monitor (the pointer's when none is shown), never
+    // across the edge between two.
+    DesktopGeometry::centre(this,
+                            DesktopGeometry::monitorOfWindow(parent ? parent->window() : nullptr));
     show();
 }
 
