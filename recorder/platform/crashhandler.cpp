@@ -10,8 +10,7 @@
 // Only async-signal-safe calls below the install function: no malloc, no
 // stdio, no localtime (it takes locks). The local-time offset is captured at
 // install and the date is computed by hand.
-namespace
-{
+namespace {
 
 const int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 long g_utcOffsetSeconds = 0;
@@ -107,14 +106,12 @@ void onFatalSignal(int signal, siginfo_t *info, void *)
 
 } // namespace
 
-namespace CrashHandler
-{
+namespace CrashHandler {
 
 void install()
 {
     const time_t now = time(nullptr);
-    struct tm local {
-    };
+    struct tm local {};
     localtime_r(&now, &local);
     g_utcOffsetSeconds = local.tm_gmtoff;
 
@@ -122,13 +119,12 @@ void install()
     void *frames[1];
     backtrace(frames, 1);
 
-    stack_t stack{};
+    stack_t stack {};
     stack.ss_sp = g_altStack;
     stack.ss_size = sizeof g_altStack;
     sigaltstack(&stack, nullptr);
 
-    struct sigaction action {
-    };
+    struct sigaction action {};
     action.sa_sigaction = onFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
@@ -138,8 +134,7 @@ void install()
 
 int writeMiniDump(int signal, const siginfo_t *info)
 {
-    struct timespec now {
-    };
+    struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
     const long local = long(now.tv_sec) + g_utcOffsetSeconds;
     long days = local / 86400;

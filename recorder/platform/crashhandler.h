@@ -6,8 +6,7 @@
 // "video-capture-v3.2.9-<yyyyMMdd>-<hhmmss>-<pid>-<tid>.dmp" into the current
 // directory when the process dies of SIGSEGV, SIGBUS, SIGILL, SIGFPE or SIGABRT.
 // Nothing is written while a debugger is attached.
-namespace CrashHandler
-{
+namespace CrashHandler {
 
 void install();
 

@@ -6,8 +6,7 @@
 #include <QThread>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 QString runtimeFolder()
 {

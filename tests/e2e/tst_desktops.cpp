@@ -51,7 +51,8 @@ class TestDesktops : public QObject
     Q_OBJECT
 
     using Window = RecorderSession::Window;
-    static constexpr int kTimeout_ms = 60000;
+    // Short enough that a row that fails lets the next ones run.
+    static constexpr int kTimeout_ms = 20000;
     static constexpr int kBlock = 10;
     // How far around the expected place a recorded frame is looked for.
     static constexpr int kSearch = 6;
@@ -113,6 +114,16 @@ class TestDesktops : public QObject
             }
         }
         return place;
+    }
+
+    // What the segment files of the running recording hold so far.
+    static qint64 recordedBytes(const QString &output)
+    {
+        qint64 bytes = 0;
+        for (const QFileInfo &segment :
+             QDir(output + "/TVX_TEMP").entryInfoList({"*.mp4"}, QDir::Files))
+            bytes += segment.size();
+        return bytes;
     }
 
     static QRect monitorOf(const QList<QRect> &monitors, const QSize &screen, const QRect &area)
@@ -275,8 +286,9 @@ private slots:
         const QByteArray screenPicture = desktop.greyScreen();
         QVERIFY(!screenPicture.isEmpty());
         RecorderSession::key("F6");
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.isCapturing(), kTimeout_ms);
-        QTest::qWait(1500);
+        // Encoded pictures reach the file only after ffmpeg has started up.
+        QTRY_VERIFY_WITH_TIMEOUT(recordedBytes(output.path()) > 32 * 1024, kTimeout_ms);
+        QTest::qWait(1000);
         RecorderSession::key("F7");
 
         // The window comes back on that monitor, whole.
