@@ -21,10 +21,7 @@ DlgConcat::DlgConcat(QVideoConfig *config, const QString &target, const QStringL
     QFile style(QStringLiteral(":/Resources/DlgConcat.css"));
     if (style.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromLatin1(style.readAll()));
-    // Over its window's monitor (the pointer's when none is shown), never
-    // across the edge between two.
-    DesktopGeometry::centre(this,
-                            DesktopGeometry::monitorOfWindow(parent ? parent->window() : nullptr));
+    DesktopGeometry::centreOnMonitorOf(this, parent ? parent->window() : nullptr);
     setFixedSize(250, 100);
     ui->progressBar->setRange(0, 100);
     ui->progressBar->setValue(0);

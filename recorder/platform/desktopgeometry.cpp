@@ -126,9 +126,9 @@ QPoint DesktopGeometry::centredOn(const QSize &window, const QRect &deviceMonito
                   monitor.y() + (monitor.height() - window.height()) / 2);
 }
 
-void DesktopGeometry::centre(QWidget *window, const QRect &deviceMonitor)
+void DesktopGeometry::centreOnMonitorOf(QWidget *window, const QWidget *owner)
 {
-    window->move(centredOn(window->size(), deviceMonitor));
+    window->move(centredOn(window->size(), monitorOfWindow(owner)));
 }
 
 QPoint DesktopGeometry::below(const QRect &deviceArea, const QSize &bar)

@@ -32,7 +32,9 @@ public:
 
     // Top-left corner of a window of this size centred on a monitor.
     static QPoint centredOn(const QSize &window, const QRect &deviceMonitor);
-    static void centre(QWidget *window, const QRect &deviceMonitor);
+    // Centres the window on the monitor of owner (a shown window), else on
+    // the pointer's: never across the edge between two monitors.
+    static void centreOnMonitorOf(QWidget *window, const QWidget *owner);
     // Top-left corner of a bar centred under a device area, kept on the
     // monitor that holds the area.
     static QPoint below(const QRect &deviceArea, const QSize &bar);

@@ -17,10 +17,7 @@ CDlgMessage::CDlgMessage(QWidget *parent, int type, const QString &text)
     if (type == 1)
         ui->btnCancel->hide();
 
-    // Over its window's monitor (the pointer's when none is shown), never
-    // across the edge between two.
-    DesktopGeometry::centre(this,
-                            DesktopGeometry::monitorOfWindow(parent ? parent->window() : nullptr));
+    DesktopGeometry::centreOnMonitorOf(this, parent ? parent->window() : nullptr);
     show();
 }
 

@@ -431,8 +431,7 @@ void MainWindow::centreOnDesktop()
 {
     // On the monitor of the recorded area (its frame), else the pointer's:
     // never across the edge between two monitors.
-    const QWidget *area = regionFrame && regionFrame->isVisible() ? regionFrame.get() : nullptr;
-    DesktopGeometry::centre(this, DesktopGeometry::monitorOfWindow(area));
+    DesktopGeometry::centreOnMonitorOf(this, regionFrame.get());
 }
 
 void MainWindow::endRecording()

@@ -1,59 +1,27 @@
-#include "selection/cdlgbuttonok.h"
-#include "selection/selectionoverlay.h"
-#include "selection/selectionrect.h"
-#include "selection/sizelabel.h"
-#include "selectiondesktop.h"
+#include "overlaytest.h"
 #include "support/testenvironment.h"
 
-#include <QPointer>
-#include <QPushButton>
 #include <QScreen>
-#include <QSignalSpy>
 
 // The selection on a desktop that Qt scales by 2, driven by the real pointer
 // in the screen's own pixels: what is framed is reported, labelled and
 // shown undimmed in those pixels.
-class TestScaledSelection : public QObject
+class TestScaledSelection : public OverlayTest
 {
     Q_OBJECT
-
-    SelectionDesktop desktop;
-    QPointer<SelectionOverlay> overlay;
-    std::unique_ptr<QSignalSpy> closed;
-
-    void open(const QPoint &pointer)
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(desktop.drawn(), 20000);
-        QVERIFY(SelectionDesktop::pointerTo(pointer));
-        overlay = SelectionOverlay::instance();
-        closed = std::make_unique<QSignalSpy>(overlay.data(), &SelectionOverlay::screenShotClose);
-        QVERIFY(QTest::qWaitForWindowExposed(overlay.data()));
-        QTRY_VERIFY_WITH_TIMEOUT(overlay->isActiveWindow(), 10000);
-    }
-
-    SelectionRect *selection() const { return overlay->findChild<SelectionRect *>(); }
-    SizeLabel *sizeLabel() const { return overlay->findChild<SizeLabel *>(); }
-    CDlgButtonOk *buttonBar() const { return overlay->findChild<CDlgButtonOk *>(); }
 
 private slots:
     void initTestCase()
     {
         QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
-        const QString missing = desktop.start();
+        const QString missing = startDesktop();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
-        QTRY_VERIFY_WITH_TIMEOUT(desktop.drawn(), 30000);
     }
 
     void cleanupTestCase() { desktop.stop(); }
 
-    void cleanup()
-    {
-        if (overlay)
-            overlay->close();
-        SelectionOverlay::destroyInstance();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { closeOverlay(); }
 
     void aDraggedAreaIsTheScreensPixels()
     {
@@ -97,9 +65,7 @@ private slots:
         QTRY_VERIFY(!overlay->windowRect().isEmpty());
         QVERIFY(SelectionDesktop::click(1));
         QTRY_VERIFY(buttonBar()->isVisible());
-        const auto *ok = buttonBar()->findChild<QPushButton *>(QStringLiteral("btn_ok"));
-        const QPoint okCentre = ok->mapToGlobal(ok->rect().center()) * 2;
-        QVERIFY(SelectionDesktop::pointerTo(okCentre));
+        QVERIFY(SelectionDesktop::pointerTo(buttonCentre("btn_ok") * 2));
         QVERIFY(SelectionDesktop::click(1));
         QTRY_COMPARE(closed->count(), 1);
         QCOMPARE(closed->takeFirst().at(0).toRect(), xterm);
