@@ -3,12 +3,11 @@
 #include "engine/joincommand.h"
 #include "engine/qvideoconfig.h"
 #include "engine/segmentfolder.h"
+#include "platform/desktopgeometry.h"
 #include "ui_dlgconcat.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QDebug>
-#include <QDesktopWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <climits>
@@ -23,8 +22,7 @@ DlgConcat::DlgConcat(QVideoConfig *config, const QString &target, const QStringL
     QFile style(QStringLiteral(":/Resources/DlgConcat.css"));
     if (style.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromLatin1(style.readAll()));
-    const QWidget *desktop = QApplication::desktop();
-    move((desktop->width() - width()) / 2, (desktop->height() - height()) / 2);
+    DesktopGeometry::centreOnMonitorOf(this, parent ? parent->window() : nullptr);
     setFixedSize(250, 100);
     ui->progressBar->setRange(0, 100);
     ui->progressBar->setValue(0);

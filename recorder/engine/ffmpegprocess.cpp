@@ -2,6 +2,8 @@
 
 #include "platform/childprocess.h"
 
+#include <QCoreApplication>
+
 namespace
 {
 constexpr int kStopAttempts = 25;
@@ -25,6 +27,9 @@ int FFmpegProcess::start(const FFmpegCommand &command)
     child->setLowPriority(m_lowPriority);
     process = child;
     process->setProcessChannelMode(QProcess::MergedChannels);
+    // The commands name "water.png" and "font.otf" as the recorder's own
+    // files, however the recorder was started.
+    process->setWorkingDirectory(QCoreApplication::applicationDirPath());
     connect(process, &QProcess::readyReadStandardOutput, this, &FFmpegProcess::on_readyRead);
     connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             &FFmpegProcess::on_finished);
@@ -112,6 +117,7 @@ std::unique_ptr<QProcess> FFmpegProcess::startChild(const FFmpegCommand &command
 {
     auto process = std::make_unique<ChildProcess>();
     process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setWorkingDirectory(QCoreApplication::applicationDirPath());
     process->start(command.program, command.arguments, QIODevice::ReadWrite);
     return process;
 }

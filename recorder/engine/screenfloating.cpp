@@ -3,10 +3,10 @@
 #include "engine/audiodevicelisting.h"
 #include "engine/qglobal.h"
 #include "engine/qvideoconfig.h"
+#include "platform/desktopgeometry.h"
 #include "ui_screenfloating.h"
 
 #include <QFile>
-#include <QScreen>
 
 ScreenFloating::ScreenFloating(QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::ScreenFloating>())
@@ -41,18 +41,7 @@ ScreenFloating::~ScreenFloating() = default;
 
 void ScreenFloating::placeBelow(const QRect &area)
 {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    int x = area.left() + area.width() / 2 - width() / 2;
-    int y = area.top() + area.height();
-    if (x < 0)
-        x = 0;
-    if (x + width() > screen.width())
-        x = screen.width() - width();
-    if (y < 0)
-        y = 0;
-    if (y + height() > screen.height())
-        y = screen.height() - height();
-    move(x, y);
+    move(DesktopGeometry::below(area, size()));
 }
 
 void ScreenFloating::setRegion(const QRect &area)

@@ -29,7 +29,8 @@ public:
     explicit ScreenFloating(QWidget *parent = nullptr);
     ~ScreenFloating() override;
 
-    // Centred just below the recorded area, kept on the primary screen.
+    // Centred just below the recorded area (device pixels), kept on the
+    // monitor that holds it.
     void placeBelow(const QRect &area);
     void setRegion(const QRect &region);
     // 1: ".flv"; anything else: ".mp4".

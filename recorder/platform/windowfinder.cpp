@@ -106,3 +106,14 @@ QRect WindowFinder::windowRectAt(const QPoint &screenPos, WId ownWindow)
     }
     return deepest;
 }
+
+QPoint WindowFinder::pointerPosition()
+{
+    if (!QX11Info::isPlatformX11())
+        return QPoint();
+    xcb_connection_t *connection = QX11Info::connection();
+    const Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(
+        connection, xcb_query_pointer(connection, xcb_window_t(QX11Info::appRootWindow())),
+        nullptr));
+    return pointer ? QPoint(pointer->root_x, pointer->root_y) : QPoint();
+}

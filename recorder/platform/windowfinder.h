@@ -16,4 +16,7 @@ namespace WindowFinder
 // lies there.
 QRect windowRectAt(const QPoint &screenPos, WId ownWindow);
 
+// The pointer's position in screen coordinates (device pixels).
+QPoint pointerPosition();
+
 } // namespace WindowFinder

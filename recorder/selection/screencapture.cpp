@@ -1,12 +1,11 @@
 #include "selection/screencapture.h"
 
+#include "platform/desktopgeometry.h"
 #include "selection/selectionoverlay.h"
 #include "ui_screencapture.h"
 
-#include <QGuiApplication>
 #include <QRegion>
 #include <QResizeEvent>
-#include <QScreen>
 
 namespace
 {
@@ -56,8 +55,10 @@ void ScreenCapture::resizeEvent(QResizeEvent *event)
 void ScreenCapture::screenShotClose(QRect rect)
 {
     SelectionOverlay::destroyInstance();
-    const QRect area = clampToDesktop(rect, QGuiApplication::primaryScreen()->virtualGeometry());
-    const QRect frameRect = area.adjusted(-kBar, -kBar, kBar, kBar);
+    // The area is in the screen's own pixels; the frame is a window, placed
+    // in Qt's coordinates around the same pixels.
+    const QRect area = clampToDesktop(rect, DesktopGeometry::deviceDesktop());
+    const QRect frameRect = DesktopGeometry::toLogical(area).adjusted(-kBar, -kBar, kBar, kBar);
     move(frameRect.topLeft());
     resize(frameRect.size());
     show();

@@ -1,5 +1,6 @@
 #include "selection/selectionoverlay.h"
 
+#include "platform/desktopgeometry.h"
 #include "platform/windowfinder.h"
 #include "selection/cdlgbuttonok.h"
 #include "selection/selectionrect.h"
@@ -44,13 +45,20 @@ void SelectionOverlay::destroyInstance()
     overlayInstance = nullptr;
 }
 
-SelectionOverlay::SelectionOverlay()
-    : m_desktopRect(QGuiApplication::primaryScreen()->virtualGeometry())
+SelectionOverlay::SelectionOverlay() : m_deviceDesktop(DesktopGeometry::deviceDesktop())
 {
     setCursor(Qt::CrossCursor);
-    // The picture is taken before the overlay shows, so the overlay is not in it.
-    originScreen = QGuiApplication::primaryScreen()->grabWindow(
-        0, m_desktopRect.x(), m_desktopRect.y(), m_desktopRect.width(), m_desktopRect.height());
+    // The picture is taken before the overlay shows, so the overlay is not in
+    // it: the whole desktop, every monitor, in device pixels.
+    QScreen *screen = QGuiApplication::primaryScreen();
+    scale = screen->devicePixelRatio();
+    originScreen = screen->grabWindow(0, m_deviceDesktop.x(), m_deviceDesktop.y(),
+                                      m_deviceDesktop.width(), m_deviceDesktop.height());
+    originScreen.setDevicePixelRatio(scale);
+    // Qt keeps a monitor's corner and scales the rest from there.
+    const QPoint origin = screen->geometry().topLeft();
+    m_desktopRect = QRect(origin + (m_deviceDesktop.topLeft() - origin) / scale,
+                          (QSizeF(m_deviceDesktop.size()) / scale).toSize());
     dimmedScreen = originScreen;
     {
         QPainter painter(&dimmedScreen);
@@ -62,13 +70,22 @@ SelectionOverlay::SelectionOverlay()
     buttonBar = std::make_unique<CDlgButtonOk>(this);
     buttonBar->raise();
 
-    setWindowFlag(Qt::WindowStaysOnTopHint);
-    showFullScreen();
-    setGeometry(m_desktopRect);
+    // A window manager keeps a full-screen window to one monitor and places
+    // others as it likes: the overlay is one it does not manage.
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                   Qt::X11BypassWindowManagerHint);
+    coverDesktop();
+    show();
+    coverDesktop();
     raiseToTop();
     setMouseTracking(true);
-    detectWindow(QCursor::pos());
+    detectWindow(WindowFinder::pointerPosition());
     show();
+}
+
+void SelectionOverlay::coverDesktop()
+{
+    setGeometry(m_desktopRect);
 }
 
 SelectionOverlay::~SelectionOverlay() = default;
@@ -91,12 +108,38 @@ void SelectionOverlay::raiseToTop()
         activateWindow();
 }
 
-void SelectionOverlay::detectWindow(const QPoint &screenPos)
+QRect SelectionOverlay::toDevice(const QRect &rect) const
 {
-    const QRect found = WindowFinder::windowRectAt(screenPos, winId());
-    m_windowRect = found.translated(-m_desktopRect.topLeft());
+    return QRect(qRound(rect.x() * scale), qRound(rect.y() * scale), qRound(rect.width() * scale),
+                 qRound(rect.height() * scale))
+        .translated(m_deviceDesktop.topLeft());
+}
+
+QPoint SelectionOverlay::toDevice(const QPointF &point) const
+{
+    return (point * scale).toPoint() + m_deviceDesktop.topLeft();
+}
+
+QRect SelectionOverlay::fromDevice(const QRect &rect) const
+{
+    const QRect inside = rect.translated(-m_deviceDesktop.topLeft());
+    return QRect(qRound(inside.x() / scale), qRound(inside.y() / scale),
+                 qRound(inside.width() / scale), qRound(inside.height() / scale));
+}
+
+void SelectionOverlay::detectWindow(const QPoint &devicePos)
+{
+    deviceWindowRect = WindowFinder::windowRectAt(devicePos, winId());
+    m_windowRect = fromDevice(deviceWindowRect);
     emit findChildWind(m_windowRect);
     update();
+}
+
+QRect SelectionOverlay::confirmedRect() const
+{
+    if (!pickedRect.isEmpty() && selectedRect == pickedRect)
+        return pickedDeviceRect;
+    return toDevice(selectedRect);
 }
 
 void SelectionOverlay::paintEvent(QPaintEvent *)
@@ -111,7 +154,8 @@ void SelectionOverlay::paintEvent(QPaintEvent *)
     painter.setPen(pen);
     painter.drawRect(m_windowRect);
     // The picture covers the outline's inner half: a 4-pixel border outside.
-    painter.drawPixmap(m_windowRect.topLeft(), originScreen, m_windowRect);
+    painter.drawPixmap(QRectF(m_windowRect), originScreen,
+                       QRectF(deviceWindowRect.translated(-m_deviceDesktop.topLeft())));
 }
 
 void SelectionOverlay::createSelection(const QPoint &origin)
@@ -130,6 +174,7 @@ void SelectionOverlay::discardSelection()
 {
     // Destroying the rectangle also ends all its connections.
     selection.reset();
+    pickedRect = QRect();
     isLeftPressed = false;
     update();
 }
@@ -151,7 +196,7 @@ void SelectionOverlay::mouseMoveEvent(QMouseEvent *event)
         update();
     } else if (!selectionVisible) {
         raiseToTop();
-        detectWindow(event->globalPos());
+        detectWindow(toDevice(event->localPos()));
     }
 }
 
@@ -162,6 +207,8 @@ void SelectionOverlay::mouseReleaseEvent(QMouseEvent *event)
             // A click without movement takes the highlighted window.
             selection->setGeometry(m_windowRect);
             selection->show();
+            pickedRect = m_windowRect;
+            pickedDeviceRect = deviceWindowRect;
             m_windowRect = QRect();
         }
         disconnect(this, &SelectionOverlay::cursorPosChange, selection.get(),
@@ -175,7 +222,7 @@ void SelectionOverlay::mouseReleaseEvent(QMouseEvent *event)
         }
         sizeLabel->hide();
         buttonBar->hide();
-        detectWindow(event->globalPos());
+        detectWindow(toDevice(event->localPos()));
         discardSelection();
     }
 }
@@ -197,7 +244,7 @@ void SelectionOverlay::closeEvent(QCloseEvent *event)
 {
     isActive = false;
     if (isConfirmed)
-        emit screenShotClose(selectedRect.translated(m_desktopRect.topLeft()));
+        emit screenShotClose(confirmedRect());
     isConfirmed = false;
     selectedRect = QRect();
     QWidget::closeEvent(event);

@@ -14,8 +14,10 @@ class SizeLabel;
 // frozen and dimmed, the window under the cursor lit up, and a rectangle that
 // can be dragged out, adjusted, confirmed or cancelled. There is at most one.
 //
-// Overlay coordinates start at the desktop's top-left corner; the rectangle
-// reported by screenShotClose() is in screen coordinates.
+// The overlay lies over every monitor at once. Overlay coordinates are Qt's,
+// starting at the desktop's top-left corner; the rectangle reported by
+// screenShotClose() is in the screen's own (device) pixels, the ones that
+// are recorded, however Qt scales the desktop.
 class SelectionOverlay : public QWidget
 {
     Q_OBJECT
@@ -31,6 +33,11 @@ public:
     QRect desktopRect() const { return m_desktopRect; }
     // The highlighted window in overlay coordinates; empty when none is lit up.
     QRect windowRect() const { return m_windowRect; }
+
+    // Overlay coordinates and device pixels of the screen.
+    QRect toDevice(const QRect &rect) const;
+    QPoint toDevice(const QPointF &point) const;
+    QRect fromDevice(const QRect &rect) const;
 
 signals:
     void cursorPosChange(int x, int y);
@@ -56,7 +63,9 @@ private:
     SelectionOverlay();
 
     void raiseToTop();
-    void detectWindow(const QPoint &screenPos);
+    void coverDesktop();
+    void detectWindow(const QPoint &devicePos);
+    QRect confirmedRect() const;
     void createSelection(const QPoint &origin);
     void discardSelection();
 
@@ -71,6 +80,8 @@ private:
 
     bool isLeftPressed = false;
     QPoint startPoint;
+    QRect m_deviceDesktop;
+    qreal scale = 1;
     QRect m_desktopRect;
     QPixmap originScreen;
     QPixmap dimmedScreen;
@@ -78,4 +89,10 @@ private:
     std::unique_ptr<SizeLabel> sizeLabel;
     std::unique_ptr<CDlgButtonOk> buttonBar;
     QRect m_windowRect;
+    // The highlighted window as the X server has it, and the same window
+    // picked as the selection: a window is recorded to the exact pixel even
+    // where Qt's coordinates are coarser than the screen's.
+    QRect deviceWindowRect;
+    QRect pickedRect;
+    QRect pickedDeviceRect;
 };

@@ -91,7 +91,11 @@ void SelectionRect::quitScreenshot()
 void SelectionRect::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.drawPixmap(QPoint(0, 0), originScreen, currentRect);
+    // The picture holds the screen's own pixels, which Qt may scale.
+    const qreal scale = originScreen.devicePixelRatio();
+    painter.drawPixmap(
+        QRectF(QPointF(0, 0), QSizeF(currentRect.size())), originScreen,
+        QRectF(QPointF(currentRect.topLeft()) * scale, QSizeF(currentRect.size()) * scale));
     painter.setPen(
         QPen(QBrush(QColor(0, 174, 255, 255)), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.drawRect(0, 0, width(), height());

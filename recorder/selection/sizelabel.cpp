@@ -1,8 +1,8 @@
 #include "selection/sizelabel.h"
 
-#include <QGuiApplication>
+#include "platform/desktopgeometry.h"
+
 #include <QPainter>
-#include <QScreen>
 
 SizeLabel::SizeLabel(QWidget *parent) : QWidget(parent)
 {
@@ -16,7 +16,7 @@ float SizeLabel::scaleY()
 {
     static float scale = 0;
     if (scale == 0)
-        scale = scaleFor(QGuiApplication::primaryScreen()->virtualGeometry().height());
+        scale = scaleFor(DesktopGeometry::deviceDesktop().height());
     return scale;
 }
 
@@ -47,7 +47,9 @@ void SizeLabel::onPostionChange(int x, int y)
 
 void SizeLabel::onSizeChange(int w, int h)
 {
-    m_info = QStringLiteral("%1 x %2  双击完成").arg(w).arg(h);
+    // The figures are the screen's own pixels, the size that is recorded.
+    const qreal scale = devicePixelRatioF();
+    m_info = QStringLiteral("%1 x %2  双击完成").arg(qRound(w * scale)).arg(qRound(h * scale));
     update();
 }
 

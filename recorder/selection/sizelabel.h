@@ -13,7 +13,8 @@ class SizeLabel : public QWidget
 public:
     explicit SizeLabel(QWidget *parent);
 
-    // Desktop height over 1080, taken once: the label grows with the desktop.
+    // Desktop height in the screen's own pixels over 1080, taken once: the
+    // label grows with the desktop, and Qt's scaling grows it with its text.
     static float scaleY();
     static float scaleFor(int desktopHeight);
     static QSize sizeFor(float scale);

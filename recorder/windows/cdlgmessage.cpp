@@ -1,10 +1,9 @@
 #include "windows/cdlgmessage.h"
 
+#include "platform/desktopgeometry.h"
 #include "ui_cdlgmessage.h"
 #include "windows/stylesheet.h"
 
-#include <QApplication>
-#include <QDesktopWidget>
 #include <QMouseEvent>
 
 CDlgMessage::CDlgMessage(QWidget *parent, int type, const QString &text)
@@ -18,8 +17,7 @@ CDlgMessage::CDlgMessage(QWidget *parent, int type, const QString &text)
     if (type == 1)
         ui->btnCancel->hide();
 
-    const QWidget *desktop = QApplication::desktop();
-    move((desktop->width() - width()) / 2, (desktop->height() - height()) / 2);
+    DesktopGeometry::centreOnMonitorOf(this, parent ? parent->window() : nullptr);
     show();
 }
 

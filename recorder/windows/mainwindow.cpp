@@ -4,7 +4,9 @@
 #include "engine/dlgconcat.h"
 #include "engine/screenfloating.h"
 #include "engine/segmentfolder.h"
+#include "platform/desktopgeometry.h"
 #include "platform/desktophelpers.h"
+#include "platform/displaysession.h"
 #include "selection/screencapture.h"
 #include "ui_mainwindow.h"
 #include "windows/audiofilter.h"
@@ -17,7 +19,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QDesktopWidget>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -222,6 +223,7 @@ void MainWindow::on_btn_start_clicked()
 {
     regionFrame.reset();
     notice.reset();
+    warnAboutWayland();
     // The frame brings up the selection overlay; this window stays as it is
     // until an area is confirmed.
     regionFrame = std::make_unique<ScreenCapture>(nullptr);
@@ -439,8 +441,9 @@ void MainWindow::showWatermarkSummary()
 
 void MainWindow::centreOnDesktop()
 {
-    const QWidget *desktop = QApplication::desktop();
-    move((desktop->width() - width()) / 2, (desktop->height() - height()) / 2);
+    // On the monitor of the recorded area (its frame), else the pointer's:
+    // never across the edge between two monitors.
+    DesktopGeometry::centreOnMonitorOf(this, regionFrame.get());
 }
 
 void MainWindow::endRecording()
@@ -467,6 +470,18 @@ void MainWindow::setOptionButtonsEnabled(bool enabled)
 {
     ui->btn_outputDir->setEnabled(enabled);
     ui->btn_watermark->setEnabled(enabled);
+}
+
+void MainWindow::warnAboutWayland()
+{
+    // Said once a start, before the first recording: the X server of a
+    // Wayland desktop holds only the windows of X11 programs.
+    if (waylandTold || !DisplaySession::isWayland())
+        return;
+    waylandTold = true;
+    showMessage(QStringLiteral(
+        "当前是 Wayland 桌面会话：只能录到 X11 程序的窗口，其他窗口和桌面会录成黑色或录不到。"
+        "\n要完整录制整个屏幕，请注销后在登录界面选择“X11”或“Xorg”会话再录制。"));
 }
 
 void MainWindow::showMessage(const QString &text)

@@ -89,6 +89,7 @@ private:
     void placeNotice();
     void setOptionButtonsEnabled(bool enabled);
     void showMessage(const QString &text);
+    void warnAboutWayland();
 
     std::unique_ptr<Ui::MainWindowClass> ui;
     WindowDrag drag;
@@ -97,6 +98,7 @@ private:
     std::unique_ptr<VideoMessage> notice;
     bool systemSoundSeen = false;
     QRect recordedArea;
+    bool waylandTold = false;
     Hotkey startHotkey{QStringLiteral("F6"), nullptr, &MainWindow::on_hotkey_start};
     Hotkey stopHotkey{QStringLiteral("F7"), nullptr, &MainWindow::on_hotkey_stop};
     Hotkey pauseHotkey{QStringLiteral("F8"), nullptr, &MainWindow::on_hotkey_pause};

@@ -36,12 +36,27 @@ RecorderSession::~RecorderSession()
     stop();
 }
 
-void RecorderSession::writeConfig(int audioType, int format, const QString &outputFolder)
+namespace
+{
+
+QString configPath()
 {
     const QString folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Mirelcap";
     QDir().mkpath(folder);
-    QSettings config(folder + "/config.ini", QSettings::IniFormat);
+    return folder + "/config.ini";
+}
+
+} // namespace
+
+void RecorderSession::writeConfigValue(const QString &key, const QVariant &value)
+{
+    QSettings(configPath(), QSettings::IniFormat).setValue(key, value);
+}
+
+void RecorderSession::writeConfig(int audioType, int format, const QString &outputFolder)
+{
+    QSettings config(configPath(), QSettings::IniFormat);
     config.setValue("start/first", false);
     config.setValue("video/audio_type", audioType);
     config.setValue("video/video_format", format);
@@ -49,13 +64,30 @@ void RecorderSession::writeConfig(int audioType, int format, const QString &outp
     config.setValue("mark/mark_type", 0);
 }
 
+void RecorderSession::setEnvironment(const QString &name, const QString &value)
+{
+    environmentChanges.append({name, value});
+}
+
 bool RecorderSession::start()
 {
     process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::MergedChannels);
-    process->setProcessEnvironment(environment);
-    // ffmpeg finds "font.otf" and "water.png" in the recorder's folder.
-    process->setWorkingDirectory(QFileInfo(QStringLiteral(MIRELCAP_BINARY)).absolutePath());
+    process->setWorkingDirectory(workingFolder.isEmpty()
+                                     ? QFileInfo(QStringLiteral(MIRELCAP_BINARY)).absolutePath()
+                                     : workingFolder);
+    // The test display is an X session, whatever desktop the tests were
+    // started from.
+    QProcessEnvironment changed = environment;
+    changed.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
+    changed.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    for (const auto &change : qAsConst(environmentChanges)) {
+        if (change.second.isNull())
+            changed.remove(change.first);
+        else
+            changed.insert(change.first, change.second);
+    }
+    process->setProcessEnvironment(changed);
     process->start(QStringLiteral(MIRELCAP_BINARY), QStringList());
     return process->waitForStarted(30000);
 }
@@ -120,23 +152,39 @@ QList<QRect> RecorderSession::visibleWindows() const
     return windows;
 }
 
+bool RecorderSession::isScaled(int screenPixels, int windowPixels) const
+{
+    return qAbs(screenPixels - windowPixels * m_scale) <= 1;
+}
+
 QRect RecorderSession::find(Window window) const
 {
-    const QSize screen = QGuiApplication::primaryScreen()->size();
+    // The whole screen of the display the session's tools work on (xdotool
+    // would give the first monitor's).
+    QSize screen;
+    for (const QString &line : run(QStringLiteral("xwininfo"), {"-root"}).split('\n')) {
+        const QString name = line.section(':', 0, 0).trimmed();
+        if (name == "Width")
+            screen.setWidth(line.section(':', 1).toInt());
+        else if (name == "Height")
+            screen.setHeight(line.section(':', 1).toInt());
+    }
     for (const QRect &geometry : visibleWindows()) {
         const QSize size = geometry.size();
         const bool match = [&] {
             switch (window) {
             case Window::Main:
-                return size == kMainSize;
+                return isScaled(size.width(), kMainSize.width()) &&
+                       isScaled(size.height(), kMainSize.height());
             case Window::Overlay:
                 return size == screen;
             case Window::Bar:
-                return size == kBarSize;
+                return isScaled(size.width(), kBarSize.width()) &&
+                       isScaled(size.height(), kBarSize.height());
             case Window::Notice:
-                return size.width() == kNoticeWidth && size.height() <= 38;
+                return isScaled(size.width(), kNoticeWidth) && size.height() <= 38 * m_scale;
             case Window::Message:
-                return size.width() == kMessageWidth;
+                return isScaled(size.width(), kMessageWidth);
             }
             return false;
         }();

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <memory>
 
 // The real recorder as its own process, seen and driven only from outside:
@@ -22,6 +23,18 @@ public:
     // Writes config.ini as a returning user would have it: not a first
     // start, the given sound source and format, videos into outputFolder.
     static void writeConfig(int audioType, int format, const QString &outputFolder);
+    // One more value in config.ini, as "group/key".
+    static void writeConfigValue(const QString &key, const QVariant &value);
+
+    // Qt's scale factor of the recorder's desktop: its windows are that much
+    // larger on the screen.
+    void setScale(qreal scale) { m_scale = scale; }
+
+    // For the recorder's process: a variable set (or, with a null value,
+    // removed) on top of the test's environment.
+    void setEnvironment(const QString &name, const QString &value);
+    // The folder the recorder is started in; its own folder by default.
+    void setWorkingFolder(const QString &folder) { workingFolder = folder; }
 
     // The recorder's environment (sound server, folders); the test's own
     // unless set before start().
@@ -50,7 +63,11 @@ public:
 
 private:
     QList<QRect> visibleWindows() const;
+    bool isScaled(int screenPixels, int windowPixels) const;
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     std::unique_ptr<QProcess> process;
+    qreal m_scale = 1;
+    QList<QPair<QString, QString>> environmentChanges;
+    QString workingFolder;
 };

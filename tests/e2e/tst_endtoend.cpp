@@ -1,9 +1,11 @@
 #include "../engine/mediaprobe.h"
 #include "e2e/recordersession.h"
 #include "platform/soundserver.h"
+#include "support/processes.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -173,6 +175,88 @@ private slots:
                                      .contains("virtual-audio-capturer"),
                                  kWindowTimeout_ms);
         QVERIFY(videos(output.path()).isEmpty());
+    }
+
+    void aWaylandSessionIsToldWhatGetsRecorded_data()
+    {
+        QTest::addColumn<QString>("sessionType");
+        QTest::addColumn<QString>("waylandDisplay");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("Wayland session") << "wayland"
+                                         << "wayland-0" << true;
+        QTest::newRow("Wayland, started without the session type")
+            << QString() << "wayland-0" << true;
+        QTest::newRow("X11 session") << "x11" << QString() << false;
+    }
+
+    void aWaylandSessionIsToldWhatGetsRecorded()
+    {
+        QFETCH(QString, sessionType);
+        QFETCH(QString, waylandDisplay);
+        QFETCH(bool, told);
+        QTemporaryDir output;
+        RecorderSession recorder;
+        recorder.setEnvironment("XDG_SESSION_TYPE", sessionType);
+        recorder.setEnvironment("WAYLAND_DISPLAY", waylandDisplay);
+        QVERIFY(startRecorder(recorder, 1, 0, output.path()));
+
+        // Said before the desktop is frozen for the first recording, and
+        // once only.
+        RecorderSession::key("F6");
+        if (told) {
+            QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Message), kWindowTimeout_ms);
+            QVERIFY(!recorder.isShown(Window::Overlay));
+            recorder.acceptMessage();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Overlay), kWindowTimeout_ms);
+        QVERIFY(!recorder.isShown(Window::Message));
+        RecorderSession::key("Escape");
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.isShown(Window::Overlay), kWindowTimeout_ms);
+        RecorderSession::key("F6");
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Overlay), kWindowTimeout_ms);
+        QVERIFY(!recorder.isShown(Window::Message));
+        RecorderSession::key("Escape");
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.isShown(Window::Overlay), kWindowTimeout_ms);
+    }
+
+    void watermarksWorkWhereverTheRecorderIsStarted_data()
+    {
+        QTest::addColumn<int>("markType");
+        QTest::newRow("picture, water.png") << 1;
+        QTest::newRow("text, font.otf") << 2;
+    }
+
+    void watermarksWorkWhereverTheRecorderIsStarted()
+    {
+        QFETCH(int, markType);
+        QTemporaryDir output;
+        QTemporaryDir elsewhere;
+        RecorderSession recorder;
+        // As from a terminal in another folder, or by an installer.
+        recorder.setWorkingFolder(elsewhere.path());
+        RecorderSession::writeConfig(1, 0, output.path());
+        RecorderSession::writeConfigValue("mark/mark_type", markType);
+        RecorderSession::writeConfigValue("mark/image_mark_path", "logo.png");
+        RecorderSession::writeConfigValue("mark/text_mark", "Mirelcap 水印");
+        QVERIFY(recorder.start());
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Main), kWindowTimeout_ms);
+
+        RecorderSession::key("F6");
+        QVERIFY(selectArea(recorder, QRect(200, 200, 400, 300)));
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Bar), kWindowTimeout_ms);
+        RecorderSession::key("F6");
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.isCapturing() || recorder.isShown(Window::Message),
+                                 kWindowTimeout_ms);
+        // ffmpeg reads the picture and the font by name, in the recorder's folder.
+        const qint64 ffmpeg = capturingFfmpegOf(recorder.pid());
+        QVERIFY(ffmpeg != 0);
+        QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(ffmpeg)).canonicalFilePath(),
+                 QFileInfo(QStringLiteral(MIRELCAP_BINARY)).canonicalPath());
+        QTest::qWait(1500);
+        RecorderSession::key("F7");
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Notice), kWindowTimeout_ms);
+        QVERIFY(!recorder.isShown(Window::Message));
+        QCOMPARE(videos(output.path()).size(), 1);
     }
 
     void aChangedHotkeyReplacesTheOldOne()

@@ -164,8 +164,10 @@ private slots:
         if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
             QSKIP("needs the test sound server");
         QVERIFY(output.isValid());
-        // ffmpeg reads "water.png" and "font.otf" from its working folder.
-        QVERIFY(QDir::setCurrent(QFileInfo(QStringLiteral(MIRELCAP_BINARY)).path()));
+        // ffmpeg reads "water.png" and "font.otf" in the program's folder,
+        // however the test was started.
+        QVERIFY(QDir::setCurrent(QDir::tempPath()));
+        QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + "/water.png"));
         QVERIFY(SoundServer::loadSystemSoundSource(true));
     }
 

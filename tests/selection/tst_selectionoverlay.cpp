@@ -1,43 +1,11 @@
-#include "selection/cdlgbuttonok.h"
-#include "selection/selectionoverlay.h"
-#include "selection/selectionrect.h"
-#include "selection/sizelabel.h"
-#include "selectiondesktop.h"
+#include "overlaytest.h"
 #include "support/testenvironment.h"
-
-#include <QPointer>
-#include <QPushButton>
-#include <QSignalSpy>
 
 // The overlay on the real X server under a window manager, with real windows
 // beneath it and the real pointer and keyboard.
-class TestSelectionOverlay : public QObject
+class TestSelectionOverlay : public OverlayTest
 {
     Q_OBJECT
-
-    SelectionDesktop desktop;
-    QPointer<SelectionOverlay> overlay;
-    std::unique_ptr<QSignalSpy> closed;
-
-    void open(const QPoint &pointer)
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(desktop.drawn(), 20000);
-        QVERIFY(SelectionDesktop::pointerTo(pointer));
-        overlay = SelectionOverlay::instance();
-        closed = std::make_unique<QSignalSpy>(overlay.data(), &SelectionOverlay::screenShotClose);
-        QVERIFY(QTest::qWaitForWindowExposed(overlay.data()));
-        QTRY_VERIFY_WITH_TIMEOUT(overlay->isActiveWindow(), 10000);
-    }
-
-    SelectionRect *selection() const { return overlay->findChild<SelectionRect *>(); }
-    SizeLabel *sizeLabel() const { return overlay->findChild<SizeLabel *>(); }
-    CDlgButtonOk *buttonBar() const { return overlay->findChild<CDlgButtonOk *>(); }
-
-    QPoint buttonCentre(const char *name) const
-    {
-        const auto *button = buttonBar()->findChild<QPushButton *>(QLatin1String(name));
-        return button->mapToGlobal(button->rect().center());
-    }
 
     void drawRect(const QRect &area)
     {
@@ -64,23 +32,14 @@ class TestSelectionOverlay : public QObject
 private slots:
     void initTestCase()
     {
-        const QString missing = desktop.start();
+        const QString missing = startDesktop();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
-        // The windows' places are final once the window manager has them.
-        QTRY_VERIFY_WITH_TIMEOUT(desktop.drawn(), 30000);
     }
 
     void cleanupTestCase() { desktop.stop(); }
 
-    void cleanup()
-    {
-        if (overlay)
-            overlay->close();
-        SelectionOverlay::destroyInstance();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(overlay.isNull());
-    }
+    void cleanup() { closeOverlay(); }
 
     void aClickOnAHighlightedWindowTakesExactlyThatWindow_data()
     {

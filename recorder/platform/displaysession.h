@@ -1,0 +1,11 @@
+#pragma once
+
+// What kind of desktop session the recorder was started in.
+namespace DisplaySession
+{
+
+// A Wayland session: the recorder runs through the X server the compositor
+// provides (XWayland), which holds only the windows of X11 programs.
+bool isWayland();
+
+} // namespace DisplaySession
