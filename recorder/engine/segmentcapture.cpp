@@ -81,6 +81,10 @@ void SegmentCapture::onOutput(Run &run, const QString &text)
 int SegmentCapture::stop()
 {
     stopping = true;
+    int result = FFmpegProcess::Success;
+    for (const Run &run : runs)
+        if (run.picture && !run.process->isRunning() && !run.finished)
+            result = FFmpegProcess::NotRunning; // it had ended by itself, unnoticed so far
     // A sound run still opening its device does not read "q" yet, and has
     // recorded nothing worth waiting for; before the first frame nothing is.
     for (Run &run : runs) {
@@ -90,15 +94,9 @@ int SegmentCapture::stop()
             run.process->abort();
     }
     // Every run that ends reports it (queued), also those ended here.
-    int result = FFmpegProcess::Success;
-    for (Run &run : runs) {
-        const int code = run.process->stop();
-        if (code == FFmpegProcess::DidNotEnd)
-            result = code;
-        else if (code == FFmpegProcess::NotRunning && run.picture && !run.finished &&
-                 result == FFmpegProcess::Success)
-            result = code; // it had ended by itself, unnoticed so far
-    }
+    for (Run &run : runs)
+        if (run.process->stop() == FFmpegProcess::DidNotEnd)
+            result = FFmpegProcess::DidNotEnd;
     return result;
 }
 
