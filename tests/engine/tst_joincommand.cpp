@@ -148,7 +148,7 @@ private slots:
                                     .arg(i)
                                     .arg(flashes.at(i))
                                     .arg(expected.at(i))));
-            QVERIFY2(qAbs(beeps.at(i) - flashes.at(i)) < 0.04,
+            QVERIFY2(qAbs(beeps.at(i) - flashes.at(i)) < 0.01,
                      qPrintable(QStringLiteral("beep %1 at %2 s, flash at %3 s")
                                     .arg(i)
                                     .arg(beeps.at(i))
