@@ -344,10 +344,14 @@ def markers(file):
         if now_bright and not bright:
             flashes.append(float(parts[0]))
         bright = now_bright
+    # The sound as a player plays it: sample after sample from the sound's
+    # start, whatever its packets' timestamps say.
+    start = float(_run(["ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                        "stream=start_time", "-of", "csv=p=0", file]).strip() or 0)
     said = _run(["ffmpeg", "-nostdin", "-i", file, "-vn", "-af",
-                 "highpass=f=900,highpass=f=900,highpass=f=900,highpass=f=900,"
+                 "asetpts=N/SR/TB,highpass=f=900,highpass=f=900,highpass=f=900,highpass=f=900,"
                  "silencedetect=n=-35dB:d=0.5", "-f", "null", "-"])
-    beeps = [float(t) for t in re.findall(r"silence_end: ([0-9.]+)", said)]
+    beeps = [start + float(t) for t in re.findall(r"silence_end: ([0-9.]+)", said)]
     pairs = []
     for flash in flashes:
         near = [beep for beep in beeps if abs(beep - flash) < MARKER_PERIOD / 2]

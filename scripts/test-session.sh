@@ -20,9 +20,11 @@ trap cleanup EXIT
 HOME="$SESSION/home" openbox >/dev/null 2>&1 &
 OPENBOX_PID=$!
 start_sound_server "$SESSION/pulse"
-start_stock_sound_server "$SESSION/stock"
+# A server that does not start is named without an address: its rows fail,
+# the other tests run.
+start_stock_sound_server "$SESSION/stock" || STARTED_SOUND_SERVER=""
 MIRELCAP_SOUND_SERVERS="stock=$STARTED_SOUND_SERVER"
-start_pipewire_sound_server "$SESSION/pipewire"
+start_pipewire_sound_server "$SESSION/pipewire" || STARTED_SOUND_SERVER=""
 export MIRELCAP_SOUND_SERVERS="$MIRELCAP_SOUND_SERVERS;pipewire=$STARTED_SOUND_SERVER;cardlike=$PULSE_SERVER"
 
 cd "$ROOT/build"
