@@ -11,6 +11,7 @@ PACKAGES=(
     qtbase5-dev libqt5x11extras5-dev libxcb-keysyms1-dev libzip-dev
     ffmpeg pulseaudio pulseaudio-utils pavucontrol fonts-wqy-microhei
     xvfb xauth openbox xdotool x11-utils x11-apps xterm imagemagick gdb dbus-daemon xdg-utils
+    desktop-file-utils
 )
 
 install_missing_packages() {

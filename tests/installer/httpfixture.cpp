@@ -1,6 +1,8 @@
 #include "httpfixture.h"
 
 #include <QTcpSocket>
+#include <QTimer>
+#include <memory>
 
 HttpFixture::HttpFixture()
 {
@@ -44,6 +46,25 @@ void HttpFixture::serve(QTcpSocket *socket)
                         "Connection: close\r\n";
     if (!reply.location.isEmpty())
         answer += "Location: " + reply.location + "\r\n";
+    if (reply.trickleMs > 0) {
+        socket->write(answer + "\r\n");
+        trickle(socket, reply.body, reply.trickleMs);
+        return;
+    }
     socket->write(answer + "\r\n" + reply.body);
     socket->disconnectFromHost();
+}
+
+void HttpFixture::trickle(QTcpSocket *socket, const QByteArray &body, int intervalMs)
+{
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<int>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, body, sent, timer] {
+        socket->write(body.mid(*sent, 1));
+        if (++*sent >= body.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+        }
+    });
+    timer->start(intervalMs);
 }

@@ -16,6 +16,8 @@ public:
         QByteArray body;
         QByteArray location; // sent as a Location header when not empty
         bool stall = false;  // read the request, never answer
+        // Send the head, then the body one byte every trickleMs (0: at once).
+        int trickleMs = 0;
     };
 
     HttpFixture();
@@ -33,6 +35,7 @@ public:
 
 private:
     void serve(QTcpSocket *socket);
+    void trickle(QTcpSocket *socket, const QByteArray &body, int intervalMs);
 
     QTcpServer m_server;
     QHash<QByteArray, Reply> m_replies;

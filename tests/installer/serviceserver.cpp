@@ -54,6 +54,25 @@ void ServiceServer::answer(QTcpSocket *socket, const QByteArray &request)
     } else {
         status = "404 Not Found";
     }
+    switch (m_fault) {
+    case Fault::None:
+        break;
+    case Fault::Stall:
+        return;
+    case Fault::Trickle:
+        trickle(socket, body.isEmpty() ? QByteArray(64, ' ') : body);
+        return;
+    case Fault::Fail:
+        status = "500 Internal Server Error";
+        body = "busy";
+        break;
+    case Fault::Lie:
+        socket->write(
+            "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size() + 1000) +
+            "\r\nConnection: close\r\n\r\n" + body.left(body.size() / 2));
+        socket->disconnectFromHost();
+        return;
+    }
     socket->write("HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) +
                   "\r\nConnection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
@@ -75,4 +94,20 @@ void ServiceServer::sendSlowly(QTcpSocket *socket, const QByteArray &body)
         }
     });
     timer->start(10);
+}
+
+void ServiceServer::trickle(QTcpSocket *socket, const QByteArray &body)
+{
+    socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                  "\r\nConnection: close\r\n\r\n");
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<int>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, body, sent, timer] {
+        socket->write(body.mid(*sent, 1));
+        if (++*sent >= body.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+        }
+    });
+    timer->start(2000);
 }
