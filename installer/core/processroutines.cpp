@@ -61,17 +61,6 @@ qint64 RunWithOwnToken(const QString &cmd, bool keepIntegrity, bool show, bool w
     return run(cmd, ProgramStarter::User::Own, wait, dir);
 }
 
-bool KillProcessByName(const QString &imageName)
-{
-    bool result = true;
-    const QVector<ProcessTable::Entry> processes = ProcessTable::ownProcesses();
-    for (const ProcessTable::Entry &process : processes) {
-        if (sameImage(process.imageName, imageName) && !ProcessTable::terminate(process.pid))
-            result = false;
-    }
-    return result;
-}
-
 bool EndProgramsIn(const QString &folder, const QString &imageName, int graceMs)
 {
     const QString dir = QDir(folder).canonicalPath();

@@ -27,7 +27,3 @@ qint64 RunWithOwnToken(const QString &cmd, bool keepIntegrity, bool show, bool w
 // running then is ended at once. Programs of the same name elsewhere are left
 // alone. False if one of them could not be ended.
 bool EndProgramsIn(const QString &folder, const QString &imageName, int graceMs = 5000);
-
-// Ends at once every process of this user whose image name, trimmed, equals
-// imageName without regard to case; false if one of them could not be ended.
-bool KillProcessByName(const QString &imageName);
