@@ -18,6 +18,11 @@ public:
         bool stall = false;  // read the request, never answer
         // Send the head, then the body one byte every trickleMs (0: at once).
         int trickleMs = 0;
+        // Send a head without length, then body over and over until the
+        // client goes away.
+        bool endless = false;
+        // The Content-Length said (-1: the body's own).
+        qint64 length = -1;
     };
 
     HttpFixture();
@@ -36,6 +41,7 @@ public:
 private:
     void serve(QTcpSocket *socket);
     void trickle(QTcpSocket *socket, const QByteArray &body, int intervalMs);
+    void repeat(QTcpSocket *socket, const QByteArray &body);
 
     QTcpServer m_server;
     QHash<QByteArray, Reply> m_replies;
