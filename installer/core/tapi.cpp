@@ -87,7 +87,7 @@ void HttpGetEx(const QString &url, int timeoutMs, int &responseCode, QString &te
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 
     deadline.stop();
-    if (!cut)
+    if (!cut && reply->isOpen())
         body += reply->read(kMaxBodyBytes - body.size());
     responseCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool failed = overdue || (reply->error() != QNetworkReply::NoError && !cut);

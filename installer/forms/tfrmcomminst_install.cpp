@@ -18,8 +18,6 @@
 #include "forms/tfrmconfirmbox.h"
 #include "forms/tfrmdownframework.h"
 #include "forms/tfrmmsgbox.h"
-#include "platform/registrystore.h"
-#include "platform/soundcapture.h"
 #include "ui_tfrmcomminst.h"
 
 #include <QCoreApplication>
@@ -28,8 +26,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
-
-#include <algorithm>
 
 namespace
 {

@@ -1,8 +1,7 @@
 #include "httpfixture.h"
+#include "slicedsend.h"
 
 #include <QTcpSocket>
-#include <QTimer>
-#include <memory>
 
 HttpFixture::HttpFixture()
 {
@@ -54,25 +53,11 @@ void HttpFixture::serve(QTcpSocket *socket)
         answer += "Location: " + reply.location + "\r\n";
     if (reply.trickleMs > 0) {
         socket->write(answer + "\r\n");
-        trickle(socket, reply.body, reply.trickleMs);
+        SendInSlices(socket, reply.body, 1, reply.trickleMs);
         return;
     }
     socket->write(answer + "\r\n" + reply.body);
     socket->disconnectFromHost();
-}
-
-void HttpFixture::trickle(QTcpSocket *socket, const QByteArray &body, int intervalMs)
-{
-    auto *timer = new QTimer(socket);
-    auto sent = std::make_shared<int>(0);
-    connect(timer, &QTimer::timeout, socket, [socket, body, sent, timer] {
-        socket->write(body.mid(*sent, 1));
-        if (++*sent >= body.size()) {
-            timer->stop();
-            socket->disconnectFromHost();
-        }
-    });
-    timer->start(intervalMs);
 }
 
 void HttpFixture::repeat(QTcpSocket *socket, const QByteArray &body)

@@ -40,7 +40,6 @@ public:
 
 private:
     void serve(QTcpSocket *socket);
-    void trickle(QTcpSocket *socket, const QByteArray &body, int intervalMs);
     void repeat(QTcpSocket *socket, const QByteArray &body);
 
     QTcpServer m_server;

@@ -44,8 +44,6 @@ public:
 private:
     void onNewConnection();
     void answer(QTcpSocket *socket, const QByteArray &request);
-    void sendSlowly(QTcpSocket *socket, const QByteArray &body);
-    void trickle(QTcpSocket *socket, const QByteArray &body);
 
     QTcpServer m_server;
     QByteArray m_downloadInfo;

@@ -60,6 +60,5 @@ private slots:
     }
 };
 
-
 MIRELCAP_TEST_MAIN(TestHttpDownload)
 #include "tst_httpdownload.moc"
