@@ -64,9 +64,10 @@ private slots:
         QTRY_VERIFY(OpenProcessByName(name.toLower()) != 0);
 
         QVERIFY(EndProgramsIn(m_dir.path(), name.toLower()));
-        // Ended as a closed program ends, not killed.
+        // Ended as a closed program ends, not killed (possibly noticed while
+        // the routine waited).
         for (QProcess *ended : {first, second, padded}) {
-            QVERIFY(ended->waitForFinished(30000));
+            QVERIFY(ended->state() == QProcess::NotRunning || ended->waitForFinished(30000));
             QCOMPARE(ended->exitStatus(), QProcess::CrashExit);
             QCOMPARE(ended->exitCode(), int(SIGTERM));
         }
@@ -88,7 +89,7 @@ private slots:
         QVERIFY(process->waitForReadyRead(30000));
 
         QVERIFY(EndProgramsIn(m_dir.path(), name, 500));
-        QVERIFY(process->waitForFinished(30000));
+        QVERIFY(process->state() == QProcess::NotRunning || process->waitForFinished(30000));
         QCOMPARE(process->exitCode(), int(SIGKILL));
     }
 
