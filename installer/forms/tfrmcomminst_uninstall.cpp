@@ -39,6 +39,16 @@ bool isInside(const QString &path, const QString &folder)
     return cleanFolder(path).startsWith(cleanFolder(folder) + QLatin1Char('/'));
 }
 
+// path's folder really is folder or below it: no link on the way leads
+// elsewhere.
+bool liesIn(const QString &path, const QString &folder)
+{
+    const QString parent = QFileInfo(QFileInfo(path).path()).canonicalFilePath();
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    return !parent.isEmpty() && !root.isEmpty() &&
+           (parent == root || parent.startsWith(root + QLatin1Char('/')));
+}
+
 } // namespace
 
 void TFrmCommInst::btnUninstallClick()
@@ -110,7 +120,8 @@ void TFrmCommInst::RemoveInstallation()
         case InstallLog::Kind::File:
             // Only inside the install folder, and the running uninstaller
             // goes once it has ended.
-            if (isInside(path, FTargetDir) && QFileInfo(path).fileName() != uninstallerName())
+            if (isInside(path, FTargetDir) && liesIn(path, FTargetDir) &&
+                QFileInfo(path).fileName() != uninstallerName())
                 ForceDeleteFile(path);
             break;
         case InstallLog::Kind::Shortcut:
