@@ -88,6 +88,7 @@ private:
     // on the error output and a failed exit.
     void installFailed(const QString &text, AfterFailure after);
     QString iconPath() const;
+    QString uninstallShortcutName() const;
     void btnInstallExitClick();
     bool DownloadToFile(const QString &url, const QString &path);
     void idhtp1WorkBegin(qint64 workCountMax);

@@ -80,8 +80,7 @@ bool TFrmCommInst::createShortcuts(InstallLog &log)
     const QString main = MainProgFullPath();
     const QString icon = QFileInfo::exists(iconPath()) ? iconPath() : QString();
     const QString categories = QStringLiteral("AudioVideo;Video;Recorder;");
-    // The uninstaller's menu entry says which program it removes.
-    const QString uninName = QStringLiteral("卸载") + FConfigFile->ShortcutName;
+    const QString uninName = uninstallShortcutName();
     QStringList made;
     const QString menuFolder =
         QFileInfo(StartMenuShortcutPath(main, FConfigFile->ProgramDirName, QString())).path();
@@ -149,6 +148,12 @@ void TFrmCommInst::rollBack(InstallLog &log, const InstallLog &earlier)
               [](const QString &a, const QString &b) { return a.size() > b.size(); });
     for (const QString &folder : qAsConst(folders))
         QDir().rmdir(folder);
+}
+
+// The uninstaller's menu entry says which program it removes.
+QString TFrmCommInst::uninstallShortcutName() const
+{
+    return QStringLiteral("卸载") + FConfigFile->ShortcutName;
 }
 
 // The product's picture for its menu entries, installed beside it.

@@ -162,19 +162,26 @@ void TFrmCommInst::RemoveInstallation()
 }
 
 // An install made before installs kept a record: what this program knows
-// as its own is the archive it carries, its own copy and what registration
-// made.
+// as its own is the archive it carries, its own copy, the picture and what
+// registration made.
 void TFrmCommInst::noteUnloggedInstall(InstallLog &log) const
 {
     for (const QString &name : payloadEntryNames())
         log.add(name.endsWith(QLatin1Char('/')) ? InstallLog::Kind::Folder : InstallLog::Kind::File,
                 FTargetDir + QLatin1Char('/') + name);
-    for (const QString &name : {uninstallerName(), QStringLiteral("config.dat")})
-        log.add(InstallLog::Kind::File, FTargetDir + QLatin1Char('/') + name);
+    for (const QString &file : {FTargetDir + QLatin1Char('/') + uninstallerName(),
+                                FTargetDir + QStringLiteral("/config.dat"), iconPath()})
+        log.add(InstallLog::Kind::File, file);
     const QString main = MainProgFullPath();
-    log.add(InstallLog::Kind::Shortcut, DesktopShortcutPath(main, FConfigFile->ShortcutName));
-    log.add(InstallLog::Kind::Shortcut,
-            StartMenuShortcutPath(main, FConfigFile->ProgramDirName, FConfigFile->ShortcutName));
+    const QString unin = FTargetDir + QLatin1Char('/') + uninstallerName();
+    const QString uninEntry =
+        StartMenuShortcutPath(unin, FConfigFile->ProgramDirName, uninstallShortcutName());
+    for (const QString &entry :
+         {DesktopShortcutPath(main, FConfigFile->ShortcutName),
+          StartMenuShortcutPath(main, FConfigFile->ProgramDirName, FConfigFile->ShortcutName),
+          uninEntry})
+        log.add(InstallLog::Kind::Shortcut, entry);
+    log.add(InstallLog::Kind::Folder, QFileInfo(uninEntry).path());
     log.add(InstallLog::Kind::UninstallKey, UninstallKeyPath(FConfigFile->SoftId));
 }
 

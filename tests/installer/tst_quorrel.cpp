@@ -277,20 +277,26 @@ void TestQuorrel::serviceUnreachable()
 void TestQuorrel::uninstallThroughButtons_data()
 {
     QTest::addColumn<QStringList>("userFiles");
-    QTest::newRow("nothing of the user's") << QStringList();
+    QTest::addColumn<bool>("logged");
+    const QStringList userFiles = {".keep", "my notes.txt", "recordings", "recordings/clip.mp4"};
+    QTest::newRow("nothing of the user's") << QStringList() << true;
     // Saved into the install folder after the install: the user's, not the
     // product's.
-    QTest::newRow("the user's files")
-        << QStringList{".keep", "my notes.txt", "recordings", "recordings/clip.mp4"};
+    QTest::newRow("the user's files") << userFiles << true;
+    // An install from before installs kept their record.
+    QTest::newRow("the user's files, no install record") << userFiles << false;
 }
 
 void TestQuorrel::uninstallThroughButtons()
 {
     QFETCH(QStringList, userFiles);
+    QFETCH(bool, logged);
     const bool sound = !qgetenv("PULSE_SERVER").isEmpty();
     const bool hadSource = sound && hasCaptureSource();
     QVERIFY(install());
     const QString dir = m_home->installDir();
+    if (!logged)
+        QVERIFY(QFile::remove(dir + QStringLiteral("/install.log")));
     for (const QString &file : userFiles) {
         if (!file.contains('.'))
             continue;
@@ -321,8 +327,10 @@ void TestQuorrel::uninstallThroughButtons()
     QVERIFY(!QFileInfo::exists(QFileInfo(m_home->startMenuEntry(kUninName)).path()));
     QCOMPARE(tree(config), QStringList());
     // The sound source the install loaded goes with it.
-    if (sound && !hadSource)
+    if (sound && !hadSource && logged)
         QTRY_VERIFY_WITH_TIMEOUT(!hasCaptureSource(), 20000);
+    if (sound && !hadSource && !logged)
+        unloadCaptureSource();
 
     // "退出" on the finish page ends the program, which then deletes itself
     // and the install folder once that is empty.
