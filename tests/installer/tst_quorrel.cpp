@@ -422,6 +422,24 @@ void TestQuorrel::onlyTheRecorderOfTheFolderEnds()
     QCOMPARE(inFolder.exitStatus(), QProcess::CrashExit);
     QCOMPARE(inFolder.exitCode(), int(SIGTERM));
     QCOMPARE(other.state(), QProcess::Running);
+
+    // The same when it is removed.
+    QVERIFY(QFile::remove(dir + QStringLiteral("/Mirelcap")));
+    QVERIFY(QFile::copy(sleeper, dir + QStringLiteral("/Mirelcap")));
+    inFolder.start(dir + QStringLiteral("/Mirelcap"), {QStringLiteral("600")});
+    QVERIFY(inFolder.waitForStarted(20000));
+    QProcess uninstaller;
+    uninstaller.start(dir + QStringLiteral("/unin.exe"), QStringList());
+    QVERIFY(uninstaller.waitForStarted(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(!windowsOf(uninstaller).isEmpty(), 20000);
+    QTest::qWait(500);
+    QCOMPARE(inFolder.state(), QProcess::Running);
+    QVERIFY(clickUntil(uninstaller, 300, 325, [] { return !uninstallEntryExists(); }));
+    QTRY_COMPARE_WITH_TIMEOUT(inFolder.state(), QProcess::NotRunning, 20000);
+    QCOMPARE(inFolder.exitCode(), int(SIGTERM));
+    QCOMPARE(other.state(), QProcess::Running);
+    uninstaller.kill();
+    uninstaller.waitForFinished(20000);
     other.kill();
     other.waitForFinished(20000);
 }
