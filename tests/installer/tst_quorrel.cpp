@@ -324,8 +324,10 @@ void TestQuorrel::uninstallThroughButtons()
     QVERIFY(!QFileInfo::exists(m_home->desktopEntry()));
     QVERIFY(!QFileInfo::exists(m_home->startMenuEntry(QStringLiteral("Tavrix录屏软件"))));
     QVERIFY(!QFileInfo::exists(m_home->startMenuEntry(kUninName)));
-    QVERIFY(!QFileInfo::exists(QFileInfo(m_home->startMenuEntry(kUninName)).path()));
-    QCOMPARE(tree(config), QStringList());
+    // The last steps of the removal may still run.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !QFileInfo::exists(QFileInfo(m_home->startMenuEntry(kUninName)).path()), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(tree(config), QStringList(), 20000);
     // The sound source the install loaded goes with it.
     if (sound && !hadSource && logged)
         QTRY_VERIFY_WITH_TIMEOUT(!hasCaptureSource(), 20000);
