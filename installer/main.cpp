@@ -9,8 +9,8 @@ int main(int argc, char *argv[])
     // The window decides when the program ends, also when it never shows
     // (the unattended install) or a message box was the last window.
     QApplication::setQuitOnLastWindowClosed(false);
-    TFrmCommInst form;
-    QObject::connect(&form, &TFrmCommInst::quitRequested, &app, &QCoreApplication::quit,
+    TFrmCommInst form(QCoreApplication::arguments());
+    QObject::connect(&form, &TFrmCommInst::quitRequested, &app, &QCoreApplication::exit,
                      Qt::QueuedConnection);
     if (form.showMainForm())
         form.show();

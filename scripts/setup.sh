@@ -12,6 +12,7 @@ PACKAGES=(
     ffmpeg pulseaudio pulseaudio-utils pavucontrol fonts-wqy-microhei libpulse-dev
     pipewire pipewire-pulse wireplumber
     xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps xterm imagemagick gdb dbus-daemon xdg-utils
+    desktop-file-utils
 )
 
 install_missing_packages() {

@@ -8,6 +8,9 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -16,9 +19,9 @@ QString withSeparator(const QString &dir)
     return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
 }
 
-QString dataDir()
+QString standardDir(QStandardPaths::StandardLocation location)
 {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString dir = QStandardPaths::writableLocation(location);
     if (dir.isEmpty() || !QDir().mkpath(dir))
         throw InstallerError(QStringLiteral("Error get getSysAppDataDir"));
     return dir;
@@ -62,12 +65,35 @@ QString GetTempDir()
 
 QString GetAppDataDir()
 {
-    return dataDir();
+    // The roaming folder holds settings; on the data folder it would be the
+    // default install folder's parent, and the uninstaller empties a folder
+    // named from it.
+    return standardDir(QStandardPaths::GenericConfigLocation);
 }
 
 QString GetLocalAppDataDir()
 {
-    return dataDir();
+    return standardDir(QStandardPaths::GenericDataLocation);
+}
+
+bool MakeFolders(const QString &dir, QStringList *made)
+{
+    QStringList missing;
+    QString path = QDir::cleanPath(QDir().absoluteFilePath(dir));
+    while (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+        missing.prepend(path);
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    for (const QString &folder : qAsConst(missing)) {
+        if (!QDir().mkdir(folder))
+            return false;
+        if (made)
+            made->append(folder);
+    }
+    return QFileInfo(dir).isDir();
 }
 
 bool ForceDeleteFile(const QString &path)
@@ -88,9 +114,12 @@ bool CopyFileOverwrite(const QString &src, const QString &dst)
         return false;
     const QString partial = dst + QStringLiteral(".part");
     QFile::remove(partial);
-    // Copy beside the target first, so a failed copy leaves the old file.
-    if (!QFile::copy(src, partial))
+    // Copy beside the target first, so a failed copy leaves the old file; a
+    // full disk can cut the copy short without a word.
+    if (!QFile::copy(src, partial) || QFileInfo(partial).size() != QFileInfo(src).size()) {
+        QFile::remove(partial);
         return false;
+    }
     QFile::remove(dst);
     if (QFile::rename(partial, dst))
         return true;
@@ -149,4 +178,27 @@ bool GetDiskFreeMB(const QString &path, qint64 &mb)
         return false;
     mb = storage.bytesAvailable() / 1024 / 1024;
     return true;
+}
+
+QString WriteProblem(const QString &folder, qint64 neededBytes, const QString &fallback)
+{
+    QString path = QDir::cleanPath(QDir().absoluteFilePath(folder));
+    while (!QFileInfo::exists(path) && QFileInfo(path).path() != path)
+        path = QFileInfo(path).path();
+    if (!QFileInfo(path).isDir())
+        return QStringLiteral("“%1”是一个文件，不是文件夹").arg(QDir::toNativeSeparators(path));
+    const QByteArray name = QFile::encodeName(path);
+    struct statvfs disk;
+    if (statvfs(name.constData(), &disk) == 0) {
+        if (disk.f_flag & ST_RDONLY)
+            return QStringLiteral("该磁盘是只读的");
+        if (disk.f_files > 0 && disk.f_favail == 0)
+            return QStringLiteral("磁盘已满（无法再建文件）");
+        if (static_cast<qint64>(disk.f_bavail) * static_cast<qint64>(disk.f_frsize) <
+            qMax<qint64>(neededBytes, 1))
+            return QStringLiteral("磁盘空间不足");
+    }
+    if (access(name.constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("没有写入权限");
+    return fallback;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Folder of the running program, with a trailing separator.
 QString GetExeDir();
@@ -8,8 +9,9 @@ QString GetExeDir();
 QString GetExeFileName();
 // The temporary folder, with a trailing separator.
 QString GetTempDir();
-// The user's application-data folders (both are the generic data location
-// here), created when missing, without a trailing separator. Raise
+// The user's application-data folders, created when missing, without a
+// trailing separator: the roaming one is the configuration folder
+// (~/.config), the local one the data folder (~/.local/share). Raise
 // InstallerError("Error get getSysAppDataDir") when there is none.
 QString GetAppDataDir();
 QString GetLocalAppDataDir();
@@ -28,6 +30,14 @@ bool RemoveTree(const QString &dir);
 // Deletes everything below dir (dot entries included); removes dir itself
 // only when it was empty. False only when dir cannot be listed.
 bool DeleteTree(const QString &dir);
+// Creates dir with its missing parents and appends each folder it made to
+// made (outermost first); false when dir is not a folder afterwards.
+bool MakeFolders(const QString &dir, QStringList *made);
+// Why a file of neededBytes cannot be written into folder, in the user's
+// words: the place is a file, the disk is read-only, full or out of file
+// entries, or the user may not write there; fallback when none of these
+// holds.
+QString WriteProblem(const QString &folder, qint64 neededBytes, const QString &fallback);
 // Space available to this user on the volume holding path, in whole MiB;
 // false when the volume cannot be queried.
 bool GetDiskFreeMB(const QString &path, qint64 &mb);

@@ -3,8 +3,37 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cstdio>
+
+namespace
+{
+bool unattendedRun = false;
+} // namespace
+
+void SetUnattended(bool unattended)
+{
+    unattendedRun = unattended;
+}
+
+bool IsUnattended()
+{
+    return unattendedRun;
+}
+
+void WriteUnattendedLine(const QString &text)
+{
+    QString line = text.simplified();
+    line = QApplication::applicationName() + QStringLiteral(": ") + line + QLatin1Char('\n');
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+
 bool AskYesNo(QWidget *owner, const QString &caption, const QString &text)
 {
+    if (unattendedRun) {
+        WriteUnattendedLine(text);
+        return false;
+    }
     return QMessageBox::question(owner, caption, text, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
 }
@@ -16,6 +45,10 @@ void ShowErrorCode(long code)
 
 void ShowPlainMessage(const QString &text)
 {
+    if (unattendedRun) {
+        WriteUnattendedLine(text);
+        return;
+    }
     QMessageBox::information(QApplication::activeWindow(), QApplication::applicationDisplayName(),
                              text);
 }

@@ -2,6 +2,14 @@
 #include "platform/processtable.h"
 #include "platform/programstarter.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+
 namespace
 {
 
@@ -53,12 +61,30 @@ qint64 RunWithOwnToken(const QString &cmd, bool keepIntegrity, bool show, bool w
     return run(cmd, ProgramStarter::User::Own, wait, dir);
 }
 
-bool KillProcessByName(const QString &imageName)
+bool EndProgramsIn(const QString &folder, const QString &imageName, int graceMs)
 {
-    bool result = true;
+    const QString dir = QDir(folder).canonicalPath();
+    if (dir.isEmpty())
+        return true;
+    QVector<qint64> asked;
     const QVector<ProcessTable::Entry> processes = ProcessTable::ownProcesses();
     for (const ProcessTable::Entry &process : processes) {
-        if (sameImage(process.imageName, imageName) && !ProcessTable::terminate(process.pid))
+        if (sameImage(process.imageName, imageName) &&
+            QDir(QFileInfo(process.exePath).path()).canonicalPath() == dir &&
+            ProcessTable::askToEnd(process.pid))
+            asked.append(process.pid);
+    }
+    const QDeadlineTimer deadline(graceMs);
+    const auto anyRunning = [&asked] {
+        return std::any_of(asked.cbegin(), asked.cend(), ProcessTable::isRunning);
+    };
+    while (anyRunning() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    bool result = true;
+    for (const qint64 pid : qAsConst(asked)) {
+        if (ProcessTable::isRunning(pid) && !ProcessTable::terminate(pid))
             result = false;
     }
     return result;

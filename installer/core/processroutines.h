@@ -20,6 +20,10 @@ qint64 RunAsShellUser(const QString &cmd, bool useOwnToken, bool show, bool wait
 qint64 RunWithOwnToken(const QString &cmd, bool keepIntegrity, bool show, bool wait,
                        const QString &dir);
 
-// Ends at once every process of this user whose image name, trimmed, equals
-// imageName without regard to case; false if one of them could not be ended.
-bool KillProcessByName(const QString &imageName);
+// Ends every process of this user whose image name equals imageName
+// (trimmed, without regard to case) and whose executable lies directly in
+// folder, as a closed program ends (SIGTERM: a recorder finishes its
+// recording), waiting up to graceMs with the window kept alive; what is still
+// running then is ended at once. Programs of the same name elsewhere are left
+// alone. False if one of them could not be ended.
+bool EndProgramsIn(const QString &folder, const QString &imageName, int graceMs = 5000);

@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -120,21 +122,38 @@ QString RegReadString(RegRoot root, const QString &keyPath, const QString &name)
     return RegReadSz(key, name);
 }
 
-void WriteUninstallEntry(const QString &softId, const QString &displayName, const QString &exePath,
+bool WriteUninstallEntry(const QString &softId, const QString &displayName, const QString &exePath,
                          const QString &publisher, const QString &version,
                          const QString &installDir)
 {
-    RegKey key;
-    const long code = RegCreateKeyView(
-        1, HKEY_LOCAL_MACHINE, kUninstallKey + QLatin1Char('\\') + softId, KEY_SET_VALUE, key);
-    if (code != ERROR_SUCCESS)
-        ShowErrorCode(code);
-    RegWriteSz(key, QStringLiteral("DisplayName"), displayName);
-    RegWriteSz(key, QStringLiteral("DisplayIcon"), quotedPath(exePath));
-    RegWriteSz(key, QStringLiteral("UninstallString"), installDir + QStringLiteral("/unin.exe"));
-    RegWriteSzIfNotEmpty(key, QStringLiteral("DisplayVersion"), version);
-    RegWriteSzIfNotEmpty(key, QStringLiteral("Publisher"), publisher);
-    RegWriteSz(key, QStringLiteral("ExePath"), quotedPath(exePath));
+    // The caller reports a failure once, in words: no box per failed value.
+    RegistryStore store(rootName(HKEY_LOCAL_MACHINE));
+    const QString key = UninstallKeyPath(softId);
+    QList<QPair<QString, QString>> values = {
+        {QStringLiteral("DisplayName"), displayName},
+        {QStringLiteral("DisplayIcon"), quotedPath(exePath)},
+        {QStringLiteral("UninstallString"), installDir + QStringLiteral("/unin.exe")}};
+    if (!version.isEmpty())
+        values.append({QStringLiteral("DisplayVersion"), version});
+    if (!publisher.isEmpty())
+        values.append({QStringLiteral("Publisher"), publisher});
+    values.append({QStringLiteral("ExePath"), quotedPath(exePath)});
+    if (!store.createKey(key))
+        return false;
+    for (const auto &value : qAsConst(values)) {
+        if (!store.setValue(key, value.first, value.second))
+            return false;
+    }
+    // Read back: the entry counts only when it is on disk as written.
+    const RegistryStore written(rootName(HKEY_LOCAL_MACHINE));
+    return std::all_of(values.cbegin(), values.cend(), [&written, &key](const auto &value) {
+        return written.value(key, value.first) == value.second;
+    });
+}
+
+QString UninstallKeyPath(const QString &softId)
+{
+    return kUninstallKey + QLatin1Char('\\') + softId;
 }
 
 bool DeleteUninstallEntry(const QString &softId)
@@ -147,7 +166,7 @@ bool DeleteUninstallEntry(const QString &softId)
 
 QString ReadInstalledVersion(const QString &softId)
 {
-    return RegReadString(HKEY_LOCAL_MACHINE, kUninstallKey + QLatin1Char('\\') + softId,
+    return RegReadString(HKEY_LOCAL_MACHINE, UninstallKeyPath(softId),
                          QStringLiteral("DisplayVersion"));
 }
 

@@ -69,11 +69,14 @@ long RegDeleteSubKey(const RegKey &key, const QString &name);
 QString RegReadString(RegRoot root, const QString &keyPath, const QString &name);
 
 // The uninstall entry under HKEY_LOCAL_MACHINE
-// "Software\Microsoft\Windows\CurrentVersion\Uninstall\<softId>".
-void WriteUninstallEntry(const QString &softId, const QString &displayName, const QString &exePath,
+// "Software\Microsoft\Windows\CurrentVersion\Uninstall\<softId>"; false when
+// it is not stored in full (the caller says so and undoes it).
+bool WriteUninstallEntry(const QString &softId, const QString &displayName, const QString &exePath,
                          const QString &publisher, const QString &version,
                          const QString &installDir);
 bool DeleteUninstallEntry(const QString &softId);
+// The uninstall entry's key path under HKEY_LOCAL_MACHINE.
+QString UninstallKeyPath(const QString &softId);
 QString ReadInstalledVersion(const QString &softId);
 
 // Associates ext with fileType and its open command under HKEY_CLASSES_ROOT;

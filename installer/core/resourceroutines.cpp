@@ -1,10 +1,10 @@
 #include "core/resourceroutines.h"
 #include "core/fileroutines.h"
 #include "core/installererror.h"
+#include "platform/completesave.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace
@@ -37,7 +37,7 @@ bool ExtractResourceToFile(const QString &name, const QString &type, const QStri
         if (file.write(buffer, n) != n)
             return false;
     }
-    return n == 0 && file.commit() && QFileInfo::exists(path);
+    return n == 0 && CompleteSave(file) && QFileInfo::exists(path);
 }
 
 bool LoadResourceText(const QString &name, const QString &type, bool utf8, QString &text)

@@ -1,5 +1,6 @@
 #include "core/selfdelete.h"
 #include "core/fileroutines.h"
+#include "platform/completesave.h"
 #include "platform/programstarter.h"
 #include "platform/shellscript.h"
 
@@ -7,9 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
-QString DeleteFileByBatch(const QString &path)
+QString DeleteFileByBatch(const QString &path, const QStringList &emptyFoldersAfter)
 {
     const QFileInfo target(path);
     if (!target.exists() && !target.isSymLink())
@@ -19,18 +19,22 @@ QString DeleteFileByBatch(const QString &path)
                            QStringLiteral(".sh");
     // Every path is one single-quoted word, so no file name can add a command.
     const QString quotedPath = ShellScript::quoted(target.absoluteFilePath());
+    QString folders;
+    for (const QString &folder : emptyFoldersAfter)
+        folders += QStringLiteral("rmdir -- %1 2>/dev/null\n").arg(ShellScript::quoted(folder));
     const QString text = QStringLiteral("while :; do\n"
                                         "    sleep 1\n"
                                         "    rm -f -- %1\n"
                                         "    [ -e %1 ] || [ -L %1 ] || break\n"
                                         "done\n"
+                                        "%3"
                                         "rm -f -- %2\n")
-                             .arg(quotedPath, ShellScript::quoted(script));
+                             .arg(quotedPath, ShellScript::quoted(script), folders);
     QSaveFile file(script);
     if (!file.open(QIODevice::WriteOnly))
         return QString();
     file.write(QFile::encodeName(text));
-    if (!file.commit())
+    if (!CompleteSave(file))
         return QString();
     // Run by sh, so a temporary folder mounted without exec rights works too.
     if (ProgramStarter::startDetached(QStringLiteral("/bin/sh"), {script}, QString(),
@@ -41,7 +45,7 @@ QString DeleteFileByBatch(const QString &path)
     return script;
 }
 
-QString DeleteSelf()
+QString DeleteSelf(const QStringList &emptyFoldersAfter)
 {
-    return DeleteFileByBatch(QCoreApplication::applicationFilePath());
+    return DeleteFileByBatch(QCoreApplication::applicationFilePath(), emptyFoldersAfter);
 }

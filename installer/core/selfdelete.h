@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Writes a shell script into the temporary folder that tries to delete path
 // about once a second until it is gone, then deletes itself, and starts it
-// detached. Nothing happens when path does not exist. Returns the script's
-// path ("" when nothing was started).
-QString DeleteFileByBatch(const QString &path);
+// detached; once the file is gone it removes each of emptyFoldersAfter that
+// is empty, in order. Nothing happens when path does not exist. Returns the
+// script's path ("" when nothing was started).
+QString DeleteFileByBatch(const QString &path, const QStringList &emptyFoldersAfter = {});
 // DeleteFileByBatch of the running program's own file.
-QString DeleteSelf();
+QString DeleteSelf(const QStringList &emptyFoldersAfter = {});

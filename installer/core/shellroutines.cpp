@@ -67,12 +67,13 @@ QString StartMenuShortcutPath(const QString &target, const QString &folder, cons
            QStringLiteral(".desktop");
 }
 
-bool CreateDesktopShortcut(const QString &target, const QString &name)
+bool CreateDesktopShortcut(const QString &target, const QString &name, const QString &icon,
+                           const QString &categories)
 {
     if (!QFileInfo::exists(target))
         return false;
     return DesktopEntry::write(DesktopShortcutPath(target, name), shortcutName(target, name),
-                               target);
+                               target, icon, categories);
 }
 
 bool DeleteDesktopShortcut(const QString &target, const QString &name)
@@ -81,12 +82,13 @@ bool DeleteDesktopShortcut(const QString &target, const QString &name)
     return true;
 }
 
-bool CreateStartMenuShortcut(const QString &target, const QString &folder, const QString &name)
+bool CreateStartMenuShortcut(const QString &target, const QString &folder, const QString &name,
+                             const QString &icon, const QString &categories)
 {
     if (!QFileInfo::exists(target))
         return false;
     return DesktopEntry::write(StartMenuShortcutPath(target, folder, name),
-                               shortcutName(target, name), target);
+                               shortcutName(target, name), target, icon, categories);
 }
 
 bool DeleteStartMenuShortcut(const QString &target, const QString &folder, const QString &name)

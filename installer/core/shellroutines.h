@@ -11,12 +11,16 @@ void OpenInShell(const QString &target);
 void NotifyShellChanged();
 
 // Shortcuts are freedesktop desktop entries ("<name>.desktop") that start
-// target with its folder as working folder. An empty name becomes target's
-// file name without extension. Create* are false when target does not exist
-// or the entry cannot be written; Delete* are always true.
+// target with its folder as working folder, with an icon and menu categories
+// when given. An empty name becomes target's file name without extension.
+// Create* are false when target does not exist or the entry cannot be
+// written; Delete* are always true.
 QString DesktopShortcutPath(const QString &target, const QString &name);
 QString StartMenuShortcutPath(const QString &target, const QString &folder, const QString &name);
-bool CreateDesktopShortcut(const QString &target, const QString &name);
+bool CreateDesktopShortcut(const QString &target, const QString &name,
+                           const QString &icon = QString(), const QString &categories = QString());
 bool DeleteDesktopShortcut(const QString &target, const QString &name);
-bool CreateStartMenuShortcut(const QString &target, const QString &folder, const QString &name);
+bool CreateStartMenuShortcut(const QString &target, const QString &folder, const QString &name,
+                             const QString &icon = QString(),
+                             const QString &categories = QString());
 bool DeleteStartMenuShortcut(const QString &target, const QString &folder, const QString &name);

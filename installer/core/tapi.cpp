@@ -7,7 +7,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace
 {
@@ -27,6 +29,20 @@ QString decodedBody(QByteArray body)
     return text.mid(marks);
 }
 
+// The service's address for path with the query's values percent-encoded, so
+// no value can add a parameter of its own.
+QString serviceUrl(const QString &path, const QList<QPair<QString, QString>> &query)
+{
+    QString text = ServiceBaseUrl() + path;
+    QChar separator = QLatin1Char('?');
+    for (const auto &item : query) {
+        text += separator + item.first + QLatin1Char('=') +
+                QString::fromLatin1(QUrl::toPercentEncoding(item.second));
+        separator = QLatin1Char('&');
+    }
+    return text;
+}
+
 } // namespace
 
 void HttpGetEx(const QString &url, int timeoutMs, int &responseCode, QString &text)
@@ -43,6 +59,16 @@ void HttpGetEx(const QString &url, int timeoutMs, int &responseCode, QString &te
     request.setTransferTimeout(timeoutMs);
 
     QNetworkReply *reply = manager.get(request);
+    // The read time-out only limits a silence: a service that trickles keeps
+    // a request alive for ever without an overall limit.
+    bool overdue = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, [&overdue, reply]() {
+        overdue = true;
+        reply->abort();
+    });
+    deadline.start(timeoutMs * kDeadlineFactor);
     QByteArray body;
     bool cut = false;
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&]() {
@@ -60,10 +86,11 @@ void HttpGetEx(const QString &url, int timeoutMs, int &responseCode, QString &te
     if (reply->isRunning())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 
-    if (!cut)
+    deadline.stop();
+    if (!cut && reply->isOpen())
         body += reply->read(kMaxBodyBytes - body.size());
     responseCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool failed = reply->error() != QNetworkReply::NoError && !cut;
+    const bool failed = overdue || (reply->error() != QNetworkReply::NoError && !cut);
     delete reply;
     if (!failed)
         text = decodedBody(body);
@@ -82,7 +109,7 @@ TAPI::TAPI(const QString &softId) : FSoftId(softId) {}
 bool TAPI::GetSoftDownloadInfo(QString &url, QString &ver, QString &frameworkUrl)
 {
     const QString text = HttpGet(
-        ServiceBaseUrl() + QStringLiteral("/api/config/soft_down?soft_id=") + FSoftId, kTimeoutMs);
+        serviceUrl(QStringLiteral("/api/config/soft_down"), {{"soft_id", FSoftId}}), kTimeoutMs);
     if (text.isEmpty())
         return false;
     const QJsonValue data = QJsonDocument::fromJson(text.toUtf8()).object().value("data");
@@ -92,20 +119,19 @@ bool TAPI::GetSoftDownloadInfo(QString &url, QString &ver, QString &frameworkUrl
     url = members.value("url").toString();
     ver = members.value("ver").toString();
     frameworkUrl = members.value("framework_url").toString();
-    FCurrVer = ver;
     return true;
 }
 
-void TAPI::ReportInstall()
+void TAPI::ReportInstall(const QString &installedVersion)
 {
-    HttpGet(ServiceBaseUrl() + QStringLiteral("/api/report/install?soft_id=") + FSoftId +
-                QStringLiteral("&curr_ver=") + FCurrVer,
+    HttpGet(serviceUrl(QStringLiteral("/api/report/install"),
+                       {{"soft_id", FSoftId}, {"curr_ver", installedVersion}}),
             kTimeoutMs);
 }
 
 void TAPI::ReportUninstall(const QString &localVersion)
 {
-    HttpGet(ServiceBaseUrl() + QStringLiteral("/api/report/uninstall?soft_id=") + FSoftId +
-                QStringLiteral("&curr_ver=") + localVersion,
+    HttpGet(serviceUrl(QStringLiteral("/api/report/uninstall"),
+                       {{"soft_id", FSoftId}, {"curr_ver", localVersion}}),
             kTimeoutMs);
 }

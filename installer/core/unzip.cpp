@@ -1,10 +1,11 @@
 #include "core/unzip.h"
+#include "core/fileroutines.h"
+#include "platform/completesave.h"
 #include "platform/ziparchive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace
 {
@@ -36,13 +37,25 @@ QFileDevice::Permissions permissionsOf(quint32 mode)
 } // namespace
 
 bool UnzipToFolder(const QString &zipPath, const QString &destDir, const QString &password,
-                   const std::function<void(int)> &onProgress)
+                   const std::function<void(int)> &onProgress, UnzipReport *report)
 {
+    UnzipReport local;
+    UnzipReport &result = report ? *report : local;
+    result = UnzipReport();
+    const auto archiveFailure = [&result]() {
+        result.failure = UnzipReport::Archive;
+        return false;
+    };
+    const auto writeFailure = [&result](const QString &path, const QString &reason) {
+        result.failure = UnzipReport::Write;
+        result.failedPath = path;
+        result.reason = reason;
+        return false;
+    };
     ZipArchive archive;
     QString error;
     if (!archive.open(zipPath, &error)) {
-        qWarning("Cannot open %s: %s", qPrintable(zipPath), qPrintable(error));
-        return false;
+        return archiveFailure();
     }
     archive.setPassword(password);
     const QDir dest(destDir);
@@ -55,8 +68,7 @@ bool UnzipToFolder(const QString &zipPath, const QString &destDir, const QString
     for (const ZipArchive::Entry &entry : entries) {
         const QString target = safeTarget(dest, entry.name);
         if (target.isEmpty()) {
-            qWarning("Refusing archive entry outside the destination: %s", qPrintable(entry.name));
-            return false;
+            return archiveFailure();
         }
         targets.append(target);
         total += entry.size;
@@ -74,36 +86,50 @@ bool UnzipToFolder(const QString &zipPath, const QString &destDir, const QString
     for (int i = 0; i < entries.size(); ++i) {
         const ZipArchive::Entry &entry = entries.at(i);
         const QString &target = targets.at(i);
-        if (entry.isFolder) {
-            if (!QDir().mkpath(target))
-                return false;
+        const QString folder = entry.isFolder ? target : QFileInfo(target).absolutePath();
+        if (!MakeFolders(folder, &result.madeFolders))
+            return writeFailure(folder, QString());
+        if (entry.isFolder)
             continue;
-        }
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-            return false;
         // A link left at the target would redirect the write.
         if (QFileInfo(target).isSymLink())
             QFile::remove(target);
         QSaveFile file(target);
         if (!file.open(QIODevice::WriteOnly))
-            return false;
+            return writeFailure(target, file.errorString());
+        bool written = true;
         const bool read = archive.read(i, [&](const char *data, qint64 size) {
-            if (file.write(data, size) != size)
+            written = file.write(data, size) == size;
+            if (!written)
                 return false;
             done += static_cast<quint64>(size);
             progress();
             return true;
         });
+        if (!written)
+            return writeFailure(target, file.errorString());
         if (!read) {
-            qWarning("Cannot extract %s from %s", qPrintable(entry.name), qPrintable(zipPath));
-            return false;
+            return archiveFailure();
         }
-        if (!file.commit())
-            return false;
+        if (!CompleteSave(file))
+            return writeFailure(target, file.errorString());
+        result.written.append(target);
         if (entry.unixMode != 0)
             QFile::setPermissions(target, permissionsOf(entry.unixMode));
     }
     done = total;
     progress();
     return true;
+}
+
+QStringList ArchiveEntryNames(const QString &zipPath)
+{
+    ZipArchive archive;
+    QString error;
+    QStringList names;
+    if (!archive.open(zipPath, &error))
+        return names;
+    for (const ZipArchive::Entry &entry : archive.entries())
+        names << entry.name;
+    return names;
 }

@@ -2,6 +2,7 @@
 
 #include "core/fileroutines.h"
 #include "core/installererror.h"
+#include "core/messageroutines.h"
 #include "core/processroutines.h"
 #include "core/resourceroutines.h"
 #include "core/stringroutines.h"
@@ -43,7 +44,8 @@ QPixmap optionalPicture(const QString &name)
 
 } // namespace
 
-TFrmCommInst::TFrmCommInst(QWidget *parent) : QWidget(parent), ui(new Ui::TFrmCommInst)
+TFrmCommInst::TFrmCommInst(const QStringList &arguments, QWidget *parent)
+    : QWidget(parent), ui(new Ui::TFrmCommInst)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -55,15 +57,17 @@ TFrmCommInst::TFrmCommInst(QWidget *parent) : QWidget(parent), ui(new Ui::TFrmCo
     idhtp1 = new HttpDownload(this);
     connect(idhtp1, &HttpDownload::workBegin, this, &TFrmCommInst::idhtp1WorkBegin);
     connect(idhtp1, &HttpDownload::work, this, &TFrmCommInst::idhtp1Work);
-    FormCreate();
+    FormCreate(arguments);
 }
 
 TFrmCommInst::~TFrmCommInst()
 {
+    if (FbAutoInst)
+        SetUnattended(false);
     delete ui;
 }
 
-void TFrmCommInst::FormCreate()
+void TFrmCommInst::FormCreate(const QStringList &arguments)
 {
     QApplication::setApplicationDisplayName(QStringLiteral("Install"));
     setWindowTitle(QStringLiteral("Install"));
@@ -83,10 +87,23 @@ void TFrmCommInst::FormCreate()
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
+    FUninstallRole = GetExeFileName() == uninstallerName();
     FbAutoInst = false;
-    if (QCoreApplication::arguments().value(1) == QLatin1String("/autoinst")) {
+    if (FUninstallRole && arguments.size() > 1) {
+        // The uninstaller removes; it never installs, whatever it is asked.
+        WriteUnattendedLine(QStringLiteral("%1 不接受参数“%2”，卸载请直接运行 %1")
+                                .arg(uninstallerName(), arguments.mid(1).join(QLatin1Char(' '))));
+        FShowMainForm = false;
+        FExitCode = 2;
+        postQuit();
+        return;
+    }
+    if (arguments.value(1) == QLatin1String("/autoinst")) {
         FbAutoInst = true;
         FShowMainForm = false;
+        // Nobody is there to answer: every box becomes a line on the error
+        // output and every question a No.
+        SetUnattended(true);
         tmrAutoInst.start();
     }
 
@@ -96,46 +113,46 @@ void TFrmCommInst::FormCreate()
     if (!LoadResourceText(QStringLiteral("configfile"), kResourceType, true, text))
         text.clear();
     if (text.trimmed().isEmpty()) {
-        ShowMsgBox(QStringLiteral("config data is empty"));
-        FShowMainForm = false;
-        tmrAutoInst.stop();
-        postQuit();
+        startFailed(QStringLiteral("config data is empty"));
         return;
     }
     try {
         FConfigFile = std::make_unique<TConfigFile>(text);
     } catch (const InstallerError &error) {
         // A settings block the program cannot read ends it like a missing one.
-        ShowMsgBox(error.text());
-        FShowMainForm = false;
-        tmrAutoInst.stop();
-        postQuit();
+        startFailed(error.text());
         return;
     }
     FConfigFile->FromSource = GetFromSource();
-
-    FUninstallRole = GetExeFileName() == uninstallerName();
     FAPI = std::make_unique<TAPI>(FConfigFile->SoftId);
 
     if (!FUninstallRole) {
         if (!FConfigFile->XPSupported && !IsVistaOrLater()) {
-            ShowMsgBox(QStringLiteral("当前版本只支持Win7及以上的版本, XP系统无法兼容!"));
-            FShowMainForm = false;
-            tmrAutoInst.stop();
-            postQuit();
+            startFailed(QStringLiteral("当前版本只支持Win7及以上的版本, XP系统无法兼容!"));
             return;
         }
         ui->cnMain->setCurrentWidget(ui->tbInstall);
-        const QString folder =
-            GetLocalAppDataDir() + QLatin1Char('/') + FConfigFile->ProgramDirName;
-        ui->edtPath->setText(QDir::toNativeSeparators(folder));
-        QDir().mkpath(folder);
+        FDefaultDir = GetLocalAppDataDir() + QLatin1Char('/') + FConfigFile->ProgramDirName;
+        ui->edtPath->setText(QDir::toNativeSeparators(FDefaultDir));
+        MakeFolders(FDefaultDir, &FDefaultDirMade);
     } else {
         ui->cnMain->setCurrentWidget(ui->tbUninstall);
     }
+    ui->btnRetry->hide();
+    ui->lblKept->hide();
 
-    KillProcessByName(FConfigFile->MainProg);
+    // Running recorders are left alone until an install or uninstall starts,
+    // and then only the one in that folder is ended.
     showBannerTexts();
+}
+
+void TFrmCommInst::startFailed(const QString &text)
+{
+    ShowMsgBox(text);
+    FShowMainForm = false;
+    tmrAutoInst.stop();
+    FExitCode = 1;
+    postQuit();
 }
 
 void TFrmCommInst::loadPictures()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
 
 class FormDragger;
 class HttpDownload;
+class InstallLog;
 class TAPI;
 class TConfigFile;
 
@@ -16,12 +19,14 @@ class TFrmCommInst;
 
 // The installer's one window and its whole control flow. Started under the
 // file name "unin.exe" it is the uninstaller of the folder it lies in; under
-// any other name it installs the product it carries.
+// any other name it installs the product it carries. arguments is the
+// command line, the program's name first.
 class TFrmCommInst : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TFrmCommInst(QWidget *parent = nullptr);
+    explicit TFrmCommInst(const QStringList &arguments = QCoreApplication::arguments(),
+                          QWidget *parent = nullptr);
     ~TFrmCommInst() override;
 
     // False when the window must stay hidden: the unattended install, or a
@@ -30,8 +35,10 @@ public:
 
 signals:
     // The program is to end once the running handler has returned (the
-    // window closed, or a failure that cannot go on).
-    void quitRequested();
+    // window closed, or a failure that cannot go on), with exitCode: 0 after
+    // an install or uninstall that did not fail, 1 after a failure, 2 for a
+    // command line the program does not take.
+    void quitRequested(int exitCode);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -43,10 +50,13 @@ private slots:
     void on_btnInstallExit_clicked() { btnInstallExitClick(); }
     void on_btnUninstall_clicked() { btnUninstallClick(); }
     void on_btnUninExit_clicked() { btnUninExitClick(); }
+    void on_btnRetry_clicked() { btnRetryClick(); }
     void on_pbProgress_valueChanged(int value) { pbProgressChange(value); }
 
 private:
-    void FormCreate();
+    void FormCreate(const QStringList &arguments);
+    // Ends start-up with a message and a failed exit.
+    void startFailed(const QString &text);
     void loadPictures();
     void showBannerTexts();
     void imgbtnCloseClick();
@@ -57,11 +67,28 @@ private:
     void lblMinimizeClick();
 
     // Install role.
+    enum class AfterFailure { Quit, Retry };
     void btnInstallClick();
-    bool fetchDownloadInfo(QString &url, QString &frameworkUrl);
+    void btnRetryClick();
+    bool confirmTargetFolder();
+    bool carriesPayload() const;
+    bool fetchDownloadInfo(QString &url, QString &ver, QString &frameworkUrl);
+    bool checkFramework(const QString &frameworkUrl);
     bool preparePayload(const QString &url, const QString &zipPath);
+    void openProductPage();
     bool isTrustedDownload(const QString &zipPath) const;
-    void RegisterInstallation();
+    bool makeTargetFolder(InstallLog &log);
+    bool extractPayload(const QString &zipPath, InstallLog &log);
+    bool RegisterInstallation(InstallLog &log);
+    bool createShortcuts(InstallLog &log);
+    // Undoes what log holds beyond the earlier install's items.
+    void rollBack(InstallLog &log, const InstallLog &earlier);
+    // Tells why the install stops: a box and then the end of the program or
+    // the failure on the progress page with a way back; unattended, a line
+    // on the error output and a failed exit.
+    void installFailed(const QString &text, AfterFailure after);
+    QString iconPath() const;
+    QString uninstallShortcutName() const;
     void btnInstallExitClick();
     bool DownloadToFile(const QString &url, const QString &path);
     void idhtp1WorkBegin(qint64 workCountMax);
@@ -71,7 +98,13 @@ private:
     // Uninstall role.
     void btnUninstallClick();
     bool isProductFolder() const;
+    bool entryNamesThisFolder() const;
     void RemoveInstallation();
+    void noteUnloggedInstall(InstallLog &log) const;
+    QStringList payloadEntryNames() const;
+    void clearConfigFolder() const;
+    // What the uninstaller left in the install folder, for the finish page.
+    void showKept(const QStringList &kept);
     void btnUninExitClick();
 
     // The file name under which this program is the uninstaller (exact case).
@@ -85,7 +118,8 @@ private:
     // construction) is over, so main() has connected by then.
     void postQuit()
     {
-        QMetaObject::invokeMethod(this, &TFrmCommInst::quitRequested, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this]() { emit quitRequested(FExitCode); }, Qt::QueuedConnection);
     }
 
     Ui::TFrmCommInst *ui;
@@ -98,6 +132,13 @@ private:
     qint64 FLastTime = 0;
     bool FShowMainForm = true;
     bool FUninstallRole = false;
+    int FExitCode = 0;
+    // Folders made at start-up for the default install folder: the install
+    // counts them as its own.
+    QString FDefaultDir;
+    QStringList FDefaultDirMade;
+    // Folders the uninstaller removes once it is gone, when they are empty.
+    QStringList FFoldersAfterExit;
     QTimer tmrAutoInst;
     FormDragger *FDragger = nullptr;
     HttpDownload *idhtp1 = nullptr;

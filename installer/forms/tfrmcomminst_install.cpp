@@ -3,6 +3,7 @@
 
 #include "core/buildsettings.h"
 #include "core/fileroutines.h"
+#include "core/installlog.h"
 #include "core/messageroutines.h"
 #include "core/processroutines.h"
 #include "core/registryroutines.h"
@@ -14,15 +15,16 @@
 #include "core/unzip.h"
 #include "forms/closebuttonaway.h"
 #include "forms/httpdownload.h"
+#include "forms/tfrmconfirmbox.h"
 #include "forms/tfrmdownframework.h"
 #include "forms/tfrmmsgbox.h"
-#include "platform/soundcapture.h"
 #include "ui_tfrmcomminst.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QThread>
 
 namespace
@@ -42,9 +44,15 @@ void setStatus(QLabel *label, const QString &text)
 
 void TFrmCommInst::btnInstallClick()
 {
-    CloseButtonAway closeAway(ui->imgbtnClose, true);
     tmrAutoInst.stop();
+    FTargetDir = QDir::cleanPath(QDir::fromNativeSeparators(ui->edtPath->text()));
+    if (!confirmTargetFolder())
+        return;
+    CloseButtonAway closeAway(ui->imgbtnClose, true);
 
+    ui->lblDesInstalling->setText(QStringLiteral("软件正在安装，请耐心等候......"));
+    ui->btnRetry->hide();
+    ui->pbProgress->setValue(0);
     ui->cnMain->setCurrentWidget(ui->tbProcess);
     QCoreApplication::processEvents();
 
@@ -53,77 +61,146 @@ void TFrmCommInst::btnInstallClick()
 
     setStatus(ui->lblWaitingInfo, QStringLiteral("联网检查配置信息..."));
     QString url;
+    QString ver;
     QString frameworkUrl;
-    if (!fetchDownloadInfo(url, frameworkUrl))
+    if (!fetchDownloadInfo(url, ver, frameworkUrl))
         return;
-
-    FAPI->ReportInstall();
-
-    if (ContainsText(QStringLiteral("https://"), url)) {
-        ShowMsgBox(kHttpsRefused + url);
-        return;
+    // A build that carries the product needs no download address, and the
+    // version it installs is its own.
+    if (!carriesPayload()) {
+        if (ContainsText(QStringLiteral("https://"), url)) {
+            installFailed(kHttpsRefused + url, AfterFailure::Retry);
+            return;
+        }
+        FConfigFile->Version = ver;
     }
 
     setStatus(ui->lblWaitingInfo, QStringLiteral("正在检测安装环境..."));
-    if (FConfigFile->DotNetCheck && !IsDotNetInstalled(FConfigFile->DotNetVerRequired)) {
-        if (ContainsText(QStringLiteral("https://"), frameworkUrl)) {
-            ShowMsgBox(kHttpsRefused + frameworkUrl);
-            return;
-        }
-        TFrmDownFramework framework(frameworkUrl);
-        framework.exec();
-    }
+    if (!checkFramework(frameworkUrl))
+        return;
 
     setStatus(ui->lblWaitingInfo, QStringLiteral("开始安装..."));
-    const QString zipPath = GetTempDir() + FConfigFile->SoftId + QStringLiteral(".zip");
-    QFile::remove(zipPath);
+    // A folder of its own: nobody else's file can be read or replaced there,
+    // and it goes with everything in it.
+    QTemporaryDir temp(GetTempDir() + QStringLiteral("Quorrel-XXXXXX"));
+    if (!temp.isValid()) {
+        installFailed(QStringLiteral("无法在临时文件夹“%1”中准备安装包：%2")
+                          .arg(QDir::toNativeSeparators(QDir::tempPath()),
+                               WriteProblem(QDir::tempPath(), 0, temp.errorString())),
+                      AfterFailure::Retry);
+        return;
+    }
+    const QString zipPath = temp.filePath(FConfigFile->SoftId + QStringLiteral(".zip"));
     if (!preparePayload(url, zipPath))
         return;
 
-    FTargetDir = QDir::fromNativeSeparators(ui->edtPath->text());
-    QDir().mkpath(FTargetDir);
-
+    InstallLog earlier(FTargetDir);
+    earlier.load();
+    InstallLog log(FTargetDir);
+    log.load();
+    if (!makeTargetFolder(log))
+        return;
     qint64 freeMB = 0;
     if (GetDiskFreeMB(FTargetDir, freeMB) && freeMB < kMinimumFreeMB) {
-        ShowMsgBox(QStringLiteral("当前分区空间不足，剩余空间小于100M! 请重新选择另一分区安装"));
-        postQuit();
+        rollBack(log, earlier);
+        installFailed(QStringLiteral("当前分区空间不足，剩余空间小于100M! 请重新选择另一分区安装"),
+                      AfterFailure::Retry);
         return;
     }
 
-    // A payload that cannot be extracted completely must not be registered
-    // as installed.
-    if (!UnzipToFolder(zipPath, FTargetDir, ArchivePassword(),
-                       [this](int percent) { UnzipProgress(percent); })) {
-        ShowMsgBox(QStringLiteral("安装包解压失败，安装包已损坏!"));
-        postQuit();
+    // Only the recorder that runs from this folder has to go, as a closed
+    // program goes, so that its recording is kept.
+    EndProgramsIn(FTargetDir, FConfigFile->MainProg);
+    if (!extractPayload(zipPath, log)) {
+        rollBack(log, earlier);
         return;
     }
 
     setStatus(ui->lblWaitingInfo, QStringLiteral("正在写入注册信息..."));
-    RegisterInstallation();
+    if (!RegisterInstallation(log)) {
+        rollBack(log, earlier);
+        return;
+    }
+    // Reported only once the product is in place.
+    FAPI->ReportInstall(FConfigFile->Version);
 
     runProgress(90, 100, 5);
     QThread::msleep(500);
     ui->cnMain->setCurrentWidget(ui->tbFinish);
 }
 
+void TFrmCommInst::btnRetryClick()
+{
+    ui->btnRetry->hide();
+    ui->pbProgress->setValue(0);
+    ui->cnMain->setCurrentWidget(ui->tbInstall);
+}
+
+// Files in the chosen folder that no earlier install of this product put
+// there stay where they are: the user is told before anything is written.
+bool TFrmCommInst::confirmTargetFolder()
+{
+    InstallLog earlier(FTargetDir);
+    earlier.load();
+    QStringList foreign;
+    const QFileInfoList entries =
+        QDir(FTargetDir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        const InstallLog::Kind kind =
+            entry.isDir() ? InstallLog::Kind::Folder : InstallLog::Kind::File;
+        if (entry.fileName() != InstallLog::fileName() &&
+            !earlier.contains(kind, entry.absoluteFilePath()))
+            foreign << entry.fileName();
+    }
+    if (foreign.isEmpty() || FbAutoInst)
+        return true;
+    const QString shown = foreign.mid(0, 3).join(QStringLiteral("、")) +
+                          (foreign.size() > 3 ? QStringLiteral(" 等") : QString());
+    return ShowConfirm(QStringLiteral("安装目录“%1”中已有其他文件（%2）。安装不会改动它们，"
+                                      "卸载时也会保留。是否继续安装到此目录？")
+                           .arg(QDir::toNativeSeparators(FTargetDir), shown));
+}
+
+bool TFrmCommInst::carriesPayload() const
+{
+    return ResourceExists(QStringLiteral("zipfile"), QStringLiteral("file"));
+}
+
 // Asks the service where the product and the framework can be fetched and
 // which version is current. False when the install has to stop.
-bool TFrmCommInst::fetchDownloadInfo(QString &url, QString &frameworkUrl)
+bool TFrmCommInst::fetchDownloadInfo(QString &url, QString &ver, QString &frameworkUrl)
 {
-    QString ver;
-    if (FAPI->GetSoftDownloadInfo(url, ver, frameworkUrl)) {
-        while (url.isEmpty() && AskYesNo(this, QStringLiteral("警告"),
-                                         QStringLiteral("网络连接异常，是否尝试重连？")))
-            FAPI->GetSoftDownloadInfo(url, ver, frameworkUrl);
-        if (url.isEmpty()) {
-            ShowMsgBox(kInstallFailed);
-            OpenInShell(FConfigFile->ProductURL);
-            postQuit();
-            return false;
-        }
+    if (!FAPI->GetSoftDownloadInfo(url, ver, frameworkUrl) || carriesPayload())
+        return true;
+    // Unattended, nobody can answer the question: the install fails at once.
+    while (url.isEmpty() && !FbAutoInst &&
+           AskYesNo(this, QStringLiteral("警告"), QStringLiteral("网络连接异常，是否尝试重连？")))
+        FAPI->GetSoftDownloadInfo(url, ver, frameworkUrl);
+    if (!url.isEmpty())
+        return true;
+    installFailed(kInstallFailed, AfterFailure::Quit);
+    openProductPage();
+    return false;
+}
+
+// The framework the product needs, fetched and started when it is missing.
+// False when the install has to stop.
+bool TFrmCommInst::checkFramework(const QString &frameworkUrl)
+{
+    if (!FConfigFile->DotNetCheck || IsDotNetInstalled(FConfigFile->DotNetVerRequired))
+        return true;
+    if (ContainsText(QStringLiteral("https://"), frameworkUrl)) {
+        installFailed(kHttpsRefused + frameworkUrl, AfterFailure::Retry);
+        return false;
     }
-    FConfigFile->Version = ver;
+    if (FbAutoInst) {
+        // Its installer needs a person.
+        installFailed(QStringLiteral("缺少运行所需的.NetFramework组件，无法无人值守安装"),
+                      AfterFailure::Quit);
+        return false;
+    }
+    TFrmDownFramework framework(frameworkUrl);
+    framework.exec();
     return true;
 }
 
@@ -132,13 +209,17 @@ bool TFrmCommInst::fetchDownloadInfo(QString &url, QString &frameworkUrl)
 bool TFrmCommInst::preparePayload(const QString &url, const QString &zipPath)
 {
     const QString payload = QStringLiteral("zipfile");
-    if (ResourceExists(payload, QStringLiteral("file"))) {
+    if (carriesPayload()) {
         if (ExtractResourceToFile(payload, QStringLiteral("file"), zipPath))
             return true;
-        ShowPlainMessage(QStringLiteral("资源不存在,安装包已损坏!"));
-        FShowMainForm = false;
-        hide();
-        postQuit();
+        // The archive is fine: the temporary folder could not take it.
+        const QString folder = QFileInfo(zipPath).path();
+        installFailed(
+            QStringLiteral("无法在临时文件夹“%1”中准备安装包：%2")
+                .arg(QDir::toNativeSeparators(folder),
+                     WriteProblem(folder, QFileInfo(QStringLiteral(":/file/zipfile")).size(),
+                                  QStringLiteral("写入失败"))),
+            AfterFailure::Retry);
         return false;
     }
     if (DownloadToFile(url, zipPath)) {
@@ -148,10 +229,17 @@ bool TFrmCommInst::preparePayload(const QString &url, const QString &zipPath)
         // build does not name is treated as a failed download.
         QFile::remove(zipPath);
     }
-    ShowMsgBox(kInstallFailed);
-    OpenInShell(FConfigFile->ProductURL);
-    postQuit();
+    installFailed(kInstallFailed, AfterFailure::Quit);
+    openProductPage();
     return false;
+}
+
+// Where the product can be fetched otherwise; nobody would read it after an
+// unattended run.
+void TFrmCommInst::openProductPage()
+{
+    if (!FbAutoInst)
+        OpenInShell(FConfigFile->ProductURL);
 }
 
 // The archive is the one the build names: its SHA-256 equals the resource
@@ -168,39 +256,77 @@ bool TFrmCommInst::isTrustedDownload(const QString &zipPath) const
            QString::fromLatin1(hash.result().toHex()) == expected;
 }
 
-void TFrmCommInst::RegisterInstallation()
+bool TFrmCommInst::makeTargetFolder(InstallLog &log)
 {
-    const QString unin = FTargetDir + QLatin1Char('/') + uninstallerName();
-    const QString main = MainProgFullPath();
+    QStringList made;
+    const bool ok = MakeFolders(FTargetDir, &made);
+    // The default folder was made at start-up on the install's behalf.
+    if (FTargetDir == QDir::cleanPath(FDefaultDir))
+        made = FDefaultDirMade + made;
+    for (const QString &folder : qAsConst(made))
+        log.add(InstallLog::Kind::Folder, folder);
+    if (ok && QFileInfo(FTargetDir).isWritable())
+        return true;
+    installFailed(QStringLiteral("无法写入安装目录“%1”：%2，请选择其他目录")
+                      .arg(QDir::toNativeSeparators(FTargetDir),
+                           WriteProblem(FTargetDir, 0, QStringLiteral("没有写入权限"))),
+                  AfterFailure::Retry);
+    return false;
+}
 
-    CreateDesktopShortcut(main, FConfigFile->ShortcutName);
-    CreateStartMenuShortcut(main, FConfigFile->ProgramDirName, FConfigFile->ShortcutName);
-    CopyFileOverwrite(QCoreApplication::applicationFilePath(), unin);
-    CreateStartMenuShortcut(unin, FConfigFile->ProgramDirName, QStringLiteral("卸载软件"));
-    CopyFileOverwrite(GetExeDir() + QStringLiteral("config.dat"),
-                      FTargetDir + QStringLiteral("/config.dat"));
-
-    for (const QString &ext : qAsConst(FConfigFile->AssociatedExts)) {
-        const QString type = ext.mid(1) + QStringLiteral("File");
-        RegisterFileAssociation(ext, type, type, main, type);
+bool TFrmCommInst::extractPayload(const QString &zipPath, InstallLog &log)
+{
+    UnzipReport report;
+    const bool ok = UnzipToFolder(
+        zipPath, FTargetDir, ArchivePassword(), [this](int percent) { UnzipProgress(percent); },
+        &report);
+    for (const QString &folder : qAsConst(report.madeFolders))
+        log.add(InstallLog::Kind::Folder, folder);
+    for (const QString &file : qAsConst(report.written))
+        log.add(InstallLog::Kind::File, file);
+    if (ok) {
+        if (log.save())
+            return true;
+        installFailed(QStringLiteral("无法写入安装记录“%1”：%2")
+                          .arg(QDir::toNativeSeparators(log.filePath()),
+                               WriteProblem(FTargetDir, 4096, QStringLiteral("写入失败"))),
+                      AfterFailure::Retry);
+        return false;
     }
-    if (!FConfigFile->ProtocalRootKeyName.isEmpty())
-        RegisterUrlProtocol(FConfigFile->ProtocalRootKeyName, FConfigFile->Protocalname, main);
-    if (!FConfigFile->RegDllName.isEmpty())
-        RegisterSoundCapture(FTargetDir + QLatin1Char('/') + FConfigFile->RegDllName);
-
-    WriteUninstallEntry(FConfigFile->SoftId, FConfigFile->ShortcutName, main,
-                        QStringLiteral("Velmora software"), FConfigFile->Version, FTargetDir);
-
-    for (const QString &bat : {FConfigFile->AfterInstBat1, FConfigFile->AfterInstBat2}) {
-        if (!bat.isEmpty())
-            ShellOpenFile(FTargetDir + QLatin1Char('/') + bat);
+    if (report.failure == UnzipReport::Archive) {
+        installFailed(QStringLiteral("安装包解压失败，安装包已损坏!"), AfterFailure::Quit);
+        return false;
     }
+    installFailed(QStringLiteral("无法写入“%1”：%2，请选择其他目录")
+                      .arg(QDir::toNativeSeparators(report.failedPath),
+                           WriteProblem(QFileInfo(report.failedPath).path(),
+                                        QFileInfo(zipPath).size(), report.reason)),
+                  AfterFailure::Retry);
+    return false;
+}
+
+void TFrmCommInst::installFailed(const QString &text, AfterFailure after)
+{
+    FExitCode = 1;
+    ShowMsgBox(text);
+    if (FbAutoInst || after == AfterFailure::Quit) {
+        FShowMainForm = false;
+        hide();
+        postQuit();
+        return;
+    }
+    // The page says what went wrong and leads back to the first page.
+    ui->lblDesInstalling->setText(QStringLiteral("安装未完成"));
+    ui->lblWaitingInfo->setText(text);
+    ui->lblWaitingInfo->setToolTip(text);
+    ui->btnRetry->show();
 }
 
 void TFrmCommInst::btnInstallExitClick()
 {
-    RunAsShellUser(MainProgFullPath(), false, true, false, QString());
+    // In its own folder, as its menu entry starts it: it finds its font and
+    // picture there.
+    RunAsShellUser(MainProgFullPath(), false, true, false, FTargetDir);
     if (!FConfigFile->OpenWebsiteAfterInstall.isEmpty()) {
         QString page = ReplaceText(FConfigFile->OpenWebsiteAfterInstall,
                                    QStringLiteral("[Version]"), FConfigFile->Version, false);

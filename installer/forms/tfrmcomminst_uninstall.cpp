@@ -2,33 +2,51 @@
 #include "forms/tfrmcomminst.h"
 
 #include "core/fileroutines.h"
+#include "core/installlog.h"
 #include "core/processroutines.h"
 #include "core/registryroutines.h"
+#include "core/resourceroutines.h"
 #include "core/selfdelete.h"
 #include "core/shellroutines.h"
 #include "core/stringroutines.h"
 #include "core/tapi.h"
 #include "core/tconfigfile.h"
+#include "core/unzip.h"
 #include "forms/closebuttonaway.h"
 #include "forms/tfrmmsgbox.h"
+#include "platform/desktopentry.h"
+#include "platform/soundcapture.h"
 #include "ui_tfrmcomminst.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
+
+#include <algorithm>
 
 namespace
 {
-
-QString uninstallKey(const QString &softId)
-{
-    return QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + softId;
-}
 
 QString cleanFolder(QString path)
 {
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool isInside(const QString &path, const QString &folder)
+{
+    return cleanFolder(path).startsWith(cleanFolder(folder) + QLatin1Char('/'));
+}
+
+// path's folder really is folder or below it: no link on the way leads
+// elsewhere.
+bool liesIn(const QString &path, const QString &folder)
+{
+    const QString parent = QFileInfo(QFileInfo(path).path()).canonicalFilePath();
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    return !parent.isEmpty() && !root.isEmpty() &&
+           (parent == root || parent.startsWith(root + QLatin1Char('/')));
 }
 
 } // namespace
@@ -59,14 +77,20 @@ void TFrmCommInst::btnUninstallClick()
     ui->cnMain->setCurrentWidget(ui->tbUninFinish);
 }
 
-// The folder holds the product's main program, or the uninstall entry names
-// it as the install folder.
+// The folder holds an install record or the product's main program, or the
+// uninstall entry names it as the install folder.
 bool TFrmCommInst::isProductFolder() const
 {
-    if (QFileInfo(MainProgFullPath()).isFile())
-        return true;
+    return QFileInfo::exists(InstallLog(FTargetDir).filePath()) ||
+           QFileInfo(MainProgFullPath()).isFile() || entryNamesThisFolder();
+}
+
+// The uninstall entry belongs to the copy that was installed last: another
+// copy's uninstaller leaves it alone.
+bool TFrmCommInst::entryNamesThisFolder() const
+{
     RegKey key;
-    if (RegOpenKeyView(HKEY_LOCAL_MACHINE, uninstallKey(FConfigFile->SoftId), KEY_QUERY_VALUE,
+    if (RegOpenKeyView(HKEY_LOCAL_MACHINE, UninstallKeyPath(FConfigFile->SoftId), KEY_QUERY_VALUE,
                        key) != ERROR_SUCCESS)
         return false;
     const QString uninstaller = RegReadSz(key, QStringLiteral("UninstallString"));
@@ -78,19 +102,129 @@ bool TFrmCommInst::isProductFolder() const
 
 void TFrmCommInst::RemoveInstallation()
 {
-    const QString version = ReadInstalledVersion(FConfigFile->SoftId);
-    if (!version.isEmpty())
-        FAPI->ReportUninstall(version);
-    DeleteUninstallEntry(FConfigFile->SoftId);
-    KillProcessByName(FConfigFile->MainProg);
+    const bool entryIsOurs = entryNamesThisFolder();
+    if (entryIsOurs) {
+        const QString version = ReadInstalledVersion(FConfigFile->SoftId);
+        if (!version.isEmpty())
+            FAPI->ReportUninstall(version);
+    }
+    EndProgramsIn(FTargetDir, FConfigFile->MainProg);
+
+    InstallLog log(FTargetDir);
+    if (!log.load())
+        noteUnloggedInstall(log);
+    QStringList folders;
+    for (const InstallLog::Item &item : log.items()) {
+        const QString path = log.pathOf(item);
+        switch (item.kind) {
+        case InstallLog::Kind::File:
+            // Only inside the install folder, and the running uninstaller
+            // goes once it has ended.
+            if (isInside(path, FTargetDir) && liesIn(path, FTargetDir) &&
+                QFileInfo(path).fileName() != uninstallerName())
+                ForceDeleteFile(path);
+            break;
+        case InstallLog::Kind::Shortcut:
+            // Another copy installed since owns it now.
+            if (path.endsWith(QLatin1String(".desktop")) &&
+                DesktopEntry::startsIn(path, FTargetDir))
+                ForceDeleteFile(path);
+            break;
+        case InstallLog::Kind::Folder:
+            folders << path;
+            break;
+        case InstallLog::Kind::UninstallKey:
+            if (entryIsOurs)
+                DeleteUninstallEntry(FConfigFile->SoftId);
+            break;
+        case InstallLog::Kind::SoundSource:
+            SoundCapture::unregisterSource(item.value);
+            break;
+        }
+    }
+    log.remove();
+    clearConfigFolder();
+
+    // Innermost first; the install folder itself can go only once the
+    // uninstaller has.
+    std::sort(folders.begin(), folders.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    FFoldersAfterExit.clear();
+    for (const QString &folder : qAsConst(folders)) {
+        if (!QDir().rmdir(folder) && QFileInfo(folder).isDir())
+            FFoldersAfterExit << folder;
+    }
+    QStringList kept =
+        QDir(FTargetDir)
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    kept.removeAll(uninstallerName());
+    showKept(kept);
+}
+
+// An install made before installs kept a record: what this program knows
+// as its own is the archive it carries, its own copy, the picture and what
+// registration made.
+void TFrmCommInst::noteUnloggedInstall(InstallLog &log) const
+{
+    for (const QString &name : payloadEntryNames())
+        log.add(name.endsWith(QLatin1Char('/')) ? InstallLog::Kind::Folder : InstallLog::Kind::File,
+                FTargetDir + QLatin1Char('/') + name);
+    for (const QString &file : {FTargetDir + QLatin1Char('/') + uninstallerName(),
+                                FTargetDir + QStringLiteral("/config.dat"), iconPath()})
+        log.add(InstallLog::Kind::File, file);
     const QString main = MainProgFullPath();
-    DeleteDesktopShortcut(main, FConfigFile->ShortcutName);
-    DeleteStartMenuShortcut(main, FConfigFile->ProgramDirName, FConfigFile->ShortcutName);
-    if (!FConfigFile->ConfigPathForUinstall.isEmpty() &&
-        QFileInfo(FConfigFile->ConfigPathForUinstall).isDir())
-        ClearFolder(FConfigFile->ConfigPathForUinstall);
-    ClearFolder(FTargetDir);
-    QDir().rmdir(FTargetDir);
+    const QString unin = FTargetDir + QLatin1Char('/') + uninstallerName();
+    const QString uninEntry =
+        StartMenuShortcutPath(unin, FConfigFile->ProgramDirName, uninstallShortcutName());
+    for (const QString &entry :
+         {DesktopShortcutPath(main, FConfigFile->ShortcutName),
+          StartMenuShortcutPath(main, FConfigFile->ProgramDirName, FConfigFile->ShortcutName),
+          uninEntry})
+        log.add(InstallLog::Kind::Shortcut, entry);
+    log.add(InstallLog::Kind::Folder, QFileInfo(uninEntry).path());
+    log.add(InstallLog::Kind::UninstallKey, UninstallKeyPath(FConfigFile->SoftId));
+}
+
+// The entries of the archive this program carries ("" for a build without).
+QStringList TFrmCommInst::payloadEntryNames() const
+{
+    QTemporaryDir temp(GetTempDir() + QStringLiteral("Quorrel-XXXXXX"));
+    const QString zipPath = temp.filePath(QStringLiteral("payload.zip"));
+    if (!temp.isValid() || !ResourceExists(QStringLiteral("zipfile"), QStringLiteral("file")) ||
+        !ExtractResourceToFile(QStringLiteral("zipfile"), QStringLiteral("file"), zipPath))
+        return {};
+    return ArchiveEntryNames(zipPath);
+}
+
+// The per-user folder of the settings is emptied, unless it is (or holds, or
+// lies in) a folder the product is installed in.
+void TFrmCommInst::clearConfigFolder() const
+{
+    const QString config = FConfigFile->ConfigPathForUinstall;
+    if (config.isEmpty() || !QFileInfo(config).isDir())
+        return;
+    const QString folder = cleanFolder(config);
+    const QString target = cleanFolder(FTargetDir);
+    if (folder == target || isInside(folder, target) || isInside(target, folder) ||
+        QFileInfo::exists(InstallLog(folder).filePath()) ||
+        QFileInfo::exists(folder + FConfigFile->MainProgPath + FConfigFile->MainProg))
+        return;
+    ClearFolder(config);
+}
+
+void TFrmCommInst::showKept(const QStringList &kept)
+{
+    if (kept.isEmpty()) {
+        ui->lblKept->hide();
+        return;
+    }
+    const QString names =
+        kept.mid(0, 3).join(QStringLiteral("、")) +
+        (kept.size() > 3 ? QStringLiteral(" 等%1项").arg(kept.size()) : QString());
+    ui->lblKept->setText(QStringLiteral("不是安装时写入的文件已保留在“%1”：%2")
+                             .arg(QDir::toNativeSeparators(FTargetDir), names));
+    ui->lblKept->setToolTip(kept.join(QLatin1Char('\n')));
+    ui->lblKept->show();
 }
 
 void TFrmCommInst::btnUninExitClick()
@@ -99,5 +233,5 @@ void TFrmCommInst::btnUninExitClick()
         OpenInShell(ReplaceText(FConfigFile->OpenWebsiteAfterUninstall, QStringLiteral("[Version]"),
                                 FConfigFile->Version, false));
     close();
-    DeleteSelf();
+    DeleteSelf(FFoldersAfterExit);
 }

@@ -1,4 +1,5 @@
 #include "forms/tfrmconfirmbox.h"
+#include "core/messageroutines.h"
 #include "core/resourceroutines.h"
 #include "forms/dialogstyle.h"
 
@@ -42,6 +43,10 @@ TFrmConfirmbox::~TFrmConfirmbox()
 
 bool ShowConfirm(const QString &text)
 {
+    if (IsUnattended()) {
+        WriteUnattendedLine(text);
+        return false;
+    }
     TFrmConfirmbox box(text);
     return box.exec() == TCommForm::mrOk;
 }

@@ -1,4 +1,5 @@
 #include "forms/tfrmmsgbox.h"
+#include "core/messageroutines.h"
 #include "core/resourceroutines.h"
 #include "forms/dialogstyle.h"
 
@@ -24,6 +25,10 @@ TFrmMsgBox::~TFrmMsgBox()
 
 void ShowMsgBox(const QString &text)
 {
+    if (IsUnattended()) {
+        WriteUnattendedLine(text);
+        return;
+    }
     TFrmMsgBox box(text);
     box.exec();
 }

@@ -1,8 +1,8 @@
 #include "platform/desktopentry.h"
+#include "platform/completesave.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace
 {
@@ -44,28 +44,46 @@ QString quotedExecArgument(const QString &argument)
 
 } // namespace
 
-QString DesktopEntry::text(const QString &name, const QString &target)
+QString DesktopEntry::text(const QString &name, const QString &target, const QString &icon,
+                           const QString &categories)
 {
     const QString folder = QFileInfo(target).absolutePath();
-    return QStringLiteral("[Desktop Entry]\n"
-                          "Type=Application\n"
-                          "Name=%1\n"
-                          "Exec=%2\n"
-                          "Path=%3\n")
-        .arg(escapedValue(name), escapedValue(quotedExecArgument(target)), escapedValue(folder));
+    QString text = QStringLiteral("[Desktop Entry]\n"
+                                  "Type=Application\n"
+                                  "Name=%1\n"
+                                  "Exec=%2\n"
+                                  "Path=%3\n")
+                       .arg(escapedValue(name), escapedValue(quotedExecArgument(target)),
+                            escapedValue(folder));
+    if (!icon.isEmpty())
+        text += QStringLiteral("Icon=") + escapedValue(icon) + QLatin1Char('\n');
+    if (!categories.isEmpty())
+        text += QStringLiteral("Categories=") + escapedValue(categories) + QLatin1Char('\n');
+    return text;
 }
 
-bool DesktopEntry::write(const QString &path, const QString &name, const QString &target)
+bool DesktopEntry::write(const QString &path, const QString &name, const QString &target,
+                         const QString &icon, const QString &categories)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(text(name, target).toUtf8());
-    if (!file.commit())
+    file.write(text(name, target, icon, categories).toUtf8());
+    if (!CompleteSave(file))
         return false;
     return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                            QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                            QFile::ExeOther);
+}
+
+bool DesktopEntry::startsIn(const QString &path, const QString &folder)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString expected = QStringLiteral("Path=") + escapedValue(QDir::cleanPath(folder));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    return lines.contains(expected);
 }

@@ -6,11 +6,17 @@
 namespace DesktopEntry
 {
 
-// The file's text: Type=Application, Name, Exec with the quoted target and
-// Path = the target's folder, every value escaped as the format requires.
-QString text(const QString &name, const QString &target);
+// The file's text: Type=Application, Name, Exec with the quoted target,
+// Path = the target's folder and, when given, Icon (a file path or theme
+// name) and Categories (";"-terminated list), every value escaped as the
+// format requires.
+QString text(const QString &name, const QString &target, const QString &icon = QString(),
+             const QString &categories = QString());
 // Writes the entry (executable, as desktops require for launchers) into
 // path, creating its folder; false when it cannot be written.
-bool write(const QString &path, const QString &name, const QString &target);
+bool write(const QString &path, const QString &name, const QString &target,
+           const QString &icon = QString(), const QString &categories = QString());
+// True when the entry at path starts a program in folder (its Path= value).
+bool startsIn(const QString &path, const QString &folder);
 
 } // namespace DesktopEntry

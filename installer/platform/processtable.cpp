@@ -14,13 +14,13 @@ namespace
 
 // The executable's file name; the kernel marks a replaced or deleted file
 // with " (deleted)", which is not part of the name.
-QString imageNameOf(const QString &procDir)
+QString exePathOf(const QString &procDir)
 {
     QString target = QFile::symLinkTarget(procDir + QStringLiteral("/exe"));
     const QString deleted = QStringLiteral(" (deleted)");
     if (target.endsWith(deleted))
         target.chop(deleted.size());
-    return QFileInfo(target).fileName();
+    return target;
 }
 
 } // namespace
@@ -39,9 +39,9 @@ QVector<ProcessTable::Entry> ProcessTable::ownProcesses()
         struct stat info;
         if (stat(QFile::encodeName(dir).constData(), &info) != 0 || info.st_uid != uid)
             continue;
-        const QString image = imageNameOf(dir);
-        if (!image.isEmpty())
-            entries.append({pid, image});
+        const QString exe = exePathOf(dir);
+        if (!exe.isEmpty())
+            entries.append({pid, QFileInfo(exe).fileName(), exe});
     }
     return entries;
 }
@@ -49,4 +49,21 @@ QVector<ProcessTable::Entry> ProcessTable::ownProcesses()
 bool ProcessTable::terminate(qint64 pid)
 {
     return kill(static_cast<pid_t>(pid), SIGKILL) == 0 || errno == ESRCH;
+}
+
+bool ProcessTable::askToEnd(qint64 pid)
+{
+    return kill(static_cast<pid_t>(pid), SIGTERM) == 0 || errno == ESRCH;
+}
+
+bool ProcessTable::isRunning(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // "pid (name) S ...": the state follows the last ")".
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    return close >= 0 && line.size() > close + 2 && line.at(close + 2) != 'Z' &&
+           line.at(close + 2) != 'X';
 }

@@ -1,8 +1,8 @@
 #include "platform/registrystore.h"
+#include "platform/completesave.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -212,5 +212,5 @@ bool RegistryStore::save() const
                 << quoted(v.data) << '\n';
     }
     out.flush();
-    return file.commit();
+    return CompleteSave(file);
 }

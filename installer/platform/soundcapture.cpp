@@ -1,17 +1,79 @@
 #include "platform/soundcapture.h"
 
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 
-void RegisterSoundCapture(const QString &filterPath)
+namespace
+{
+
+const QString kSourceName = QStringLiteral("virtual-audio-capturer");
+// A sound server that does not answer must not hold up the installer.
+constexpr int kToolTimeoutMs = 5000;
+
+// Runs pactl with the window kept alive meanwhile.
+QString pactl(const QStringList &arguments, bool *ok = nullptr)
+{
+    QProcess process;
+    QEventLoop loop;
+    QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
+                     &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kToolTimeoutMs, &loop, &QEventLoop::quit);
+    process.start(QStringLiteral("pactl"), arguments);
+    if (process.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const bool finished = process.state() == QProcess::NotRunning;
+    if (!finished) {
+        process.kill();
+        process.waitForFinished(1000);
+    }
+    if (ok)
+        *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+bool hasSource()
+{
+    const QStringList lines =
+        pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")})
+            .split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (line.section(QLatin1Char('\t'), 1, 1) == kSourceName)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString SoundCapture::registerSource(const QString &filterPath)
 {
     Q_UNUSED(filterPath)
-    // A fixed script: no outside text reaches the shell. An existing source
-    // is kept, so a reinstall does not stack a second copy; a missing sound
-    // server is not worth a word on the installer's output.
-    static const QString script = QStringLiteral(
-        "{ pactl list short sources | cut -f2 | grep -qx virtual-audio-capturer || "
-        "pactl load-module module-remap-source source_name=virtual-audio-capturer "
-        "master=\"$(pactl get-default-sink).monitor\" "
-        "source_properties=device.description=virtual-audio-capturer; } >/dev/null 2>&1");
-    QProcess::startDetached(QStringLiteral("sh"), {QStringLiteral("-c"), script});
+    bool ok = false;
+    const QString sink = pactl({QStringLiteral("get-default-sink")}, &ok).trimmed();
+    if (!ok || sink.isEmpty() || hasSource())
+        return QString();
+    const QString index =
+        pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+               QStringLiteral("source_name=") + kSourceName,
+               QStringLiteral("master=") + sink + QStringLiteral(".monitor"),
+               QStringLiteral("source_properties=device.description=") + kSourceName},
+              &ok)
+            .trimmed();
+    return ok ? index : QString();
+}
+
+void SoundCapture::unregisterSource(const QString &moduleIndex)
+{
+    const QStringList modules =
+        pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")})
+            .split(QLatin1Char('\n'));
+    for (const QString &line : modules) {
+        if (line.section(QLatin1Char('\t'), 0, 0) == moduleIndex &&
+            line.contains(QStringLiteral("source_name=") + kSourceName)) {
+            pactl({QStringLiteral("unload-module"), moduleIndex});
+            return;
+        }
+    }
 }

@@ -1,4 +1,5 @@
 #include "httpfixture.h"
+#include "slicedsend.h"
 
 #include <QTcpSocket>
 
@@ -39,11 +40,32 @@ void HttpFixture::serve(QTcpSocket *socket)
     const Reply reply = m_replies.value(path, Reply{404, "not found", {}, false});
     if (reply.stall)
         return;
+    if (reply.endless) {
+        socket->write("HTTP/1.1 200 Status\r\nConnection: close\r\n\r\n");
+        repeat(socket, reply.body);
+        return;
+    }
     QByteArray answer = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n" +
-                        "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n" +
-                        "Connection: close\r\n";
+                        "Content-Length: " +
+                        QByteArray::number(reply.length >= 0 ? reply.length : reply.body.size()) +
+                        "\r\n" + "Connection: close\r\n";
     if (!reply.location.isEmpty())
         answer += "Location: " + reply.location + "\r\n";
+    if (reply.trickleMs > 0) {
+        socket->write(answer + "\r\n");
+        SendInSlices(socket, reply.body, 1, reply.trickleMs);
+        return;
+    }
     socket->write(answer + "\r\n" + reply.body);
     socket->disconnectFromHost();
+}
+
+void HttpFixture::repeat(QTcpSocket *socket, const QByteArray &body)
+{
+    // More whenever the last piece is out, so memory holds one piece only.
+    connect(socket, &QTcpSocket::bytesWritten, socket, [socket, body] {
+        if (socket->bytesToWrite() == 0)
+            socket->write(body);
+    });
+    socket->write(body);
 }

@@ -16,6 +16,13 @@ public:
         QByteArray body;
         QByteArray location; // sent as a Location header when not empty
         bool stall = false;  // read the request, never answer
+        // Send the head, then the body one byte every trickleMs (0: at once).
+        int trickleMs = 0;
+        // Send a head without length, then body over and over until the
+        // client goes away.
+        bool endless = false;
+        // The Content-Length said (-1: the body's own).
+        qint64 length = -1;
     };
 
     HttpFixture();
@@ -33,6 +40,7 @@ public:
 
 private:
     void serve(QTcpSocket *socket);
+    void repeat(QTcpSocket *socket, const QByteArray &body);
 
     QTcpServer m_server;
     QHash<QByteArray, Reply> m_replies;

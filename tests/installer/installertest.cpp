@@ -20,6 +20,10 @@
 #include <QtTest>
 #include <zip.h>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -246,8 +250,40 @@ void DialogAnswerer::poll()
     if (qobject_cast<TFrmMsgBox *>(modal) || qobject_cast<TFrmConfirmbox *>(modal)) {
         auto *message = modal->findChild<QLabel *>(QStringLiteral("lblMsg"));
         m_texts << (message ? message->text() : QString());
-        static_cast<QDialog *>(modal)->done(1);
+        const bool yes =
+            qobject_cast<TFrmMsgBox *>(modal) || m_answers.isEmpty() || m_answers.takeFirst();
+        static_cast<QDialog *>(modal)->done(yes ? 1 : 2);
     }
+}
+
+ErrorOutput::ErrorOutput()
+{
+    std::fflush(stderr);
+    const int file = ::open(QFile::encodeName(m_dir.filePath(QStringLiteral("stderr"))).constData(),
+                            O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (file < 0)
+        return;
+    m_saved = ::dup(STDERR_FILENO);
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+}
+
+ErrorOutput::~ErrorOutput()
+{
+    if (m_saved < 0)
+        return;
+    std::fflush(stderr);
+    ::dup2(m_saved, STDERR_FILENO);
+    ::close(m_saved);
+}
+
+QStringList ErrorOutput::lines()
+{
+    std::fflush(stderr);
+    QFile file(m_dir.filePath(QStringLiteral("stderr")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QString uninstallValue(const QString &name)

@@ -68,8 +68,8 @@ private:
 QByteArray shippedSettings(const QHash<QString, QVariant> &changes = {});
 
 // Answers every modal dialog that opens while it lives and notes its text:
-// message boxes are confirmed, yes/no questions get the given answers in turn
-// (then "no").
+// message boxes are confirmed, system yes/no questions get the given answers
+// in turn (then "no"), the installer's own confirm boxes too (then "yes").
 class DialogAnswerer : public QObject
 {
     Q_OBJECT
@@ -89,3 +89,17 @@ private:
 // the entry or the value is missing. exists() tells the entry apart.
 QString uninstallValue(const QString &name);
 bool uninstallEntryExists();
+
+// Catches what this process writes to its error output while it lives.
+class ErrorOutput
+{
+public:
+    ErrorOutput();
+    ~ErrorOutput();
+    // The lines written so far.
+    QStringList lines();
+
+private:
+    QTemporaryDir m_dir;
+    int m_saved = -1;
+};

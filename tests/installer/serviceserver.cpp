@@ -1,9 +1,8 @@
 #include "serviceserver.h"
+#include "slicedsend.h"
 
 #include <QTcpSocket>
-#include <QTimer>
 #include <QUrl>
-#include <memory>
 
 ServiceServer::ServiceServer()
 {
@@ -29,6 +28,17 @@ void ServiceServer::onNewConnection()
     }
 }
 
+namespace
+{
+
+QByteArray head(const QByteArray &status, qint64 length)
+{
+    return "HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(length) +
+           "\r\nConnection: close\r\n\r\n";
+}
+
+} // namespace
+
 void ServiceServer::answer(QTcpSocket *socket, const QByteArray &request)
 {
     const QByteArray target = request.split(' ').value(1);
@@ -48,31 +58,33 @@ void ServiceServer::answer(QTcpSocket *socket, const QByteArray &request)
     } else if (m_files.contains(path)) {
         body = m_files.value(path);
         if (m_slow) {
-            sendSlowly(socket, body);
+            socket->write(head("200 OK", body.size()));
+            SendInSlices(socket, body, 64 * 1024, 10);
             return;
         }
     } else {
         status = "404 Not Found";
     }
-    socket->write("HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) +
-                  "\r\nConnection: close\r\n\r\n" + body);
+    switch (m_fault) {
+    case Fault::None:
+        break;
+    case Fault::Stall:
+        return;
+    case Fault::Trickle:
+        if (body.isEmpty())
+            body = QByteArray(64, ' ');
+        socket->write(head("200 OK", body.size()));
+        SendInSlices(socket, body, 1, 2000);
+        return;
+    case Fault::Fail:
+        status = "500 Internal Server Error";
+        body = "busy";
+        break;
+    case Fault::Lie:
+        socket->write(head("200 OK", body.size() + 1000) + body.left(body.size() / 2));
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(head(status, body.size()) + body);
     socket->disconnectFromHost();
-}
-
-void ServiceServer::sendSlowly(QTcpSocket *socket, const QByteArray &body)
-{
-    socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
-                  "\r\nConnection: close\r\n\r\n");
-    auto *timer = new QTimer(socket);
-    auto sent = std::make_shared<int>(0);
-    connect(timer, &QTimer::timeout, socket, [socket, body, sent, timer] {
-        constexpr int kSlice = 64 * 1024;
-        socket->write(body.mid(*sent, kSlice));
-        *sent += kSlice;
-        if (*sent >= body.size()) {
-            timer->stop();
-            socket->disconnectFromHost();
-        }
-    });
-    timer->start(10);
 }

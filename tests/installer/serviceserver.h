@@ -28,13 +28,22 @@ public:
     }
     // Files go out in small slices with pauses between, as from a far server.
     void setSlow(bool slow) { m_slow = slow; }
+
+    // How the service misbehaves towards every request.
+    enum class Fault {
+        None,
+        Stall,   // takes the request, never answers
+        Trickle, // answers one byte every 2 s
+        Fail,    // answers 500
+        Lie,     // promises a longer body than it sends, then closes
+    };
+    void setFault(Fault fault) { m_fault = fault; }
     // Request targets (path and query) in the order they came.
     QStringList requests() const { return m_requests; }
 
 private:
     void onNewConnection();
     void answer(QTcpSocket *socket, const QByteArray &request);
-    void sendSlowly(QTcpSocket *socket, const QByteArray &body);
 
     QTcpServer m_server;
     QByteArray m_downloadInfo;
@@ -42,4 +51,5 @@ private:
     QHash<QString, QByteArray> m_files;
     QStringList m_requests;
     bool m_slow = false;
+    Fault m_fault = Fault::None;
 };

@@ -126,8 +126,8 @@ private slots:
         QVERIFY(GetTempDir().endsWith(QLatin1Char('/')));
         QVERIFY(GetExeDir().endsWith(QLatin1Char('/')));
         QCOMPARE(GetExeDir() + GetExeFileName(), QCoreApplication::applicationFilePath());
-        QCOMPARE(GetAppDataDir(), QDir::homePath() + QStringLiteral("/.local/share"));
-        QCOMPARE(GetLocalAppDataDir(), GetAppDataDir());
+        QCOMPARE(GetAppDataDir(), QDir::homePath() + QStringLiteral("/.config"));
+        QCOMPARE(GetLocalAppDataDir(), QDir::homePath() + QStringLiteral("/.local/share"));
     }
 
     void diskFree()

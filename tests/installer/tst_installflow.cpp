@@ -3,11 +3,14 @@
 #include "core/tconfigfile.h"
 #include "forms/tfrmcomminst.h"
 #include "installertest.h"
+#include "platform/registrystore.h"
 #include "serviceserver.h"
 #include "support/testenvironment.h"
 #include "testfiles.h"
+#include "undeletablefile.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStackedWidget>
@@ -17,10 +20,16 @@ namespace
 
 const QString kFailed = QStringLiteral("安装失败，请联系官网客服获取免安装包！");
 const QString kBroken = QStringLiteral("安装包解压失败，安装包已损坏!");
+const QString kHttps = QStringLiteral("https not supported! ");
+// What an install of smallProduct() leaves in the install folder.
+const QStringList kInstalled = {"Mirelcap", "font.otf",  "install.log",
+                                "logo.png", "platforms", "platforms/plugin.so",
+                                "unin.exe", "water.png"};
 
+// Notes the folder it was started in.
 QByteArray program()
 {
-    return "#!/bin/sh\ntouch \"$HOME/started\"\n";
+    return "#!/bin/sh\npwd > \"$HOME/started\"\n";
 }
 
 // A small product: the program, a font, a picture and a folder with a file.
@@ -60,6 +69,50 @@ void click(TFrmCommInst &form, const char *name)
     form.findChild<QAbstractButton *>(QString::fromLatin1(name))->click();
 }
 
+bool retryOffered(const TFrmCommInst &form)
+{
+    return page(form) == QLatin1String("tbProcess") &&
+           form.findChild<QWidget *>(QStringLiteral("btnRetry"))->isVisibleTo(&form);
+}
+
+QStringList reports(const ServiceServer &server)
+{
+    return server.requests().filter(QStringLiteral("/api/report/"));
+}
+
+// A small file system of its own at path for the life of the object (root
+// only).
+class SmallDisk
+{
+public:
+    SmallDisk(const QString &path, const QString &options) : m_path(path)
+    {
+        QDir().mkpath(path);
+        m_mounted = QProcess::execute(QStringLiteral("mount"),
+                                      {"-t", "tmpfs", "-o", options, "tmpfs", path}) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_path});
+    }
+    bool isMounted() const { return m_mounted; }
+    // Fills the disk up to its last block.
+    void fill() const
+    {
+        QFile file(m_path + QStringLiteral("/filler"));
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        const QByteArray block(64 * 1024, 'x');
+        while (file.write(block) == block.size() && file.flush()) {
+        }
+    }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+
 } // namespace
 
 class TestInstallFlow : public QObject
@@ -71,6 +124,14 @@ private slots:
     void install();
     void downloadFillsTheBar();
     void lowSpaceStops();
+    void failuresNameTheirCause_data();
+    void failuresNameTheirCause();
+    void foreignFilesAreAskedAbout_data();
+    void foreignFilesAreAskedAbout();
+    void temporaryFilesArePrivate_data();
+    void temporaryFilesArePrivate();
+    void unattendedNeverAsks_data();
+    void unattendedNeverAsks();
     void startNow();
     void frameworkPage_data();
     void frameworkPage();
@@ -102,25 +163,32 @@ void TestInstallFlow::install_data()
 
     const QByteArray product = smallProduct();
     const QByteArray good = info(QStringLiteral("{base}/pkg.zip"), QStringLiteral("3.4.1"));
+    const QByteArray https = info(QStringLiteral("https://example.invalid/p.zip"), "3");
+    const QByteArray noAddress = info(QString(), "3");
+    // A build that carries the product installs its own version and needs no
+    // download address.
     QTest::newRow("embedded payload")
-        << product << QList<QByteArray>{good} << QList<bool>{} << QString() << "3.4.1" << false;
+        << product << QList<QByteArray>{good} << QList<bool>{} << QString() << "3.3.0" << false;
+    QTest::newRow("embedded payload, https address")
+        << product << QList<QByteArray>{https} << QList<bool>{} << QString() << "3.3.0" << false;
+    QTest::newRow("embedded payload, no address") << product << QList<QByteArray>{noAddress}
+                                                  << QList<bool>{} << QString() << "3.3.0" << false;
+    QTest::newRow("service unreachable") << product << QList<QByteArray>{QByteArray()}
+                                         << QList<bool>{} << QString() << "3.3.0" << false;
     QTest::newRow("downloaded payload") << QByteArray() << QList<QByteArray>{good} << QList<bool>{}
                                         << QString() << "3.4.1" << false;
     // A build without payload takes only the archive whose digest it names.
     QTest::newRow("downloaded payload, other archive")
         << QByteArray() << QList<QByteArray>{good} << QList<bool>{} << kFailed << QString() << true;
-    QTest::newRow("service unreachable") << product << QList<QByteArray>{QByteArray()}
-                                         << QList<bool>{} << QString() << QString() << false;
-    QTest::newRow("https address")
-        << product << QList<QByteArray>{info(QStringLiteral("https://example.invalid/p.zip"), "3")}
-        << QList<bool>{} << "https not supported! https://example.invalid/p.zip" << QString()
-        << false;
-    QTest::newRow("no address, retry declined")
-        << product << QList<QByteArray>{info(QString(), "3")} << QList<bool>{false} << kFailed
+    QTest::newRow("downloaded payload, https address")
+        << QByteArray() << QList<QByteArray>{https} << QList<bool>{}
+        << kHttps + "https://example.invalid/p.zip" << QString() << false;
+    QTest::newRow("downloaded payload, no address, retry declined")
+        << QByteArray() << QList<QByteArray>{noAddress} << QList<bool>{false} << kFailed
         << QString() << false;
-    QTest::newRow("no address, retry answered")
-        << product << QList<QByteArray>{info(QString(), "3"), good} << QList<bool>{true}
-        << QString() << "3.4.1" << false;
+    QTest::newRow("downloaded payload, no address, retry answered")
+        << QByteArray() << QList<QByteArray>{noAddress, good} << QList<bool>{true} << QString()
+        << "3.4.1" << false;
     QTest::newRow("truncated payload")
         << product.left(product.size() / 2) << QList<QByteArray>{good} << QList<bool>{} << kBroken
         << QString() << false;
@@ -150,11 +218,15 @@ void TestInstallFlow::install()
     QSignalSpy quit(&form, &TFrmCommInst::quitRequested);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QStringList temporary = tree(QDir::tempPath());
     click(form, "btnInstall");
     QCoreApplication::processEvents();
     // The failures that cannot go on end the program; the https refusal
-    // leaves the window open.
-    QCOMPARE(quit.count(), message == kFailed || message == kBroken ? 1 : 0);
+    // leaves the window open with a way back.
+    const bool ends = message == kFailed || message == kBroken;
+    QCOMPARE(quit.count(), ends ? 1 : 0);
+    if (ends)
+        QCOMPARE(quit.first().first().toInt(), 1);
 
     QCOMPARE(answerer.texts().filter(QStringLiteral("网络连接异常")).size(), yes.size());
     const bool installs = message.isEmpty();
@@ -169,10 +241,16 @@ void TestInstallFlow::install()
     QCOMPARE(uninstallEntryExists(), installs);
     QCOMPARE(QFileInfo::exists(m_home->desktopEntry()), installs);
     QVERIFY(!QFileInfo::exists(m_home->dataDir() + QStringLiteral("/escaped.txt")));
+    // The install is reported once it is done, with the version installed.
+    QCOMPARE(reports(*m_server),
+             installs
+                 ? QStringList{"/api/report/install?soft_id=tvxvideorecord_win&curr_ver=" + version}
+                 : QStringList());
+    // Nothing is left in the temporary folder.
+    QCOMPARE(tree(QDir::tempPath()), temporary);
     if (installs) {
         QCOMPARE(page(form), QStringLiteral("tbFinish"));
-        QCOMPARE(tree(dir), QStringList({"Mirelcap", "font.otf", "platforms", "platforms/plugin.so",
-                                         "unin.exe", "water.png"}));
+        QCOMPARE(tree(dir), kInstalled);
         QCOMPARE(uninstallValue(QStringLiteral("DisplayVersion")), version);
         QCOMPARE(form.findChild<QProgressBar *>(QStringLiteral("pbProgress"))->value(), 100);
     } else {
@@ -180,11 +258,11 @@ void TestInstallFlow::install()
     }
     if (message == kFailed)
         QTRY_COMPARE_WITH_TIMEOUT(m_home->opened(), QStringList{"http://www.tavrix.net/"}, 20000);
-    if (message.startsWith(QLatin1String("https")))
-        QCOMPARE(page(form), QStringLiteral("tbProcess"));
+    if (message.startsWith(kHttps))
+        QVERIFY(retryOffered(form));
     // The close button comes back on every way out.
     QVERIFY(form.findChild<QWidget *>(QStringLiteral("imgbtnClose"))->isEnabled());
-    QVERIFY(form.findChild<QWidget *>(QStringLiteral("imgbtnClose"))->isVisible());
+    QVERIFY(form.findChild<QWidget *>(QStringLiteral("imgbtnClose"))->isVisibleTo(&form));
 }
 
 void TestInstallFlow::downloadFillsTheBar()
@@ -241,14 +319,258 @@ void TestInstallFlow::lowSpaceStops()
     DialogAnswerer answerer;
     TFrmCommInst form;
     QSignalSpy quit(&form, &TFrmCommInst::quitRequested);
+    form.show();
     form.findChild<QLineEdit *>(QStringLiteral("edtPath"))->setText(small + QStringLiteral("/App"));
     click(form, "btnInstall");
-    QTRY_COMPARE(quit.count(), 1);
 
+    // The message asks for another partition: the window stays and leads
+    // back to the first page, where the folder can be changed.
     QCOMPARE(answerer.texts(),
              QStringList{"当前分区空间不足，剩余空间小于100M! 请重新选择另一分区安装"});
-    QVERIFY(tree(small + QStringLiteral("/App")).isEmpty());
+    QVERIFY(retryOffered(form));
+    QCOMPARE(quit.count(), 0);
+    QVERIFY(!QFileInfo::exists(small + QStringLiteral("/App")));
     QVERIFY(!uninstallEntryExists());
+    click(form, "btnRetry");
+    QCOMPARE(page(form), QStringLiteral("tbInstall"));
+}
+
+void TestInstallFlow::failuresNameTheirCause_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("parent folder cannot be written") << "immutable parent"
+                                                     << "没有写入权限";
+    QTest::newRow("a file in place of the parent") << "file parent"
+                                                   << "是一个文件，不是文件夹";
+    QTest::newRow("read-only disk") << "read-only disk"
+                                    << "该磁盘是只读的";
+    QTest::newRow("disk out of file entries") << "no inodes"
+                                              << "磁盘已满（无法再建文件）";
+    QTest::newRow("full temporary folder") << "full temp"
+                                           << "无法在临时文件夹";
+    QTest::newRow("full configuration folder") << "full config"
+                                               << "无法写入卸载信息";
+}
+
+// Every failure says why in the user's words, leaves nothing installed and
+// no report, and leads back to the first page instead of the success page.
+void TestInstallFlow::failuresNameTheirCause()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, message);
+    m_server->setDownloadInfo(info(m_server->baseUrl() + QStringLiteral("/pkg.zip"), "3"));
+    // Made while the temporary folder still takes files.
+    EmbeddedResources resources(quietSettings(), smallProduct());
+    QVERIFY(resources.isValid());
+    const QString place = m_home->path() + QStringLiteral("/place");
+    QString parent = place;
+    std::unique_ptr<SmallDisk> disk;
+    std::unique_ptr<UndeletableFile> locked;
+    if (setup == QLatin1String("immutable parent")) {
+        QDir().mkpath(place);
+        locked = std::make_unique<UndeletableFile>(place);
+        if (!locked->isLocked())
+            QSKIP("cannot make a folder immutable here");
+    } else if (setup == QLatin1String("file parent")) {
+        QVERIFY(writeFile(place, "a file"));
+    } else {
+        const QHash<QString, QString> options = {{"read-only disk", "size=200m,ro"},
+                                                 {"no inodes", "size=200m,nr_inodes=6"},
+                                                 {"full temp", "size=1m"},
+                                                 {"full config", "size=1m"}};
+        const QString mountPoint = setup == QLatin1String("full temp") ? QDir::tempPath()
+                                   : setup == QLatin1String("full config")
+                                       ? m_home->path() + QStringLiteral("/.config")
+                                       : place;
+        disk = std::make_unique<SmallDisk>(mountPoint, options.value(setup));
+        if (!disk->isMounted())
+            QSKIP("cannot mount a small tmpfs here");
+        // Another program's entry, which a failed write must not cost.
+        QVERIFY(RegistryStore(QStringLiteral("HKEY_LOCAL_MACHINE"))
+                    .setValue(QStringLiteral("Software\\Other"), QStringLiteral("Name"),
+                              QStringLiteral("kept")));
+        if (setup.startsWith(QLatin1String("full")))
+            disk->fill();
+    }
+    const QString dir = setup.startsWith(QLatin1String("full")) ? m_home->installDir()
+                                                                : parent + QStringLiteral("/App");
+
+    DialogAnswerer answerer;
+    TFrmCommInst form;
+    QSignalSpy quit(&form, &TFrmCommInst::quitRequested);
+    form.show();
+    form.findChild<QLineEdit *>(QStringLiteral("edtPath"))->setText(dir);
+    click(form, "btnInstall");
+
+    QCOMPARE(answerer.texts().size(), 1);
+    QVERIFY2(answerer.texts().first().contains(message), qPrintable(answerer.texts().first()));
+    QVERIFY(retryOffered(form));
+    QVERIFY(form.findChild<QLabel *>(QStringLiteral("lblWaitingInfo"))->text().contains(message));
+    QCOMPARE(quit.count(), 0);
+    QVERIFY2(tree(dir).isEmpty(), qPrintable(tree(dir).join(' ')));
+    if (!setup.startsWith(QLatin1String("full")))
+        QVERIFY(!QFileInfo::exists(dir));
+    QVERIFY(!uninstallEntryExists());
+    if (disk)
+        QCOMPARE(RegistryStore(QStringLiteral("HKEY_LOCAL_MACHINE"))
+                     .value(QStringLiteral("Software\\Other"), QStringLiteral("Name")),
+                 QStringLiteral("kept"));
+    QVERIFY(!QFileInfo::exists(m_home->desktopEntry()));
+    QVERIFY(!QFileInfo::exists(m_home->startMenuEntry(QStringLiteral("Tavrix录屏软件"))));
+    QCOMPARE(reports(*m_server), QStringList());
+}
+
+void TestInstallFlow::foreignFilesAreAskedAbout_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("go on") << true;
+    QTest::newRow("stop") << false;
+}
+
+// A folder that holds files of the user's own is named before anything is
+// written there; the install leaves those files alone.
+void TestInstallFlow::foreignFilesAreAskedAbout()
+{
+    QFETCH(bool, answer);
+    const QString dir = m_home->path() + QStringLiteral("/Documents/Tavrix录屏软件");
+    QVERIFY(writeFile(dir + QStringLiteral("/my notes.txt"), "mine"));
+    QVERIFY(writeFile(dir + QStringLiteral("/recordings/clip.mp4"), "video"));
+    m_server->setDownloadInfo(info(m_server->baseUrl() + QStringLiteral("/pkg.zip"), "3"));
+    EmbeddedResources resources(quietSettings(), smallProduct());
+    QVERIFY(resources.isValid());
+
+    DialogAnswerer answerer({answer});
+    TFrmCommInst form;
+    form.show();
+    form.findChild<QLineEdit *>(QStringLiteral("edtPath"))->setText(dir);
+    click(form, "btnInstall");
+
+    QCOMPARE(answerer.texts().size(), 1);
+    QVERIFY(answerer.texts().first().contains(QStringLiteral("my notes.txt")));
+    QVERIFY(answerer.texts().first().contains(QStringLiteral("recordings")));
+    QCOMPARE(page(form), answer ? QStringLiteral("tbFinish") : QStringLiteral("tbInstall"));
+    QCOMPARE(uninstallEntryExists(), answer);
+    QCOMPARE(fileBytes(dir + QStringLiteral("/my notes.txt")), QByteArray("mine"));
+    QCOMPARE(fileBytes(dir + QStringLiteral("/recordings/clip.mp4")), QByteArray("video"));
+    // The record lists what the install wrote, and none of the user's files.
+    const QString log = fileText(dir + QStringLiteral("/install.log"));
+    QCOMPARE(log.contains(QStringLiteral("file\tMirelcap\n")), answer);
+    QVERIFY(!log.contains(QStringLiteral("my notes")));
+    QVERIFY(!log.contains(QStringLiteral("recordings")));
+}
+
+void TestInstallFlow::temporaryFilesArePrivate_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("someone's file of the old name") << false;
+    QTest::newRow("a link of the old name") << true;
+}
+
+// What others leave in a shared temporary folder is neither read, written
+// nor in the way.
+void TestInstallFlow::temporaryFilesArePrivate()
+{
+    QFETCH(bool, link);
+    const QString planted = QDir::tempPath() + QStringLiteral("/tvxvideorecord_win.zip");
+    const QString victim = m_home->path() + QStringLiteral("/victim.txt");
+    QVERIFY(writeFile(victim, "keep me"));
+    if (link)
+        QVERIFY(QFile::link(victim, planted));
+    else
+        QVERIFY(writeFile(planted, "not a zip"));
+    UndeletableFile locked(planted);
+    m_server->setDownloadInfo(info(m_server->baseUrl() + QStringLiteral("/pkg.zip"), "3"));
+    EmbeddedResources resources(quietSettings(), smallProduct());
+    QVERIFY(resources.isValid());
+
+    DialogAnswerer answerer;
+    TFrmCommInst form;
+    form.show();
+    const QStringList temporary = tree(QDir::tempPath());
+    click(form, "btnInstall");
+
+    QCOMPARE(answerer.texts(), QStringList());
+    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+    QCOMPARE(tree(m_home->installDir()), kInstalled);
+    locked.release();
+    QCOMPARE(fileBytes(victim), QByteArray("keep me"));
+    QVERIFY(temporary.contains(QStringLiteral("tvxvideorecord_win.zip")));
+    QCOMPARE(tree(QDir::tempPath()), temporary);
+}
+
+void TestInstallFlow::unattendedNeverAsks_data()
+{
+    QTest::addColumn<bool>("embedded");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    const QByteArray good = info(QStringLiteral("{base}/pkg.zip"), QStringLiteral("3.4.1"));
+    const QByteArray https = info(QStringLiteral("https://example.invalid/p.zip"), "3");
+    const QByteArray noAddress = info(QString(), "3");
+    using F = ServiceServer::Fault;
+    const struct {
+        const char *name;
+        F fault;
+        QByteArray answer;
+        QString message;
+    } services[] = {
+        {"answers", F::None, good, QString()},
+        {"stalls", F::Stall, good, kFailed},
+        {"trickles", F::Trickle, good, kFailed},
+        {"fails", F::Fail, good, kFailed},
+        {"lies about the length", F::Lie, good, kFailed},
+        {"gives an https address", F::None, https, kHttps},
+        {"gives no address", F::None, noAddress, kFailed},
+        {"gives no JSON", F::None, "<html>busy</html>", kFailed},
+    };
+    for (const auto &service : services) {
+        // A build that carries the product installs whatever the service does.
+        QTest::addRow("embedded, service %s", service.name)
+            << true << int(service.fault) << service.answer << 0 << QString();
+        QTest::addRow("download, service %s", service.name)
+            << false << int(service.fault) << service.answer << (service.message.isEmpty() ? 0 : 1)
+            << service.message;
+    }
+}
+
+// "/autoinst" has nobody to ask: it never shows a box, ends by itself within
+// the time limits of its requests, and says why on one line of the error
+// output when it fails.
+void TestInstallFlow::unattendedNeverAsks()
+{
+    QFETCH(bool, embedded);
+    QFETCH(int, fault);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    m_server->setDownloadInfo(answer.replace("{base}", m_server->baseUrl().toUtf8()));
+    m_server->setFault(static_cast<ServiceServer::Fault>(fault));
+    EmbeddedResources resources(quietSettings(), embedded ? smallProduct() : QByteArray(),
+                                embedded ? QByteArray() : sha256Hex(m_served));
+    QVERIFY(resources.isValid());
+
+    DialogAnswerer answerer;
+    ErrorOutput errors;
+    TFrmCommInst form({QStringLiteral("Quorrel"), QStringLiteral("/autoinst")});
+    QVERIFY(!form.showMainForm());
+    QSignalSpy quit(&form, &TFrmCommInst::quitRequested);
+    // The slowest allowed: the information request's deadline and the
+    // download's trickle limit.
+    QTRY_VERIFY_WITH_TIMEOUT(!quit.isEmpty(), 60000);
+
+    QCOMPARE(answerer.texts(), QStringList());
+    QCOMPARE(quit.first().first().toInt(), exitCode);
+    const QStringList said = errors.lines().filter(
+        QRegularExpression(QStringLiteral("^") + QCoreApplication::applicationName() + ": "));
+    QCOMPARE(said.size(), exitCode == 0 ? 0 : 1);
+    if (exitCode != 0)
+        QVERIFY2(said.first().contains(message.trimmed()), qPrintable(said.first()));
+    QCOMPARE(QFileInfo::exists(m_home->installDir() + QStringLiteral("/Mirelcap")), exitCode == 0);
+    QCOMPARE(uninstallEntryExists(), exitCode == 0);
+    // Nor does it open pages nobody would read.
+    QVERIFY(m_home->opened().isEmpty());
 }
 
 void TestInstallFlow::startNow()
@@ -269,10 +591,14 @@ void TestInstallFlow::startNow()
     click(form, "btnInstallExit");
 
     // The installed program runs on its own, and the page names the version
-    // and the installer's distribution tag (its name after the first "_").
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_home->path() + QStringLiteral("/started")), 20000);
+    // installed and the installer's distribution tag (its name after the
+    // first "_").
+    // It starts in its own folder, where it finds its font and picture.
+    const QString started = m_home->path() + QStringLiteral("/started");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(started).size() > 0, 20000);
+    QCOMPARE(fileText(started).trimmed(), m_home->installDir());
     QTRY_COMPARE_WITH_TIMEOUT(
-        m_home->opened(), QStringList{"http://example.invalid/help?v=3.4.1&f=installflow"}, 20000);
+        m_home->opened(), QStringList{"http://example.invalid/help?v=3.3.0&f=installflow"}, 20000);
     QVERIFY(!form.isVisible());
     QTRY_COMPARE(quit.count(), 1);
 }

@@ -19,6 +19,7 @@ private:
     QString program(const QString &name)
     {
         const QString path = m_dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
         if (!QFile::exists(path))
             QFile::copy(QStringLiteral("/bin/sleep"), path);
         return path;
@@ -50,28 +51,46 @@ private slots:
         m_processes.clear();
     }
 
-    void killsEveryMatchAndNothingElse()
+    void endsOnlyTheProgramsOfTheFolder()
     {
-        // Names no other program on this machine has: the routine ends every
-        // process of the user with the name.
-        const QString name = QStringLiteral("KillProbe%1").arg(QCoreApplication::applicationPid());
+        // Names no other program on this machine has.
+        const QString name = QStringLiteral("EndProbe%1").arg(QCoreApplication::applicationPid());
         QProcess *first = start(name);
         QProcess *second = start(name);
         QProcess *padded = start(name.toUpper() + QStringLiteral(" "));
-        QProcess *other = start(name + QStringLiteral("2"));
-        QVERIFY(first && second && padded && other);
+        QProcess *otherName = start(name + QStringLiteral("2"));
+        QProcess *otherFolder = start(QStringLiteral("elsewhere/") + name);
+        QVERIFY(first && second && padded && otherName && otherFolder);
         QTRY_VERIFY(OpenProcessByName(name.toLower()) != 0);
 
-        QVERIFY(KillProcessByName(name.toLower()));
-        for (QProcess *killed : {first, second, padded}) {
-            QVERIFY(killed->waitForFinished(30000));
-            QCOMPARE(killed->exitStatus(), QProcess::CrashExit);
+        QVERIFY(EndProgramsIn(m_dir.path(), name.toLower()));
+        // Ended as a closed program ends, not killed (possibly noticed while
+        // the routine waited).
+        for (QProcess *ended : {first, second, padded}) {
+            QVERIFY(ended->state() == QProcess::NotRunning || ended->waitForFinished(30000));
+            QCOMPARE(ended->exitStatus(), QProcess::CrashExit);
+            QCOMPARE(ended->exitCode(), int(SIGTERM));
         }
-        QCOMPARE(other->state(), QProcess::Running);
-        QCOMPARE(OpenProcessByName(name), 0);
-        QCOMPARE(OpenProcessByName(name + QStringLiteral("2")), other->processId());
-        // Nothing to kill is no failure.
-        QVERIFY(KillProcessByName(name));
+        QCOMPARE(otherName->state(), QProcess::Running);
+        QCOMPARE(otherFolder->state(), QProcess::Running);
+        // Nothing to end is no failure.
+        QVERIFY(EndProgramsIn(m_dir.path(), name));
+    }
+
+    void aProgramThatStaysIsEndedAfterTheGrace()
+    {
+        const QString name = QStringLiteral("StayProbe%1").arg(QCoreApplication::applicationPid());
+        const QString shell = m_dir.filePath(name);
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sh"), shell));
+        auto *process = new QProcess(this);
+        m_processes.append(process);
+        process->start(shell, {QStringLiteral("-c"), QStringLiteral("trap '' TERM; echo ready; "
+                                                                    "while :; do sleep 1; done")});
+        QVERIFY(process->waitForReadyRead(30000));
+
+        QVERIFY(EndProgramsIn(m_dir.path(), name, 500));
+        QVERIFY(process->state() == QProcess::NotRunning || process->waitForFinished(30000));
+        QCOMPARE(process->exitCode(), int(SIGKILL));
     }
 
     void runAndWaitGivesTheExitCode()

@@ -1,20 +1,44 @@
 // The built installer with the real recorder as its payload, run as a child
 // process in a fresh home, talking to a real HTTP server on 127.0.0.1; its
 // uninstaller is driven through its buttons on the X server.
+#include "forms/tfrmcomminst.h"
 #include "installertest.h"
 #include "serviceserver.h"
 #include "support/processes.h"
 #include "support/testenvironment.h"
 #include "testfiles.h"
 
+#include <QAbstractButton>
 #include <QCryptographicHash>
+#include <QLineEdit>
+#include <QPixmap>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
+
+#include <csignal>
 
 namespace
 {
 
 const QString kSoftId = QStringLiteral("tvxvideorecord_win");
+const QString kUninName = QStringLiteral("卸载Tavrix录屏软件");
+// What an install of the built product leaves in the install folder.
+const QStringList kInstalled = {"Mirelcap", "font.otf", "install.log",
+                                "logo.png", "unin.exe", "water.png"};
+
+// desktop-file-validate finds nothing to complain about.
+bool validDesktopEntry(const QString &path)
+{
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start(QStringLiteral("desktop-file-validate"), {path});
+    if (!validate.waitForFinished(20000) || validate.exitCode() != 0) {
+        qWarning("%s", validate.readAll().constData());
+        return false;
+    }
+    return validate.readAll().trimmed().isEmpty();
+}
 
 QByteArray digest(const QString &path)
 {
@@ -130,7 +154,14 @@ private slots:
     void autoInstall_data();
     void autoInstall();
     void serviceUnreachable();
+    void uninstallThroughButtons_data();
     void uninstallThroughButtons();
+    void secondCopyLeavesTheFirst();
+    void onlyTheRecorderOfTheFolderEnds();
+    void uninstallerTakesNoArguments_data();
+    void uninstallerTakesNoArguments();
+    void unattendedEndsByItself_data();
+    void unattendedEndsByItself();
     void uninstallerElsewhereRemovesNothing();
 
 private:
@@ -180,34 +211,47 @@ void TestQuorrel::autoInstall()
     QVERIFY(install(program));
 
     const QString dir = m_home->installDir();
-    QCOMPARE(tree(dir), QStringList({"Mirelcap", "font.otf", "unin.exe", "water.png"}));
+    QCOMPARE(tree(dir), kInstalled);
     for (const QString &file : QStringList{"Mirelcap", "font.otf", "water.png"})
         QVERIFY2(digest(dir + '/' + file) == digest(recorderDir() + '/' + file), qPrintable(file));
     QVERIFY(QFileInfo(dir + QStringLiteral("/Mirelcap")).isExecutable());
     QCOMPARE(digest(dir + QStringLiteral("/unin.exe")), digest(program));
 
     const QString main = dir + QStringLiteral("/Mirelcap");
+    const QString icon = dir + QStringLiteral("/logo.png");
+    QVERIFY(!QPixmap(icon).isNull());
     for (const QString &entry :
          {m_home->desktopEntry(), m_home->startMenuEntry(QStringLiteral("Tavrix录屏软件"))}) {
         const QHash<QString, QString> values = desktopEntry(entry);
         QCOMPARE(values.value(QStringLiteral("Exec")), '"' + main + '"');
         QCOMPARE(values.value(QStringLiteral("Path")), dir);
         QCOMPARE(values.value(QStringLiteral("Type")), QStringLiteral("Application"));
+        QCOMPARE(values.value(QStringLiteral("Icon")), icon);
+        QCOMPARE(values.value(QStringLiteral("Categories")),
+                 QStringLiteral("AudioVideo;Video;Recorder;"));
     }
-    QCOMPARE(desktopEntry(m_home->startMenuEntry(QStringLiteral("卸载软件")))
-                 .value(QStringLiteral("Exec")),
+    // The uninstaller's entry says which program it removes.
+    const QHash<QString, QString> uninstallItem = desktopEntry(m_home->startMenuEntry(kUninName));
+    QCOMPARE(uninstallItem.value(QStringLiteral("Exec")),
              '"' + dir + QStringLiteral("/unin.exe\""));
+    QCOMPARE(uninstallItem.value(QStringLiteral("Name")), kUninName);
+    QCOMPARE(uninstallItem.value(QStringLiteral("Icon")), icon);
+    for (const QString &entry :
+         {m_home->desktopEntry(), m_home->startMenuEntry(QStringLiteral("Tavrix录屏软件")),
+          m_home->startMenuEntry(kUninName)})
+        QVERIFY2(validDesktopEntry(entry), qPrintable(entry));
 
     QCOMPARE(uninstallValue(QStringLiteral("DisplayName")), QStringLiteral("Tavrix录屏软件"));
     QCOMPARE(uninstallValue(QStringLiteral("DisplayIcon")), '"' + main + '"');
     QCOMPARE(uninstallValue(QStringLiteral("UninstallString")), dir + QStringLiteral("/unin.exe"));
-    QCOMPARE(uninstallValue(QStringLiteral("DisplayVersion")), QStringLiteral("3.4.1"));
+    // The version this build carries, not the one the service names.
+    QCOMPARE(uninstallValue(QStringLiteral("DisplayVersion")), QStringLiteral("3.3.0"));
     QCOMPARE(uninstallValue(QStringLiteral("Publisher")), QStringLiteral("Velmora software"));
     QCOMPARE(uninstallValue(QStringLiteral("ExePath")), '"' + main + '"');
 
     QCOMPARE(m_server->requests(),
              QStringList({"/api/config/soft_down?soft_id=" + kSoftId,
-                          "/api/report/install?soft_id=" + kSoftId + "&curr_ver=3.4.1"}));
+                          "/api/report/install?soft_id=" + kSoftId + "&curr_ver=3.3.0"}));
     QVERIFY(processesIn(dir).isEmpty());
     QVERIFY(m_home->opened().isEmpty());
 
@@ -227,44 +271,259 @@ void TestQuorrel::serviceUnreachable()
     QVERIFY(QFileInfo(m_home->installDir() + QStringLiteral("/Mirelcap")).isExecutable());
     QVERIFY(uninstallEntryExists());
     QCOMPARE(uninstallValue(QStringLiteral("DisplayName")), QStringLiteral("Tavrix录屏软件"));
-    QCOMPARE(uninstallValue(QStringLiteral("DisplayVersion")), QString());
+    QCOMPARE(uninstallValue(QStringLiteral("DisplayVersion")), QStringLiteral("3.3.0"));
+}
+
+void TestQuorrel::uninstallThroughButtons_data()
+{
+    QTest::addColumn<QStringList>("userFiles");
+    QTest::addColumn<bool>("logged");
+    const QStringList userFiles = {".keep", "my notes.txt", "recordings", "recordings/clip.mp4"};
+    QTest::newRow("nothing of the user's") << QStringList() << true;
+    // Saved into the install folder after the install: the user's, not the
+    // product's.
+    QTest::newRow("the user's files") << userFiles << true;
+    // An install from before installs kept their record.
+    QTest::newRow("the user's files, no install record") << userFiles << false;
 }
 
 void TestQuorrel::uninstallThroughButtons()
 {
+    QFETCH(QStringList, userFiles);
+    QFETCH(bool, logged);
+    const bool sound = !qgetenv("PULSE_SERVER").isEmpty();
+    const bool hadSource = sound && hasCaptureSource();
     QVERIFY(install());
     const QString dir = m_home->installDir();
-    // The per-user folder of the settings is this same folder here.
-    for (const QString &file :
-         {QStringLiteral("/.keep"), QStringLiteral("/user.ini"), QStringLiteral("/sub/more.txt")}) {
-        QDir().mkpath(QFileInfo(dir + file).path());
-        QFile out(dir + file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
+    if (!logged)
+        QVERIFY(QFile::remove(dir + QStringLiteral("/install.log")));
+    for (const QString &file : userFiles) {
+        if (!file.contains('.'))
+            continue;
+        QVERIFY(writeFile(dir + '/' + file, "the user's"));
     }
+    // The per-user settings folder, which the uninstaller empties.
+    const QString config = m_home->path() + QStringLiteral("/.config/Tavrix录屏软件");
+    QVERIFY(writeFile(config + QStringLiteral("/user.ini"), "[a]\n"));
+    if (sound)
+        QTRY_VERIFY_WITH_TIMEOUT(hasCaptureSource(), 20000);
 
     QProcess uninstaller;
     uninstaller.setWorkingDirectory(dir);
     uninstaller.start(dir + QStringLiteral("/unin.exe"), QStringList());
     QVERIFY(uninstaller.waitForStarted(20000));
-    const QString report = "/api/report/uninstall?soft_id=" + kSoftId + "&curr_ver=3.4.1";
+    const QString report = "/api/report/uninstall?soft_id=" + kSoftId + "&curr_ver=3.3.0";
     // "卸载软件" sits in the middle of the page below the banner.
     QVERIFY(clickUntil(uninstaller, 300, 325,
                        [this, &report] { return m_server->requests().contains(report); }));
     QTRY_VERIFY_WITH_TIMEOUT(!uninstallEntryExists(), 20000);
     // Here a running program's file can be deleted, so the uninstaller may be
     // gone with the rest already.
-    QTRY_COMPARE_WITH_TIMEOUT(tree(dir).filter(QRegularExpression("^(?!unin\\.exe$)")),
-                              QStringList{".keep"}, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(tree(dir).filter(QRegularExpression("^(?!unin\\.exe$)")), userFiles,
+                              20000);
     QVERIFY(!QFileInfo::exists(m_home->desktopEntry()));
     QVERIFY(!QFileInfo::exists(m_home->startMenuEntry(QStringLiteral("Tavrix录屏软件"))));
-    // Left as designed: the uninstaller's own menu entry.
-    QVERIFY(QFileInfo::exists(m_home->startMenuEntry(QStringLiteral("卸载软件"))));
+    QVERIFY(!QFileInfo::exists(m_home->startMenuEntry(kUninName)));
+    // The last steps of the removal may still run.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !QFileInfo::exists(QFileInfo(m_home->startMenuEntry(kUninName)).path()), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(tree(config), QStringList(), 20000);
+    // The sound source the install loaded goes with it.
+    if (sound && !hadSource && logged)
+        QTRY_VERIFY_WITH_TIMEOUT(!hasCaptureSource(), 20000);
+    if (sound && !hadSource && !logged)
+        unloadCaptureSource();
 
-    // "退出" on the finish page ends the program, which then deletes itself.
+    // "退出" on the finish page ends the program, which then deletes itself
+    // and the install folder once that is empty.
     QVERIFY(clickUntil(uninstaller, 300, 355,
                        [&uninstaller] { return uninstaller.state() == QProcess::NotRunning; }));
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(dir + QStringLiteral("/unin.exe")), 30000);
-    QCOMPARE(tree(dir), QStringList{".keep"});
+    if (userFiles.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(dir), 20000);
+    } else {
+        QTest::qWait(1500);
+        QCOMPARE(tree(dir), userFiles);
+        QCOMPARE(fileBytes(dir + QStringLiteral("/recordings/clip.mp4")), QByteArray("the user's"));
+    }
+}
+
+// Two copies side by side: removing the second leaves the first whole.
+void TestQuorrel::secondCopyLeavesTheFirst()
+{
+    QVERIFY(install());
+    const QString first = m_home->installDir();
+    const QStringList firstFiles = tree(first);
+    const QString other = m_home->path() + QStringLiteral("/Other place");
+    QDir().mkpath(other);
+    const QString second = other + QStringLiteral("/Tavrix录屏软件");
+    {
+        // The window install of the same product, run in this process.
+        QFile payload(QFileInfo(QStringLiteral(QUORREL_BINARY)).path() +
+                      QStringLiteral("/payload.zip"));
+        QVERIFY(payload.open(QIODevice::ReadOnly));
+        EmbeddedResources resources(shippedSettings({{QStringLiteral("RegDllName"), QString()}}),
+                                    payload.readAll());
+        QVERIFY(resources.isValid());
+        DialogAnswerer answerer;
+        TFrmCommInst form({QStringLiteral("Quorrel")});
+        form.findChild<QLineEdit *>(QStringLiteral("edtPath"))->setText(second);
+        form.findChild<QAbstractButton *>(QStringLiteral("btnInstall"))->click();
+        QCOMPARE(answerer.texts(), QStringList());
+    }
+    QVERIFY(QFile::remove(second + QStringLiteral("/unin.exe")));
+    QVERIFY(QFile::copy(QStringLiteral(QUORREL_BINARY), second + QStringLiteral("/unin.exe")));
+    QCOMPARE(tree(second), kInstalled);
+    const QString config = m_home->path() + QStringLiteral("/.config/Tavrix录屏软件");
+    QVERIFY(writeFile(config + QStringLiteral("/user.ini"), "[a]\n"));
+
+    QProcess uninstaller;
+    uninstaller.start(second + QStringLiteral("/unin.exe"), QStringList());
+    QVERIFY(uninstaller.waitForStarted(20000));
+    QVERIFY(clickUntil(uninstaller, 300, 325, [] { return !uninstallEntryExists(); }));
+    QVERIFY(clickUntil(uninstaller, 300, 355,
+                       [&uninstaller] { return uninstaller.state() == QProcess::NotRunning; }));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(second), 30000);
+
+    QCOMPARE(tree(first), firstFiles);
+    QVERIFY(QFileInfo(other).isDir());
+    QCOMPARE(tree(config), QStringList());
+}
+
+// Only the recorder that runs from the folder being installed into ends,
+// and only once the install starts, as a closed program ends.
+void TestQuorrel::onlyTheRecorderOfTheFolderEnds()
+{
+    QVERIFY(install());
+    const QString dir = m_home->installDir();
+    const QString elsewhere = m_home->path() + QStringLiteral("/elsewhere");
+    QDir().mkpath(elsewhere);
+    // A program that runs until it is ended, under the recorder's name.
+    const QString sleeper = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    QVERIFY(QFile::remove(dir + QStringLiteral("/Mirelcap")));
+    for (const QString &folder : {dir, elsewhere})
+        QVERIFY(QFile::copy(sleeper, folder + QStringLiteral("/Mirelcap")));
+    QProcess inFolder;
+    QProcess other;
+    inFolder.start(dir + QStringLiteral("/Mirelcap"), {QStringLiteral("600")});
+    other.start(elsewhere + QStringLiteral("/Mirelcap"), {QStringLiteral("600")});
+    QVERIFY(inFolder.waitForStarted(20000) && other.waitForStarted(20000));
+
+    QProcess window;
+    window.start(QStringLiteral(QUORREL_BINARY), QStringList());
+    QVERIFY(window.waitForStarted(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(!windowsOf(window).isEmpty(), 20000);
+    QTest::qWait(500);
+    QCOMPARE(inFolder.state(), QProcess::Running);
+    QCOMPARE(other.state(), QProcess::Running);
+    window.kill();
+    window.waitForFinished(20000);
+
+    QVERIFY(install());
+    QTRY_COMPARE_WITH_TIMEOUT(inFolder.state(), QProcess::NotRunning, 20000);
+    QCOMPARE(inFolder.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(inFolder.exitCode(), int(SIGTERM));
+    QCOMPARE(other.state(), QProcess::Running);
+
+    // The same when it is removed.
+    QVERIFY(QFile::remove(dir + QStringLiteral("/Mirelcap")));
+    QVERIFY(QFile::copy(sleeper, dir + QStringLiteral("/Mirelcap")));
+    inFolder.start(dir + QStringLiteral("/Mirelcap"), {QStringLiteral("600")});
+    QVERIFY(inFolder.waitForStarted(20000));
+    QProcess uninstaller;
+    uninstaller.start(dir + QStringLiteral("/unin.exe"), QStringList());
+    QVERIFY(uninstaller.waitForStarted(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(!windowsOf(uninstaller).isEmpty(), 20000);
+    QTest::qWait(500);
+    QCOMPARE(inFolder.state(), QProcess::Running);
+    QVERIFY(clickUntil(uninstaller, 300, 325, [] { return !uninstallEntryExists(); }));
+    QTRY_COMPARE_WITH_TIMEOUT(inFolder.state(), QProcess::NotRunning, 20000);
+    QCOMPARE(inFolder.exitCode(), int(SIGTERM));
+    QCOMPARE(other.state(), QProcess::Running);
+    uninstaller.kill();
+    uninstaller.waitForFinished(20000);
+    other.kill();
+    other.waitForFinished(20000);
+}
+
+void TestQuorrel::uninstallerTakesNoArguments_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("in a folder of its own") << false;
+    QTest::newRow("in the install folder") << true;
+}
+
+// The uninstaller never installs: an argument it does not take ends it with
+// a message and a failed status, and nothing changes.
+void TestQuorrel::uninstallerTakesNoArguments()
+{
+    QFETCH(bool, installed);
+    QString folder = m_home->path() + QStringLiteral("/work");
+    if (installed) {
+        QVERIFY(install());
+        folder = m_home->installDir();
+    } else {
+        QDir().mkpath(folder);
+        QVERIFY(QFile::copy(QStringLiteral(QUORREL_BINARY), folder + QStringLiteral("/unin.exe")));
+    }
+    const QStringList before = tree(folder);
+    const QString entry = uninstallValue(QStringLiteral("UninstallString"));
+    const int requests = m_server->requests().size();
+
+    QProcess uninstaller;
+    uninstaller.setWorkingDirectory(folder);
+    uninstaller.start(folder + QStringLiteral("/unin.exe"), {QStringLiteral("/autoinst")});
+    QVERIFY(uninstaller.waitForStarted(20000));
+    QVERIFY(endsByItself(uninstaller, 30000));
+    QCOMPARE(uninstaller.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(uninstaller.exitCode(), 2);
+    QVERIFY(QString::fromLocal8Bit(uninstaller.readAllStandardError())
+                .contains(QStringLiteral("unin.exe 不接受参数“/autoinst”")));
+    QCOMPARE(tree(folder), before);
+    QCOMPARE(uninstallValue(QStringLiteral("UninstallString")), entry);
+    QCOMPARE(m_server->requests().size(), requests);
+}
+
+void TestQuorrel::unattendedEndsByItself_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("blocked");
+    QTest::addColumn<int>("exitCode");
+    using F = ServiceServer::Fault;
+    // This build carries the product: the service's answer is not needed.
+    QTest::newRow("service stalls") << int(F::Stall) << false << 0;
+    QTest::newRow("service trickles") << int(F::Trickle) << false << 0;
+    QTest::newRow("service fails") << int(F::Fail) << false << 0;
+    QTest::newRow("service lies") << int(F::Lie) << false << 0;
+    QTest::newRow("install folder blocked") << int(F::None) << true << 1;
+}
+
+// "/autoinst" ends by itself within the time limits of its requests, with
+// the right status and, after a failure, one line saying why.
+void TestQuorrel::unattendedEndsByItself()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, blocked);
+    QFETCH(int, exitCode);
+    m_server->setFault(static_cast<ServiceServer::Fault>(fault));
+    if (blocked)
+        QVERIFY(writeFile(m_home->installDir(), "a file where the folder goes"));
+
+    QProcess installer;
+    installer.start(QStringLiteral(QUORREL_BINARY), {QStringLiteral("/autoinst")});
+    QVERIFY(installer.waitForStarted(20000));
+    // The information request's and the report's deadlines, with room.
+    QVERIFY(endsByItself(installer, 60000));
+    QCOMPARE(installer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(installer.exitCode(), exitCode);
+    const QStringList said = QString::fromLocal8Bit(installer.readAllStandardError())
+                                 .split('\n', Qt::SkipEmptyParts)
+                                 .filter(QRegularExpression(QStringLiteral("^Quorrel: ")));
+    QCOMPARE(said.size(), exitCode == 0 ? 0 : 1);
+    if (blocked)
+        QVERIFY2(said.first().contains(QStringLiteral("无法写入安装目录")),
+                 qPrintable(said.first()));
+    QCOMPARE(uninstallEntryExists(), exitCode == 0);
 }
 
 void TestQuorrel::uninstallerElsewhereRemovesNothing()

@@ -200,10 +200,15 @@ private slots:
         if (!locked.isLocked())
             QSKIP("cannot lock the store here");
         MessageBoxCloser closer;
-        WriteUninstallEntry("id", "Other", "/b/M", "P", "2.0", "/b");
-        // Every write is tried and every failure shown; the store is intact.
-        QTRY_COMPARE(closer.texts.size(), 6);
-        QCOMPARE(closer.texts.first(), QStringLiteral("29"));
+        RegKey key;
+        QCOMPARE(RegOpenKeyView(HKEY_LOCAL_MACHINE, kUninstall + "id", KEY_SET_VALUE, key),
+                 ERROR_SUCCESS);
+        QCOMPARE(RegWriteSz(key, "DisplayVersion", "2.0"), ERROR_WRITE_FAULT);
+        QTRY_COMPARE(closer.texts, QStringList{"29"});
+        // A failed uninstall entry is told by its caller, once, in words.
+        QVERIFY(!WriteUninstallEntry("id", "Other", "/b/M", "P", "2.0", "/b"));
+        QTest::qWait(200);
+        QCOMPARE(closer.texts.size(), 1);
         locked.release();
         QCOMPARE(fileText(path), before);
         QCOMPARE(ReadInstalledVersion("id"), QStringLiteral("1.0"));

@@ -70,12 +70,42 @@ private slots:
         QCOMPARE(api.GetSoftDownloadInfo(url, ver, frameworkUrl), result);
         QCOMPARE((QStringList{url, ver, frameworkUrl}), values);
 
-        // The report carries the version the service gave, or nothing.
-        api.ReportInstall();
         QCOMPARE(m_server->targets,
-                 (QList<QByteArray>{"/api/config/soft_down?soft_id=tvxvideorecord_win",
-                                    "/api/report/install?soft_id=tvxvideorecord_win&curr_ver=" +
-                                        (result ? QByteArray("3.4.1") : QByteArray())}));
+                 QList<QByteArray>{"/api/config/soft_down?soft_id=tvxvideorecord_win"});
+    }
+
+    void queryValuesAreEncoded_data()
+    {
+        QTest::addColumn<QString>("softId");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QByteArray>("query");
+        QTest::newRow("plain") << "tvxvideorecord_win"
+                               << "3.3.0"
+                               << QByteArray("soft_id=tvxvideorecord_win&curr_ver=3.3.0");
+        QTest::newRow("empty version") << "id"
+                                       << "" << QByteArray("soft_id=id&curr_ver=");
+        // A service's text cannot add a parameter of its own.
+        QTest::newRow("parameter in the version")
+            << "id"
+            << "9.9&soft_id=evil" << QByteArray("soft_id=id&curr_ver=9.9%26soft_id%3Devil");
+        QTest::newRow("blank, percent, plus, hash")
+            << "a b"
+            << "1%+#2" << QByteArray("soft_id=a%20b&curr_ver=1%25%2B%232");
+        QTest::newRow("not ASCII") << "录屏"
+                                   << "v3" << QByteArray("soft_id=%E5%BD%95%E5%B1%8F&curr_ver=v3");
+    }
+    void queryValuesAreEncoded()
+    {
+        QFETCH(QString, softId);
+        QFETCH(QString, version);
+        QFETCH(QByteArray, query);
+        m_server->setReply("/api/report/install", ok("{}"));
+        m_server->setReply("/api/report/uninstall", ok("{}"));
+        TAPI api(softId);
+        api.ReportInstall(version);
+        api.ReportUninstall(version);
+        QCOMPARE(m_server->targets, (QList<QByteArray>{"/api/report/install?" + query,
+                                                       "/api/report/uninstall?" + query}));
     }
 
     void requestHeaders()
@@ -94,15 +124,14 @@ private slots:
                  head);
     }
 
-    void softIdIsSentAsItIs()
+    void softIdIsEncoded()
     {
         m_server->setReply(kSoftDown, ok(R"({"data":{}})"));
         TAPI api(QStringLiteral("tvx&x=1 a"));
         QString url, ver, frameworkUrl;
         QVERIFY(api.GetSoftDownloadInfo(url, ver, frameworkUrl));
-        // "&" stays a separator of the query; a blank cannot stand in a
-        // request line and goes as %20.
-        QCOMPARE(m_server->targets, QList<QByteArray>{"/api/config/soft_down?soft_id=tvx&x=1%20a"});
+        QCOMPARE(m_server->targets,
+                 QList<QByteArray>{"/api/config/soft_down?soft_id=tvx%26x%3D1%20a"});
     }
 
     void bodyIsCutAtTheLimitAndAtAZero()
@@ -149,6 +178,24 @@ private slots:
         HttpGetEx(refused, 5000, code, text);
         QCOMPARE(text, QString());
         QCOMPARE(code, 0);
+    }
+
+    void aTricklingServiceMeetsTheDeadline()
+    {
+        // One byte every 2 s never leaves the read time-out silent for long
+        // enough; the overall deadline ends the request.
+        m_server->setReply(kSoftDown,
+                           {200, QByteArray(1000, ' ') + R"({"data":{}})", {}, false, 2000});
+        TAPI api(QStringLiteral("id"));
+        QString url = QStringLiteral("kept");
+        QString ver;
+        QString frameworkUrl;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!api.GetSoftDownloadInfo(url, ver, frameworkUrl));
+        QVERIFY2(clock.elapsed() < 3 * kDeadlineFactor * TAPI::kTimeoutMs,
+                 qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(url, QStringLiteral("kept"));
     }
 
     void aStallingServiceMeansNoInformation()

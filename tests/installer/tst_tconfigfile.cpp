@@ -20,6 +20,11 @@ QString dataFolder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
+QString configFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
 } // namespace
 
 class TestTConfigFile : public QObject
@@ -45,7 +50,9 @@ private slots:
         QVERIFY(!config.DotNetCheck);
         QVERIFY(config.AssociatedExts.isEmpty());
         QVERIFY(config.FromSource.isEmpty());
-        QCOMPARE(config.ConfigPathForUinstall, dataFolder() + QStringLiteral("/Tavrix录屏软件"));
+        // The roaming folder is the configuration folder: the folder the
+        // uninstaller empties is never the default install folder.
+        QCOMPARE(config.ConfigPathForUinstall, configFolder() + QStringLiteral("/Tavrix录屏软件"));
         // The install flow joins these without separators of its own.
         QCOMPARE(QStringLiteral("/opt/A") + config.MainProgPath + config.MainProg,
                  QStringLiteral("/opt/A/Mirelcap"));
@@ -56,10 +63,11 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
         const QString data = dataFolder();
-        QTest::newRow("lower case") << "%appdata%\\Prod" << data + "/Prod";
-        QTest::newRow("upper case") << "%APPDATA%\\Prod" << data + "/Prod";
+        const QString config = configFolder();
+        QTest::newRow("lower case") << "%appdata%\\Prod" << config + "/Prod";
+        QTest::newRow("upper case") << "%APPDATA%\\Prod" << config + "/Prod";
         QTest::newRow("mixed case local") << "%LocalAppData%\\Prod\\cfg" << data + "/Prod/cfg";
-        QTest::newRow("both") << "%appdata%|%localappdata%" << data + "|" + data;
+        QTest::newRow("both") << "%appdata%|%localappdata%" << config + "|" + data;
         QTest::newRow("no place-holder") << "/var/tmp/x"
                                          << "/var/tmp/x";
         QTest::newRow("empty stays empty") << ""
@@ -80,8 +88,8 @@ private slots:
         QFile file(blocked);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        const QByteArray saved = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(blocked + QStringLiteral("/share")));
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocked + QStringLiteral("/config")));
         QString message;
         try {
             TConfigFile config(
@@ -91,7 +99,7 @@ private slots:
         }
         // Without the place-holder no folder is asked for.
         const TConfigFile plain(json({{"XPSupported", true}, {"ConfigPathForUinstall", ""}}));
-        qputenv("XDG_DATA_HOME", saved);
+        qputenv("XDG_CONFIG_HOME", saved);
         QCOMPARE(message, QStringLiteral("Error get getSysAppDataDir"));
     }
 
