@@ -232,9 +232,10 @@ private slots:
                            .arg(info.videoSpan_s)
                            .arg(recorded_s)
                            .arg(firstReport_s)));
-        // The sound lasts exactly as long as the picture.
+        // The sound lasts as long as the picture: to the sample in MP4; FLV
+        // keeps whole milliseconds and no encoder delay, so reads coarser.
         if (sound)
-            QVERIFY2(qAbs(info.soundSpan_s - info.videoSpan_s) <= 0.05,
+            QVERIFY2(qAbs(info.soundSpan_s - info.videoSpan_s) <= (format == 1 ? 0.2 : 0.05),
                      qPrintable(QStringLiteral("sound %1 s, picture %2 s")
                                     .arg(info.soundSpan_s)
                                     .arg(info.videoSpan_s)));

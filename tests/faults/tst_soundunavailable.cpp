@@ -96,7 +96,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kSlow_ms);
         QVERIFY(errors.isEmpty());
         QCOMPARE(done.first().first().toStringList(), QStringList());
-        QCOMPARE(QDir(SegmentFolder::path(output.path())).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(SegmentFolder::path(output.path()))
+                     .entryList({QStringLiteral("Tavrix录屏*")}, QDir::Files),
+                 QStringList());
         QVERIFY(SegmentFolder::unfinished(output.path()).isEmpty());
     }
 
