@@ -18,7 +18,7 @@ constexpr int kTarget_ms = 40;
 
 BeepStream::BeepStream(const QString &sink)
 {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 1};
     pa_buffer_attr buffer;
     buffer.maxlength = uint32_t(-1);
     buffer.tlength = uint32_t(kRate * 2 * kTarget_ms / 1000);
@@ -28,7 +28,7 @@ BeepStream::BeepStream(const QString &sink)
     int code = 0;
     const QByteArray device = sink.toUtf8();
     m_stream = pa_simple_new(nullptr, "avmarker", PA_STREAM_PLAYBACK,
-                             sink.isEmpty() ? nullptr : device.constData(), "beeps", &spec, nullptr,
+                             sink.isEmpty() ? nullptr : device.constData(), "beeps", &format, nullptr,
                              &buffer, &code);
     if (!m_stream) {
         m_error = QString::fromUtf8(pa_strerror(code));

@@ -1,7 +1,11 @@
 #include "recordingbar.h"
 
+#include "engine/qglobal.h"
 #include "engine/qvideoconfig.h"
+#include "engine/settings.h"
+#include "platform/soundserver.h"
 #include "support/processes.h"
+#include "windows/audiofilter.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -26,6 +30,17 @@ std::unique_ptr<ScreenFloating> make(const QString &outputFolder, int audioType,
     config.waterMark() = QWaterMark(false);
     bar->setConfig(config);
     return bar;
+}
+
+bool settleReturningUser(const QString &outputFolder)
+{
+    QGlobal::init();
+    Settings::open(QGlobal::configPath());
+    Settings::setValue(SettingsKey::kStart, SettingsKey::kFirst, false);
+    Settings::setValue(SettingsKey::kVideo, SettingsKey::kAudioType, 1);
+    Settings::setValue(SettingsKey::kVideo, SettingsKey::kOutputPath, outputFolder);
+    setRelaunchProgram(QStringLiteral(MIRELCAP_BINARY));
+    return SoundServer::loadSystemSoundSource(true);
 }
 
 bool begin(ScreenFloating &bar, QString *error)

@@ -18,6 +18,11 @@ using RecordingDriver::kSlow_ms;
 // A bar for a small area, writing under outputFolder.
 std::unique_ptr<ScreenFloating> make(const QString &outputFolder, int audioType, int format = 0,
                                      const QRect &area = QRect(100, 100, 160, 120));
+// The settings of a returning user who records the microphone into
+// outputFolder, with the system-sound device on the sound server and the
+// built recorder as the elevated relaunch; false when the device would not load.
+bool settleReturningUser(const QString &outputFolder);
+
 // Starts or continues the bar's recording and waits for its first frame;
 // false with the error text in *error when it did not.
 bool begin(ScreenFloating &bar, QString *error);

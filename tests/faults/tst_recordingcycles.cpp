@@ -1,10 +1,6 @@
-#include "engine/qglobal.h"
-#include "engine/settings.h"
-#include "platform/soundserver.h"
 #include "recordingbar.h"
 #include "support/processes.h"
 #include "support/testenvironment.h"
-#include "windows/audiofilter.h"
 #include "windows/mainwindow.h"
 #include "windows/messagedismisser.h"
 
@@ -88,13 +84,7 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
             QSKIP("needs the test sound server");
-        QGlobal::init();
-        Settings::open(QGlobal::configPath());
-        Settings::setValue(SettingsKey::kStart, SettingsKey::kFirst, false);
-        Settings::setValue(SettingsKey::kVideo, SettingsKey::kAudioType, 1);
-        Settings::setValue(SettingsKey::kVideo, SettingsKey::kOutputPath, output.path());
-        setRelaunchProgram(QStringLiteral(MIRELCAP_BINARY));
-        QVERIFY(SoundServer::loadSystemSoundSource(true));
+        QVERIFY(settleReturningUser(output.path()));
     }
 
     void fiftyCyclesGiveBackWhatTheyTook()
