@@ -55,8 +55,10 @@ QString JoinCommand::listText() const
 QString JoinCommand::soundFilter(QStringList *inputs) const
 {
     bool anySound = false;
+    // A device that never delivered still leaves a silent track: the user
+    // asked for sound.
     for (const Piece &piece : pieces)
-        anySound = anySound || !piece.sounds.isEmpty();
+        anySound = anySound || piece.timing.withSound || !piece.sounds.isEmpty();
     if (!anySound)
         return QString();
 

@@ -11,6 +11,7 @@ SegmentCapture::SegmentCapture(const QString &segment, const CaptureCommand &com
     m_timing.frameRate = command.frameRate();
     m_timing.audioRate = command.audioRate();
     m_timing.audioKbps = command.audioKbps();
+    m_timing.withSound = !command.soundSources().isEmpty();
 }
 
 SegmentCapture::~SegmentCapture() = default;

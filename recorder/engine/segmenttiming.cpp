@@ -35,6 +35,7 @@ SegmentTiming SegmentTiming::load(const QString &segment)
     timing.frameRate = file.value(QStringLiteral("picture/rate"), timing.frameRate).toString();
     timing.audioRate = file.value(QStringLiteral("sound/rate"), timing.audioRate).toInt();
     timing.audioKbps = file.value(QStringLiteral("sound/kbps"), timing.audioKbps).toInt();
+    timing.withSound = file.value(QStringLiteral("sound/asked"), false).toBool();
     for (SoundSource source : {SoundSource::System, SoundSource::Microphone}) {
         const QString key = QStringLiteral("sound/") + CaptureCommand::sourceName(source);
         if (file.contains(key))
@@ -52,6 +53,7 @@ bool SegmentTiming::save(const QString &segment) const
     file.setValue(QStringLiteral("picture/rate"), frameRate);
     file.setValue(QStringLiteral("sound/rate"), audioRate);
     file.setValue(QStringLiteral("sound/kbps"), audioKbps);
+    file.setValue(QStringLiteral("sound/asked"), withSound);
     for (auto it = soundStarts.cbegin(); it != soundStarts.cend(); ++it)
         file.setValue(QStringLiteral("sound/") + CaptureCommand::sourceName(it.key()),
                       QString::number(it.value(), 'f', 6));

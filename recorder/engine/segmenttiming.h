@@ -20,6 +20,8 @@ struct SegmentTiming {
     QString frameRate = QStringLiteral("29.97");
     // Wall-clock seconds of each source's first sound.
     QMap<SoundSource, double> soundStarts;
+    // Sound was asked for, whether or not a device delivered any.
+    bool withSound = false;
     int audioRate = 44100;
     int audioKbps = 128;
 

@@ -51,6 +51,7 @@ bool writeRecordedSegment(const QString &path, const SegmentPlan &plan, double s
     timing.pictureStart = start;
     timing.frameRate = QStringLiteral("29.97");
     timing.audioRate = 44100;
+    timing.withSound = true;
     for (int i = 0; i < plan.soundOffsets_s.size(); ++i) {
         const SoundSource source = i == 0 ? SoundSource::System : SoundSource::Microphone;
         const double offset = plan.soundOffsets_s.at(i);

@@ -86,6 +86,8 @@ private slots:
         paused[2].soundLengths_s.clear();
         paused[2].flashes_s.clear();
         QTest::newRow("a segment whose sound runs recorded nothing") << paused;
+        QTest::newRow("sound asked for, no device ever delivered")
+            << QList<SegmentPlan>{{2.0, {}, {}, {}}};
     }
 
     void soundStaysWithThePicture()
