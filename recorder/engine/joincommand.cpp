@@ -93,10 +93,12 @@ QString JoinCommand::soundFilter(QStringList *inputs) const
                 piece.sounds.size() == 1
                     ? label
                     : QStringLiteral("[s%1%2]").arg(i).arg(CaptureCommand::sourceName(source));
-            // Held to its own timestamps, started at the first frame: a source
-            // that delivers fewer samples than its clock says (an idle monitor)
-            // is stretched by up to 1 % and, past 20 ms, filled with silence.
-            chains << QStringLiteral("[%1:a]aresample=%2:async=500:min_hard_comp=0.02:"
+            // Held to its own timestamps, started at the first frame: where a
+            // source's samples and clock part by over 20 ms (a lost packet, an
+            // idle monitor), silence is filled in or samples dropped. Not
+            // stretched: stretching miscounts when a device's first packets
+            // come unevenly, as they do, and shifts the whole segment.
+            chains << QStringLiteral("[%1:a]aresample=%2:async=1:min_hard_comp=0.02:"
                                      "first_pts=0,apad,atrim=end_sample=%3%4")
                           .arg(input)
                           .arg(audioRate)

@@ -50,7 +50,7 @@ bool writeRecordedSegment(const QString &path, const SegmentPlan &plan, double s
     SegmentTiming timing;
     timing.pictureStart = start;
     timing.frameRate = QStringLiteral("29.97");
-    timing.audioRate = 44100;
+    timing.audioRate = kSampleRate;
     timing.withSound = true;
     for (int i = 0; i < plan.soundOffsets_s.size(); ++i) {
         const SoundSource source = i == 0 ? SoundSource::System : SoundSource::Microphone;
@@ -60,10 +60,14 @@ bool writeRecordedSegment(const QString &path, const SegmentPlan &plan, double s
             beeps << flash - offset;
         runFfmpeg({QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
                    QStringLiteral("-i"),
-                   QStringLiteral("aevalsrc='0.5*sin(2*PI*1000*t)*(%1)':s=%2:d=%3")
+                   // Stamped as a device's first packets are: 10 ms each,
+                   // the second one stamped 6 ms late.
+                   QStringLiteral("aevalsrc='0.5*sin(2*PI*1000*t)*(%1)':s=%2:d=%3,"
+                                  "asetnsamples=n=%4:p=0,asetpts='PTS+eq(N\\,%4)*0.006/TB'")
                        .arg(between(beeps, 0.1))
                        .arg(kSampleRate)
-                       .arg(plan.soundLengths_s.at(i)),
+                       .arg(plan.soundLengths_s.at(i))
+                       .arg(kSampleRate / 100),
                    QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:a"),
                    QStringLiteral("pcm_s16le"), QStringLiteral("-f"), QStringLiteral("matroska"),
                    SegmentTiming::soundPath(path, source)},
