@@ -98,7 +98,7 @@ void Recording::startSegment()
         if (m_state == State::Starting)
             setState(State::Recording);
     });
-    connect(current.get(), &SegmentCapture::ended, this, &Recording::onSegmentEnded);
+    connect(current.get(), &SegmentCapture::pictureEnded, this, &Recording::onPictureEnded);
     connect(current.get(), &SegmentCapture::runEndedByItself, this, &Recording::onRunEndedByItself);
     setState(State::Starting);
     emit segmentStarted();
@@ -125,8 +125,8 @@ void Recording::stop()
     } else if (m_state == State::Starting || m_state == State::Recording) {
         endSegment(State::Stopping);
     } else if (m_state == State::Paused) {
-        setState(State::Finished);
-        emit finished(m_segments);
+        setState(State::Stopping);
+        finishOnceEnded();
     }
 }
 
@@ -140,15 +140,29 @@ void Recording::endSegment(State ending)
         fail(Failure::DidNotEnd, QStringLiteral("录像异常!"));
 }
 
-void Recording::onSegmentEnded()
+void Recording::onPictureEnded()
 {
     if (m_state != State::Pausing && m_state != State::Stopping)
         return;
-    std::unique_ptr<SegmentCapture> segment = std::move(current);
+    SegmentCapture *segment = current.release();
     if (segment->hasPicture())
         m_segments << segment->segment();
     else
         segment->discard();
+    // Its sound runs may still be taking their last block: the next segment
+    // starts meanwhile, the saved file waits for them.
+    if (segment->hasEnded()) {
+        segment->deleteLater();
+    } else {
+        segment->setParent(this); // ended with the recording at the latest
+        ending.push_back(segment);
+        connect(segment, &SegmentCapture::ended, this, [this, segment] {
+            ending.removeOne(segment);
+            segment->deleteLater();
+            if (m_state == State::Stopping)
+                finishOnceEnded();
+        });
+    }
     if (m_state == State::Pausing) {
         setState(State::Paused);
         const AfterPause next = std::exchange(afterPause, AfterPause::Stay);
@@ -158,6 +172,13 @@ void Recording::onSegmentEnded()
             stop();
         return;
     }
+    finishOnceEnded();
+}
+
+void Recording::finishOnceEnded()
+{
+    if (!ending.isEmpty())
+        return;
     setState(State::Finished);
     emit finished(m_segments);
 }

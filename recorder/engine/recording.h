@@ -20,9 +20,9 @@ public:
         Idle,      // not started
         Starting,  // a segment's runs are up, its first frame not yet taken
         Recording, // the picture is being recorded
-        Pausing,   // the segment's runs are ending
+        Pausing,   // the segment's picture run is ending
         Paused,
-        Stopping, // the last segment's runs are ending
+        Stopping, // the last picture run, then every sound run, is ending
         Finished, // finished() was emitted
         Failed,   // failed() was emitted
     };
@@ -79,7 +79,8 @@ signals:
 private:
     void startSegment();
     void endSegment(State ending);
-    void onSegmentEnded();
+    void onPictureEnded();
+    void finishOnceEnded();
     void onRunEndedByItself();
     void fail(Failure failure, const QString &message);
     void setState(State state);
@@ -89,7 +90,9 @@ private:
     State m_state = State::Idle;
     Failure m_failure = Failure::None;
     std::unique_ptr<SegmentCapture> current;
+    // Earlier segments whose sound runs are still ending.
+    QList<SegmentCapture *> ending;
     QStringList m_segments;
-    // Asked for while the pause was still ending its runs.
+    // Asked for while the pause was still ending its picture run.
     enum class AfterPause { Stay, Resume, Stop } afterPause = AfterPause::Stay;
 };

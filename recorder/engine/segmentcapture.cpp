@@ -3,6 +3,13 @@
 #include "engine/ffmpegprocess.h"
 
 #include <QFile>
+#include <QTimer>
+
+namespace
+{
+// Past this a sound run that was asked to end is ended.
+constexpr int kSoundEndDeadline_ms = 5000;
+} // namespace
 
 SegmentCapture::SegmentCapture(const QString &segment, const CaptureCommand &command,
                                QObject *parent)
@@ -88,17 +95,37 @@ int SegmentCapture::stop()
             result = FFmpegProcess::NotRunning; // it had ended by itself, unnoticed so far
     // A sound run still opening its device does not read "q" yet, and has
     // recorded nothing worth waiting for; before the first frame nothing is.
+    bool soundEnding = false;
     for (Run &run : runs) {
-        if (m_firstFrameSeen && (run.started || run.picture))
+        if (m_firstFrameSeen && (run.started || run.picture)) {
             run.process->requestStop();
-        else
+            soundEnding = soundEnding || !run.picture;
+        } else {
             run.process->abort();
+        }
     }
-    // Every run that ends reports it (queued), also those ended here.
+    // Only the picture is waited for. A sound run ends once the sound server
+    // hands over its last block, which a coarse device holds for seconds:
+    // the next segment must not wait for that.
     for (Run &run : runs)
-        if (run.process->stop() == FFmpegProcess::DidNotEnd)
+        if (run.picture && run.process->stop() == FFmpegProcess::DidNotEnd)
             result = FFmpegProcess::DidNotEnd;
+    if (soundEnding)
+        QTimer::singleShot(kSoundEndDeadline_ms, this, [this] {
+            for (Run &run : runs)
+                if (!run.picture)
+                    run.process->abort(); // what it wrote stays readable
+        });
+    // Every run that ends reports it (queued), also those ended here.
     return result;
+}
+
+bool SegmentCapture::hasEnded() const
+{
+    for (const Run &run : runs)
+        if (!run.finished)
+            return false;
+    return true;
 }
 
 void SegmentCapture::onFinished(Run &run)
@@ -119,10 +146,10 @@ void SegmentCapture::onFinished(Run &run)
         }
         return;
     }
-    for (const Run &other : runs)
-        if (!other.finished)
-            return;
-    emit ended();
+    if (run.picture)
+        emit pictureEnded();
+    if (hasEnded())
+        emit ended();
 }
 
 void SegmentCapture::saveTiming()

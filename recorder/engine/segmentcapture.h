@@ -10,7 +10,7 @@
 class FFmpegProcess;
 
 // One segment of a recording: the picture run and one run per sound source,
-// started together and ended together. The picture never waits for a sound
+// started together and asked to end together. The picture never waits for a sound
 // device; the timing file beside the segment records how to line them up.
 class SegmentCapture : public QObject
 {
@@ -23,9 +23,11 @@ public:
     // FFmpegProcess::Success, or the code of the run that did not start
     // (the runs started before it are ended again).
     int start();
-    // Ends every run and waits for them: FFmpegProcess::Success, NotRunning
-    // when a run had already ended, DidNotEnd when one would not end.
+    // Ends every run and waits for the picture's: FFmpegProcess::Success,
+    // NotRunning when it had already ended, DidNotEnd when it would not end.
+    // Sound runs end on their own soon after.
     int stop();
+    bool hasEnded() const;
 
     const QString &segment() const { return m_segment; }
     bool hasPicture() const { return m_firstFrameSeen; }
@@ -39,7 +41,8 @@ signals:
     // One of the picture run's output blocks (its progress reports).
     void pictureOutput(const QString &text);
     void firstFrame();
-    // Every run has ended after stop().
+    // After stop(): the picture run has ended; then every run has.
+    void pictureEnded();
     void ended();
     // A run ended without being asked to; the others keep running.
     void runEndedByItself();
