@@ -43,8 +43,16 @@ start_pipewire_sound_server() {
         [ -S "$dir/runtime/bus" ] && break
         sleep 0.1
     done
+    "${env[@]}" pipewire >"$dir/pipewire.log" 2>&1 &
+    DESKTOP_SOUND_PIDS+=($!)
+    # As a desktop's session starts them: the clients once PipeWire's socket
+    # is there (WirePlumber gives up at once without it).
+    for _ in $(seq 1 50); do
+        [ -S "$dir/runtime/pipewire-0" ] && break
+        sleep 0.1
+    done
     local program
-    for program in pipewire wireplumber pipewire-pulse; do
+    for program in wireplumber pipewire-pulse; do
         "${env[@]}" "$program" >"$dir/$program.log" 2>&1 &
         DESKTOP_SOUND_PIDS+=($!)
     done

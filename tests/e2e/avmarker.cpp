@@ -4,7 +4,9 @@
 // behind the test microphone). Each "beep" line on standard input makes one
 // marker a quarter of a second later. Once the streams play it prints
 // "ready X Y WIDTH HEIGHT STREAMS": the window's place and size, and 2 when
-// the microphone hears the beeps too.
+// the microphone hears the beeps too. After each flash it prints
+// "flashed LATE": how many ms after its beep the white reached the X server
+// (a loaded machine keeps this process waiting; the beeps are not).
 #include "e2e/beepstream.h"
 #include "e2e/markerwindow.h"
 
@@ -55,7 +57,13 @@ int main(int argc, char *argv[])
                 stream.beepAt(moment);
             const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
                 moment - BeepStream::Clock::now());
-            QTimer::singleShot(int(wait.count()), Qt::PreciseTimer, &window, &MarkerWindow::flash);
+            QTimer::singleShot(int(wait.count()), Qt::PreciseTimer, &window, [&window, moment] {
+                window.flash();
+                const std::chrono::duration<double, std::milli> late =
+                    BeepStream::Clock::now() - moment;
+                std::printf("flashed %.1f\n", late.count());
+                std::fflush(stdout);
+            });
         }
     });
 

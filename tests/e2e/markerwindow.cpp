@@ -2,6 +2,9 @@
 
 #include <QPainter>
 #include <QTimer>
+#include <QX11Info>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 MarkerWindow::MarkerWindow() : QWidget(nullptr, Qt::FramelessWindowHint)
 {
@@ -22,6 +25,9 @@ void MarkerWindow::paintEvent(QPaintEvent *)
 void MarkerWindow::setWhite(bool white)
 {
     m_white = white;
-    // Painted now, not at the next pass of the event loop: the moment counts.
+    // Painted now, not at the next pass of the event loop, and on the X
+    // server once its reply comes: the moment counts.
     repaint();
+    xcb_connection_t *connection = QX11Info::connection();
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }

@@ -77,6 +77,17 @@ class TestAvSync : public QObject
             return true;
         }
         void flash() { process.write("beep\n"); }
+        // How late each flash so far came after its beep, ms, in order.
+        QList<double> lateness()
+        {
+            while (process.canReadLine()) {
+                const QList<QByteArray> words = process.readLine().trimmed().split(' ');
+                if (words.size() == 2 && words.first() == "flashed")
+                    late_ms << words.last().toDouble();
+            }
+            return late_ms;
+        }
+        QList<double> late_ms;
         ~Marker()
         {
             process.closeWriteChannel();
@@ -120,6 +131,18 @@ class TestAvSync : public QObject
         for (double stream_s : {reading.video_s, reading.audio_s})
             QVERIFY2(qAbs(stream_s - reading.format_s) <= kDurationTolerance_s,
                      "a stream's duration differs from the file's");
+    }
+
+    // Sound against picture at each recorded flash, less the marker's own
+    // lateness in showing it (a late flash reads as early sound).
+    static QList<double> productOffsets(const SyncReading &reading, const QList<double> &late_ms)
+    {
+        QList<double> offsets = reading.offsets_ms();
+        if (late_ms.size() != offsets.size())
+            return {};
+        for (int i = 0; i < offsets.size(); ++i)
+            offsets[i] += late_ms.at(i);
+        return offsets;
     }
 
     static void checkMarkers(const SyncReading &reading, int expected, bool beeps)
@@ -198,8 +221,10 @@ private slots:
         checkMarkers(reading, markers_ms.size(), true);
         if (QTest::currentTestFailed())
             return;
-        // Single markers scatter by a frame and more on a loaded machine.
-        QList<double> offsets = reading.offsets_ms();
+        QList<double> offsets = productOffsets(reading, marker.lateness());
+        qInfo() << "the marker's flashes came" << marker.late_ms << "ms late";
+        QVERIFY2(offsets.size() == markers_ms.size(), "the marker did not report every flash");
+        // Single markers scatter by a frame.
         std::sort(offsets.begin(), offsets.end());
         const double median_ms = offsets.at(offsets.size() / 2) - inputs_ms;
         qInfo() << "beyond ffmpeg's own offset the markers read" << median_ms << "ms (median)";
@@ -287,9 +312,20 @@ private slots:
         for (const QList<int> &markers : kSegmentMarkers_ms)
             expected += markers.size();
         checkMarkers(reading, expected, beeps);
-        if (QTest::currentTestFailed())
+        if (QTest::currentTestFailed() || !beeps)
             return;
-        for (double offset_ms : reading.offsets_ms())
+        // The flashes asked for in pauses were not recorded.
+        QList<double> recorded_ms;
+        const QList<double> late_ms = marker.lateness();
+        int asked = 0;
+        for (int segment = 0; segment <= kPauses; ++segment) {
+            recorded_ms << late_ms.mid(asked, kSegmentMarkers_ms[segment].size());
+            asked += kSegmentMarkers_ms[segment].size() + 1;
+        }
+        const QList<double> offsets = productOffsets(reading, recorded_ms);
+        qInfo() << "allowing for the marker's lateness" << recorded_ms << "ms:" << offsets;
+        QVERIFY2(offsets.size() == expected, "the marker did not report every flash");
+        for (double offset_ms : offsets)
             QVERIFY2(qAbs(offset_ms) <= kOffsetTolerance_ms, "sound out of step with picture");
     }
 };

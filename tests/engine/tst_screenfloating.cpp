@@ -297,7 +297,7 @@ private slots:
             QVERIFY(QFile::exists(segment));
     }
 
-    void stopWhilePausedEndsAtOnce()
+    void stopWhilePausedStartsNothing()
     {
         auto bar = newBar(1, 0, QRect(0, 0, 200, 100));
         QSignalSpy done(bar.get(), &ScreenFloating::sig_recordDone);
@@ -306,9 +306,14 @@ private slots:
         pause(*bar);
         if (QTest::currentTestFailed())
             return;
+        QSignalSpy started(&bar->recording(), &Recording::segmentStarted);
         bar->on_btn_stop_clicked();
-        QCOMPARE(bar->recording().state(), Recording::State::Finished);
+        // At most the paused segment's sound runs are still taking their last block.
+        QVERIFY(bar->recording().state() == Recording::State::Stopping ||
+                bar->recording().state() == Recording::State::Finished);
         QTRY_COMPARE(done.size(), 1);
+        QCOMPARE(bar->recording().state(), Recording::State::Finished);
+        QVERIFY(started.isEmpty());
         QCOMPARE(done.first().first().toStringList().size(), 1);
     }
 
