@@ -194,24 +194,6 @@ QRect RecorderSession::find(Window window) const
     return {};
 }
 
-bool RecorderSession::hasKeyboardFocus(Window window) const
-{
-    QRect focused;
-    const QString shell = xdotool({"getwindowfocus", "getwindowgeometry", "--shell"});
-    for (const QString &line : shell.split('\n')) {
-        const int value = line.section('=', 1).toInt();
-        if (line.startsWith("X="))
-            focused.moveLeft(value);
-        else if (line.startsWith("Y="))
-            focused.moveTop(value);
-        else if (line.startsWith("WIDTH="))
-            focused.setWidth(value);
-        else if (line.startsWith("HEIGHT="))
-            focused.setHeight(value);
-    }
-    return !focused.isEmpty() && focused == find(window);
-}
-
 bool RecorderSession::isCapturing() const
 {
     return capturingFfmpegOf(pid()) != 0;

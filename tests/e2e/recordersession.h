@@ -47,8 +47,6 @@ public:
 
     QRect find(Window window) const;
     bool isShown(Window window) const { return !find(window).isEmpty(); }
-    // Keys typed now would reach it: it holds the X keyboard focus.
-    bool hasKeyboardFocus(Window window) const;
 
     // Runs ffmpeg for a capture (not a device listing) as a child now?
     bool isCapturing() const;
