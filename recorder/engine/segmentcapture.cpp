@@ -104,7 +104,8 @@ int SegmentCapture::stop()
             run.process->abort();
         }
     }
-    // Only the picture is waited for. A sound run ends once the sound server
+    // Every run that ends reports it (queued), also those ended here. Only
+    // the picture is waited for. A sound run ends once the sound server
     // hands over its last block, which a coarse device holds for seconds:
     // the next segment must not wait for that.
     for (Run &run : runs)
@@ -116,7 +117,6 @@ int SegmentCapture::stop()
                 if (!run.picture)
                     run.process->abort(); // what it wrote stays readable
         });
-    // Every run that ends reports it (queued), also those ended here.
     return result;
 }
 
