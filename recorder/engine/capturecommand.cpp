@@ -142,6 +142,23 @@ QString CaptureCommand::watermarkFilter() const
     }
 }
 
+QString CaptureCommand::pictureFilter() const
+{
+    // Each grab goes to the frame slot nearest its own time. ffmpeg's
+    // constant-rate output instead repeats a frame before a late grab and
+    // keeps every later frame a slot behind its time: the picture then
+    // lags its sound by a frame per late grab.
+    const QString grid = QStringLiteral("fps=") + frameRate();
+    QString mark = watermarkFilter();
+    if (mark.isEmpty())
+        return grid;
+    // The mark is drawn on the frames the grid keeps.
+    if (mark.contains(QLatin1String("[in]")))
+        return mark.replace(QLatin1String("[in]"),
+                            QStringLiteral("[in] %1 [grid]; [grid]").arg(grid));
+    return grid + QLatin1Char(',') + mark;
+}
+
 QString CaptureCommand::sourceName(SoundSource source)
 {
     return source == SoundSource::System ? QStringLiteral("system") : QStringLiteral("microphone");
@@ -245,10 +262,7 @@ FFmpegCommand CaptureCommand::build(const QString &outputFile) const
 FFmpegCommand CaptureCommand::pictureCommand(const QString &outputFile) const
 {
     QStringList arguments{QStringLiteral("-y")};
-    arguments << videoInput() << videoEncoding();
-    const QString filter = watermarkFilter();
-    if (!filter.isEmpty())
-        arguments << QStringLiteral("-vf") << filter;
+    arguments << videoInput() << videoEncoding() << QStringLiteral("-vf") << pictureFilter();
     if (outputFile.endsWith(QStringLiteral(".mp4")))
         // A plain MP4 is unreadable until its index is written at the end; in
         // one-second fragments a killed recording keeps all but its last second.

@@ -54,6 +54,8 @@ public:
     QString frameRate() const;
     // The -vf value, or empty for no watermark.
     QString watermarkFilter() const;
+    // The picture run's -vf value: frames on a steady grid, then the mark.
+    QString pictureFilter() const;
 
     // The one-line Windows command text: every argument as the Windows build writes
     // it, the output file always in double quotes.

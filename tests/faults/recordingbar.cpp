@@ -74,7 +74,8 @@ QString decodeErrors(const QString &path)
     return QString::fromUtf8(ffmpeg.readAllStandardError());
 }
 
-bool recordTestPicture(const CaptureCommand &capture, const QString &file, QString *said)
+bool recordTestPicture(const CaptureCommand &capture, const QString &file, QString *said,
+                       const QString &source, int frames)
 {
     QStringList arguments = capture.pictureCommand(file).arguments;
     const int input = arguments.indexOf(QStringLiteral("x11grab")) - 1;
@@ -85,11 +86,11 @@ bool recordTestPicture(const CaptureCommand &capture, const QString &file, QStri
     }
     arguments.erase(arguments.begin() + input, arguments.begin() + inputEnd);
     const QStringList picture{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                              QStringLiteral("testsrc=size=160x120:rate=15")};
+                              source};
     for (int i = 0; i < picture.size(); ++i)
         arguments.insert(input + i, picture.at(i));
     arguments.insert(arguments.size() - 1, QStringLiteral("-frames:v"));
-    arguments.insert(arguments.size() - 1, QStringLiteral("5"));
+    arguments.insert(arguments.size() - 1, QString::number(frames));
 
     QProcess ffmpeg;
     ffmpeg.setProcessChannelMode(QProcess::MergedChannels);

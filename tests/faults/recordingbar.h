@@ -36,10 +36,12 @@ qint64 capturingFfmpeg();
 // What a full decode of the file complains about (empty: it decodes cleanly).
 QString decodeErrors(const QString &path);
 
-// Runs the capture's command with the screen replaced by five frames of a
-// generated picture; false with what ffmpeg said when it failed or the file
-// does not decode cleanly.
-bool recordTestPicture(const CaptureCommand &capture, const QString &file, QString *said);
+// Runs the capture's command with the screen replaced by frames of a
+// generated picture (an ffmpeg lavfi source); false with what ffmpeg said
+// when it failed or the file does not decode cleanly.
+bool recordTestPicture(const CaptureCommand &capture, const QString &file, QString *said,
+                       const QString &source = QStringLiteral("testsrc=size=160x120:rate=15"),
+                       int frames = 5);
 
 // A clip of a generated picture written as the recorder writes segments:
 // in one-second fragments. False when ffmpeg failed.
