@@ -28,7 +28,4 @@ start_pipewire_sound_server "$SESSION/pipewire" || STARTED_SOUND_SERVER=""
 export MIRELCAP_SOUND_SERVERS="$MIRELCAP_SOUND_SERVERS;pipewire=$STARTED_SOUND_SERVER;cardlike=$PULSE_SERVER"
 
 cd "$ROOT/build"
-# Without arguments: every test but those labelled open-fault (faults the
-# product still has, run by name).
-[ $# -eq 0 ] && set -- -LE open-fault
 ctest --output-on-failure -j2 --timeout 600 "$@"

@@ -168,7 +168,9 @@ private slots:
     // its first packet, so its sound is late by the time between its
     // inputs' starts (from its log); beyond that the markers must read 0,
     // less the up to one frame a flash waits for the next grab (about
-    // -17 ms on average).
+    // -17 ms on average). Every grab keeps its own time: ffmpeg's
+    // constant-rate output would put the picture a frame behind at each
+    // late grab of a loaded machine.
     void theMarkersReadTheOffsetOfPlainFfmpeg()
     {
         const QString server = qEnvironmentVariable("PULSE_SERVER");
@@ -180,18 +182,20 @@ private slots:
         QProcess ffmpeg;
         ffmpeg.setProcessEnvironment(environmentFor(server));
         ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     QStringLiteral("-y -f pulse -i %1.monitor -f x11grab -framerate 29.97 "
-                                    "-draw_mouse 0 -video_size %2x%3 -i %4+%5,%6 -c:v libx264 "
-                                    "-preset ultrafast -pix_fmt yuv420p -c:a aac %7")
-                         .arg(sink)
-                         .arg(marker.place.width())
-                         .arg(marker.place.height())
-                         .arg(qEnvironmentVariable("DISPLAY"))
-                         .arg(marker.place.x())
-                         .arg(marker.place.y())
-                         .arg(file)
-                         .split(' '));
+        ffmpeg.start(
+            QStringLiteral("ffmpeg"),
+            QStringLiteral("-y -f pulse -i %1.monitor -f x11grab -framerate 29.97 "
+                           "-draw_mouse 0 -video_size %2x%3 -i %4+%5,%6 -fps_mode passthrough "
+                           "-enc_time_base -1 -c:v libx264 "
+                           "-preset ultrafast -pix_fmt yuv420p -c:a aac %7")
+                .arg(sink)
+                .arg(marker.place.width())
+                .arg(marker.place.height())
+                .arg(qEnvironmentVariable("DISPLAY"))
+                .arg(marker.place.x())
+                .arg(marker.place.y())
+                .arg(file)
+                .split(' '));
         QByteArray log;
         QVERIFY(QTest::qWaitFor(
             [&] {
