@@ -152,8 +152,10 @@ QString CaptureCommand::pictureFilter() const
     QString mark = watermarkFilter();
     if (mark.isEmpty())
         return grid;
-    // The mark is drawn on the frames the grid keeps.
-    if (mark.contains(QLatin1String("[in]")))
+    // The mark is drawn on the frames the grid keeps. The picture mark is a
+    // graph of its own, fed by the grid; a text mark (its text the user's)
+    // simply follows it.
+    if (watermark->markType() == 1)
         return mark.replace(QLatin1String("[in]"),
                             QStringLiteral("[in] %1 [grid]; [grid]").arg(grid));
     return grid + QLatin1Char(',') + mark;

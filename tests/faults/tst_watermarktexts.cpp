@@ -46,6 +46,7 @@ private slots:
         QTest::newRow("a lone backslash at the end") << QStringLiteral("end\\");
         QTest::newRow("a lone quote") << QStringLiteral("'");
         QTest::newRow("expansion markers") << QStringLiteral("%{localtime} %{pts:hms} %%");
+        QTest::newRow("filter graph labels") << QStringLiteral("[in] [grid] [out]");
         QTest::newRow("2000 characters")
             << QStringLiteral("长").repeated(500) + QStringLiteral("a'b:c%\\").repeated(214);
         QRandomGenerator random(20261213);
@@ -65,6 +66,10 @@ private slots:
         capture.region = QRect(0, 0, 160, 120);
         capture.watermark = &mark;
         QTemporaryDir output;
+        const QStringList arguments = capture.pictureCommand(QStringLiteral("mark.mp4")).arguments;
+        const QString filter = arguments.value(arguments.indexOf(QStringLiteral("-vf")) + 1);
+        QVERIFY2(filter.contains(QStringLiteral("text=") + CaptureCommand::drawtextQuoted(text)),
+                 qPrintable(QStringLiteral("the picture run changed the text: ") + filter));
         QString said;
         QVERIFY2(RecordingBar::recordTestPicture(
                      capture, output.filePath(QStringLiteral("mark.mp4")), &said),
