@@ -13,6 +13,8 @@
 #include <QMutex>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 SelectionOverlay *SelectionOverlay::overlayInstance = nullptr;
 bool SelectionOverlay::isActive = false;
@@ -81,6 +83,7 @@ SelectionOverlay::SelectionOverlay() : m_deviceDesktop(DesktopGeometry::deviceDe
     setMouseTracking(true);
     detectWindow(WindowFinder::pointerPosition());
     show();
+    holdKeyboard();
 }
 
 void SelectionOverlay::coverDesktop()
@@ -106,6 +109,20 @@ void SelectionOverlay::raiseToTop()
     // Keys (Esc) reach only the active window.
     if (!isActiveWindow())
         activateWindow();
+}
+
+void SelectionOverlay::holdKeyboard()
+{
+    // Esc must reach the overlay even when a window manager focuses another
+    // window after the overlay took the focus (it has no frame to click
+    // back into). The server refuses the grab until the window is viewable.
+    constexpr int kRetry_ms = 50;
+    if (!isVisible() || m_holdsKeyboard)
+        return;
+    grabKeyboard();
+    m_holdsKeyboard = windowHandle() && windowHandle()->setKeyboardGrabEnabled(true);
+    if (!m_holdsKeyboard)
+        QTimer::singleShot(kRetry_ms, this, &SelectionOverlay::holdKeyboard);
 }
 
 QRect SelectionOverlay::toDevice(const QRect &rect) const
@@ -253,5 +270,7 @@ void SelectionOverlay::closeEvent(QCloseEvent *event)
 void SelectionOverlay::hideEvent(QHideEvent *event)
 {
     isActive = false;
+    m_holdsKeyboard = false;
+    releaseKeyboard();
     QWidget::hideEvent(event);
 }

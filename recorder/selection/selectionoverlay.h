@@ -33,6 +33,8 @@ public:
     QRect desktopRect() const { return m_desktopRect; }
     // The highlighted window in overlay coordinates; empty when none is lit up.
     QRect windowRect() const { return m_windowRect; }
+    // Whether every key comes to the overlay, whichever window has the focus.
+    bool holdsKeyboard() const { return m_holdsKeyboard; }
 
     // Overlay coordinates and device pixels of the screen.
     QRect toDevice(const QRect &rect) const;
@@ -63,6 +65,7 @@ private:
     SelectionOverlay();
 
     void raiseToTop();
+    void holdKeyboard();
     void coverDesktop();
     void detectWindow(const QPoint &devicePos);
     QRect confirmedRect() const;
@@ -70,6 +73,8 @@ private:
     void discardSelection();
 
     // Shared with the rectangle and its bar; the program has one overlay.
+    bool m_holdsKeyboard = false;
+
     static SelectionOverlay *overlayInstance;
     static bool isActive;
     static bool isConfirmed;

@@ -38,7 +38,7 @@ protected:
         overlay = SelectionOverlay::instance();
         closed = std::make_unique<QSignalSpy>(overlay.data(), &SelectionOverlay::screenShotClose);
         QVERIFY(QTest::qWaitForWindowExposed(overlay.data()));
-        QTRY_VERIFY_WITH_TIMEOUT(overlay->isActiveWindow(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->holdsKeyboard(), 10000);
     }
 
     void closeOverlay()

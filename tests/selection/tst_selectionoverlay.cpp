@@ -214,6 +214,9 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::newRow("Esc while a rectangle shows") << true << QStringLiteral("Escape");
         QTest::newRow("Esc while highlighting") << false << QStringLiteral("Escape");
+        // As a window manager does when it focuses another window late.
+        QTest::newRow("Esc after another window took the focus")
+            << false << QStringLiteral("focus elsewhere, Escape");
         QTest::newRow("right click without a rectangle") << false << QStringLiteral("right");
         QTest::newRow("cancel button") << true << QStringLiteral("button");
     }
@@ -225,8 +228,10 @@ private slots:
         open(desktop.xtermRect().center());
         if (withRect)
             drawRect(QRect(1300, 600, 300, 200));
-        if (how == QLatin1String("Escape")) {
-            QTRY_VERIFY(overlay->isActiveWindow());
+        if (how.endsWith(QLatin1String("Escape"))) {
+            if (how.startsWith(QLatin1String("focus elsewhere")))
+                QVERIFY(SelectionDesktop::xdotool(
+                    {"search", "--class", "xterm", "windowfocus", "--sync"}));
             QVERIFY(SelectionDesktop::xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
         } else if (how == QLatin1String("right")) {
             QVERIFY(SelectionDesktop::click(3));
