@@ -145,8 +145,11 @@ private slots:
                 .arg(video.videoSpan_s)
                 .arg(video.soundSpan_s);
         qInfo().noquote() << durations;
+        // Each segment within half a second of its recorded time: its ffmpeg
+        // starts, and grabs its first frame, after the key.
+        const double tolerance_s = 0.5 * (pauses + 1);
         for (double duration_s : {video.duration_s, video.videoSpan_s, video.soundSpan_s})
-            QVERIFY2(qAbs(duration_s - recorded_s) <= 0.5, qPrintable(durations));
+            QVERIFY2(qAbs(duration_s - recorded_s) <= tolerance_s, qPrintable(durations));
     }
 
     void aFailedRecordingOffersTheRepair()
