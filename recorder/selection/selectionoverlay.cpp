@@ -119,7 +119,9 @@ void SelectionOverlay::holdKeyboard()
     constexpr int kRetry_ms = 50;
     if (!isVisible() || m_holdsKeyboard)
         return;
-    grabKeyboard();
+    // Qt then routes every key to the overlay; the server's answer decides.
+    if (keyboardGrabber() != this)
+        grabKeyboard();
     m_holdsKeyboard = windowHandle() && windowHandle()->setKeyboardGrabEnabled(true);
     if (!m_holdsKeyboard)
         QTimer::singleShot(kRetry_ms, this, &SelectionOverlay::holdKeyboard);
