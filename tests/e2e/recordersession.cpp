@@ -115,11 +115,14 @@ void RecorderSession::stop()
             process->kill();
         process->waitForFinished(10000);
     }
-    // Another program ending every copy of the recorder shows up here.
+    // Another program ending every copy of the recorder shows up here. Its
+    // own output only matters when the test failed, and would otherwise bury
+    // the failure in a long log.
     qInfo().noquote() << "recorder ended:"
                       << (process->exitStatus() == QProcess::NormalExit ? "exit code" : "crash")
-                      << process->exitCode() << "\n"
-                      << process->readAll();
+                      << process->exitCode();
+    if (QTest::currentTestFailed())
+        qInfo().noquote() << process->readAll();
     process.reset();
 }
 
