@@ -3,7 +3,9 @@
 #include "engine/ffmpegprocess.h"
 #include "platform/soundserver.h"
 
+#include <QProcess>
 #include <QRegularExpression>
+#include <utility>
 
 namespace
 {
@@ -105,7 +107,26 @@ AudioDeviceListingAhead::~AudioDeviceListingAhead()
 AudioDeviceListing AudioDeviceListingAhead::take()
 {
     std::unique_ptr<QProcess> run = std::move(m_run);
-    if (run && m_age.elapsed() < kFresh_ms)
+    std::optional<QString> listed = std::exchange(m_listed, std::nullopt);
+    if (m_age.elapsed() >= kFresh_ms)
+        return AudioDeviceListing::run();
+    if (listed)
+        return AudioDeviceListing(*listed);
+    if (run)
         return AudioDeviceListing(FFmpegProcess::outputOf(run.get()));
     return AudioDeviceListing::run();
+}
+
+void AudioDeviceListingAhead::whenListed(std::function<void(const AudioDeviceListing &)> handler)
+{
+    if (!m_run)
+        return;
+    QProcess *run = m_run.get();
+    QObject::connect(run, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), run,
+                     [this, run, handler] {
+                         if (m_run.get() != run)
+                             return; // take() is reading it
+                         m_listed = FFmpegProcess::outputOf(run);
+                         handler(AudioDeviceListing(*m_listed));
+                     });
 }

@@ -3,7 +3,9 @@
 #include "engine/capturecommand.h"
 
 #include <QElapsedTimer>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QProcess;
 
@@ -46,8 +48,11 @@ public:
     ~AudioDeviceListingAhead();
 
     AudioDeviceListing take();
+    // Called once with the listing when it ends, unless take() came first.
+    void whenListed(std::function<void(const AudioDeviceListing &)> handler);
 
 private:
     std::unique_ptr<QProcess> m_run;
+    std::optional<QString> m_listed; // what the run said, once read
     QElapsedTimer m_age;
 };

@@ -18,41 +18,74 @@ namespace
 constexpr int kFailureLines = 20;
 // Below this a recording would stop within seconds on a full disk.
 constexpr qint64 kMinimumFreeBytes = 16 * 1024 * 1024;
+// About 11 MB of sound a source at most, all of it cut.
+constexpr int kStandbyRenewal_ms = 60000;
 } // namespace
 
-Recording::Recording(QObject *parent) : QObject(parent) {}
+Recording::Recording(QObject *parent) : QObject(parent)
+{
+    standbyRenewal.setSingleShot(true);
+    standbyRenewal.setInterval(kStandbyRenewal_ms);
+    connect(&standbyRenewal, &QTimer::timeout, this, [this] {
+        dropStandby();
+        // Before the first start the microphone is not held open for long:
+        // a late start takes its sound as it comes.
+        if (m_state == State::Paused)
+            startStandby();
+    });
+}
 
-Recording::~Recording() = default;
+Recording::~Recording()
+{
+    if (standby)
+        standby->discard();
+}
 
 QString Recording::segmentFolder() const
 {
     return SegmentFolder::path(outputFolder);
 }
 
+Recording::Failure Recording::soundProblem(const AudioDeviceListing &listing, QString *message)
+{
+    if (command.audioType < 0 || command.audioType > 2)
+        return Failure::None;
+    if (listing.text().isEmpty()) {
+        *message = QStringLiteral("获取本地音频设备失败!");
+        return Failure::DidNotStart;
+    }
+    if (!listing.answered()) {
+        *message = QStringLiteral("获取本地音频设备失败!\n没有声音服务应答（PulseAudio 或 "
+                                  "PipeWire 未运行），无法录制声音。");
+        return Failure::NoSoundServer;
+    }
+    if (command.audioType != 1 && !listing.hasSystemSound()) {
+        *message = QStringLiteral("声音服务中没有系统声音设备“virtual-audio-capturer”，"
+                                  "无法录制系统声音。");
+        return Failure::SystemSoundMissing;
+    }
+    const QString microphone = listing.microphone();
+    if (!microphone.isEmpty())
+        command.micName = microphone;
+    return Failure::None;
+}
+
+void Recording::prepare(const AudioDeviceListing &listing)
+{
+    QString message;
+    if (m_state == State::Idle && !standby && soundProblem(listing, &message) == Failure::None)
+        startStandby();
+}
+
 void Recording::start(const AudioDeviceListing &listing)
 {
     if (m_state != State::Idle)
         return;
-    if (command.audioType >= 0 && command.audioType <= 2) {
-        if (listing.text().isEmpty()) {
-            fail(Failure::DidNotStart, QStringLiteral("获取本地音频设备失败!"));
-            return;
-        }
-        if (!listing.answered()) {
-            fail(Failure::NoSoundServer,
-                 QStringLiteral("获取本地音频设备失败!\n没有声音服务应答（PulseAudio 或 "
-                                "PipeWire 未运行），无法录制声音。"));
-            return;
-        }
-        if (command.audioType != 1 && !listing.hasSystemSound()) {
-            fail(Failure::SystemSoundMissing,
-                 QStringLiteral("声音服务中没有系统声音设备“virtual-audio-capturer”，"
-                                "无法录制系统声音。"));
-            return;
-        }
-        const QString microphone = listing.microphone();
-        if (!microphone.isEmpty())
-            command.micName = microphone;
+    QString message;
+    const Failure problem = soundProblem(listing, &message);
+    if (problem != Failure::None) {
+        fail(problem, message);
+        return;
     }
     startSegment();
 }
@@ -72,6 +105,16 @@ QString Recording::folderProblem(Failure *failure) const
     return QString();
 }
 
+QString Recording::nextSegmentName() const
+{
+    const QString timestamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
+    // Numbered by the kept segments: a discarded empty piece frees its number.
+    return QStringLiteral("%1@%2%3").arg(
+        QStringLiteral("%1/Tavrix录屏 %2").arg(segmentFolder(), timestamp),
+        QString::number(m_segments.size()), extension);
+}
+
 void Recording::startSegment()
 {
     // Said before ffmpeg starts: its own complaint would name a segment file.
@@ -81,14 +124,16 @@ void Recording::startSegment()
         fail(problem, text);
         return;
     }
-    const QString timestamp =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
-    // Numbered by the kept segments: a discarded empty piece frees its number.
-    const QString name = QStringLiteral("%1@%2%3").arg(
-        QStringLiteral("%1/Tavrix录屏 %2").arg(segmentFolder(), timestamp),
-        QString::number(m_segments.size()), extension);
-    auto segment = std::make_unique<SegmentCapture>(name, command);
-    if (segment->start() != FFmpegProcess::Success) {
+    std::unique_ptr<SegmentCapture> segment = takeStandby();
+    int code = FFmpegProcess::Success;
+    if (segment) {
+        code = segment->startPicture(command);
+    } else {
+        segment = std::make_unique<SegmentCapture>(nextSegmentName(), command);
+        code = segment->start();
+    }
+    if (code != FFmpegProcess::Success) {
+        segment->discard();
         fail(Failure::DidNotStart, QStringLiteral("启动录像程序失败!"));
         return;
     }
@@ -102,6 +147,47 @@ void Recording::startSegment()
     connect(current.get(), &SegmentCapture::runEndedByItself, this, &Recording::onRunEndedByItself);
     setState(State::Starting);
     emit segmentStarted();
+}
+
+void Recording::startStandby()
+{
+    if (!recordsSound())
+        return;
+    Failure problem = Failure::None;
+    folderProblem(&problem);
+    if (problem != Failure::None)
+        return; // said when the segment starts
+    auto segment = std::make_unique<SegmentCapture>(nextSegmentName(), command);
+    if (segment->startSound() != FFmpegProcess::Success) {
+        segment->discard();
+        return;
+    }
+    // A device gone meanwhile is found again, and reported, at the start.
+    connect(segment.get(), &SegmentCapture::runEndedByItself, this, &Recording::dropStandby);
+    standby = std::move(segment);
+    standbyRenewal.start();
+}
+
+void Recording::dropStandby()
+{
+    standbyRenewal.stop();
+    if (!standby)
+        return;
+    standby->disconnect(this);
+    standby->discard();
+    // It may be in the middle of telling that a run ended.
+    standby.release()->deleteLater();
+}
+
+std::unique_ptr<SegmentCapture> Recording::takeStandby()
+{
+    if (standby &&
+        (!standby->recordsSoundOf(command) || !standby->segment().endsWith(extension)))
+        dropStandby();
+    standbyRenewal.stop();
+    if (standby)
+        standby->disconnect(this);
+    return std::move(standby);
 }
 
 void Recording::pause()
@@ -125,6 +211,7 @@ void Recording::stop()
     } else if (m_state == State::Starting || m_state == State::Recording) {
         endSegment(State::Stopping);
     } else if (m_state == State::Paused) {
+        dropStandby();
         setState(State::Stopping);
         finishOnceEnded();
     }
@@ -170,6 +257,8 @@ void Recording::onPictureEnded()
             resume();
         else if (next == AfterPause::Stop)
             stop();
+        else
+            startStandby();
         return;
     }
     finishOnceEnded();
@@ -230,6 +319,7 @@ void Recording::onRunEndedByItself()
 
 void Recording::fail(Failure failure, const QString &message)
 {
+    dropStandby();
     m_failure = failure;
     setState(State::Failed);
     emit failed(failure, message);

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <memory>
 
 class AudioDeviceListing;
@@ -50,6 +51,11 @@ public:
     explicit Recording(QObject *parent = nullptr);
     ~Recording() override;
 
+    // Starts the first segment's sound runs ahead of start(), while idle:
+    // a run delivers its first sound a few tenths of a second after it
+    // starts, which would otherwise be cut from the start of the recording.
+    // Does nothing when the listing or folder would make start() fail.
+    void prepare(const AudioDeviceListing &listing);
     // The listing tells the sound sources; it is not needed (nor waited for)
     // when no sound is recorded.
     void start(const AudioDeviceListing &listing);
@@ -77,7 +83,13 @@ signals:
     void failed(Recording::Failure failure, const QString &message);
 
 private:
+    Failure soundProblem(const AudioDeviceListing &listing, QString *message);
+    QString nextSegmentName() const;
     void startSegment();
+    // The next segment's sound runs, started while idle or paused.
+    void startStandby();
+    void dropStandby();
+    std::unique_ptr<SegmentCapture> takeStandby();
     void endSegment(State ending);
     void onPictureEnded();
     void finishOnceEnded();
@@ -90,6 +102,10 @@ private:
     State m_state = State::Idle;
     Failure m_failure = Failure::None;
     std::unique_ptr<SegmentCapture> current;
+    std::unique_ptr<SegmentCapture> standby;
+    // A standby's sound is cut when the segment starts, so it is renewed
+    // rather than left to fill the disk through a long pause.
+    QTimer standbyRenewal;
     // Earlier segments whose sound runs are still ending.
     QList<SegmentCapture *> ending;
     QStringList m_segments;

@@ -35,6 +35,10 @@ ScreenFloating::ScreenFloating(QWidget *parent)
         Qt::QueuedConnection);
     show();
     listingAhead = std::make_unique<AudioDeviceListingAhead>();
+    // The options are set by then: the sound is started ahead of the start
+    // click, so the recording has it from its first frame.
+    listingAhead->whenListed(
+        [this](const AudioDeviceListing &listing) { m_recording.prepare(listing); });
 }
 
 ScreenFloating::~ScreenFloating() = default;

@@ -26,39 +26,64 @@ SegmentCapture::~SegmentCapture() = default;
 int SegmentCapture::start()
 {
     // The picture first: it is what must not be late.
-    std::vector<std::pair<Run, FFmpegCommand>> planned;
-    Run picture;
-    picture.picture = true;
-    planned.emplace_back(std::move(picture), m_command.pictureCommand(m_segment));
+    const int code = startPicture(m_command);
+    return code == FFmpegProcess::Success ? startSound() : code;
+}
+
+int SegmentCapture::startSound()
+{
     for (SoundSource source : m_command.soundSources()) {
         Run sound;
         sound.source = source;
-        planned.emplace_back(
+        const int code = startRun(
             std::move(sound),
             m_command.soundCommand(source, SegmentTiming::soundPath(m_segment, source)));
-    }
-    runs.reserve(planned.size());
-    for (auto &[run, command] : planned) {
-        run.process = std::make_unique<FFmpegProcess>();
-        // Sound is buffered by the sound server; a late frame is lost.
-        run.process->setLowPriority(!run.picture);
-        const int code = run.process->start(command);
-        if (code != FFmpegProcess::Success) {
-            runs.clear(); // ends what started
+        if (code != FFmpegProcess::Success)
             return code;
-        }
-        runs.push_back(std::move(run));
     }
+    return FFmpegProcess::Success;
+}
+
+int SegmentCapture::startPicture(const CaptureCommand &command)
+{
+    m_command = command;
+    m_timing.frameRate = command.frameRate();
+    Run picture;
+    picture.picture = true;
+    return startRun(std::move(picture), command.pictureCommand(m_segment));
+}
+
+bool SegmentCapture::recordsSoundOf(const CaptureCommand &command) const
+{
+    const QList<SoundSource> sources = command.soundSources();
+    if (sources != m_command.soundSources() || command.audioRate() != m_command.audioRate())
+        return false;
+    for (SoundSource source : sources)
+        if (command.deviceOf(source) != m_command.deviceOf(source))
+            return false;
+    return true;
+}
+
+int SegmentCapture::startRun(Run run, const FFmpegCommand &command)
+{
+    run.process = std::make_unique<FFmpegProcess>();
+    // Sound is buffered by the sound server; a late frame is lost.
+    run.process->setLowPriority(!run.picture);
+    const int code = run.process->start(command);
+    if (code != FFmpegProcess::Success) {
+        runs.clear(); // ends what started
+        return code;
+    }
+    Run &started = runs.emplace_back(std::move(run));
     saveTiming();
-    for (Run &run : runs) {
-        // Queued, so a run's end is handled after stop() has returned.
-        connect(
-            run.process.get(), &FFmpegProcess::sig_readyRead, this,
-            [this, &run](const QString &text) { onOutput(run, text); }, Qt::QueuedConnection);
-        connect(
-            run.process.get(), &FFmpegProcess::sig_finished, this,
-            [this, &run] { onFinished(run); }, Qt::QueuedConnection);
-    }
+    // Queued, so a run's end is handled after stop() has returned.
+    connect(
+        started.process.get(), &FFmpegProcess::sig_readyRead, this,
+        [this, &started](const QString &text) { onOutput(started, text); },
+        Qt::QueuedConnection);
+    connect(
+        started.process.get(), &FFmpegProcess::sig_finished, this,
+        [this, &started] { onFinished(started); }, Qt::QueuedConnection);
     return FFmpegProcess::Success;
 }
 
@@ -154,11 +179,16 @@ void SegmentCapture::onFinished(Run &run)
 
 void SegmentCapture::saveTiming()
 {
-    m_timing.save(m_segment);
+    if (!m_discarded) // a run's report still queued must not bring it back
+        m_timing.save(m_segment);
 }
 
 void SegmentCapture::discard()
 {
+    stopping = true; // its runs' ends are no failure
+    m_discarded = true;
+    for (Run &run : runs)
+        run.process->abort();
     QFile::remove(m_segment);
     for (const QString &file : SegmentTiming::companions(m_segment))
         QFile::remove(file);

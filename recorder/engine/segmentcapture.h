@@ -4,14 +4,16 @@
 #include "engine/segmenttiming.h"
 
 #include <QObject>
+#include <list>
 #include <memory>
-#include <vector>
 
 class FFmpegProcess;
 
 // One segment of a recording: the picture run and one run per sound source,
-// started together and asked to end together. The picture never waits for a sound
-// device; the timing file beside the segment records how to line them up.
+// asked to end together. The picture never waits for a sound device; the
+// timing file beside the segment records how to line them up. The sound runs
+// may start ahead of the picture: what they take before its first frame is
+// cut when the segments are joined.
 class SegmentCapture : public QObject
 {
     Q_OBJECT
@@ -20,9 +22,17 @@ public:
                    QObject *parent = nullptr);
     ~SegmentCapture() override;
 
-    // FFmpegProcess::Success, or the code of the run that did not start
-    // (the runs started before it are ended again).
+    // Each gives FFmpegProcess::Success, or the code of the run that did not
+    // start (the runs started before it are ended again).
+    // Every run, the picture first.
     int start();
+    // The sound runs alone: a standby for a segment not yet started.
+    int startSound();
+    // The picture run of a standby, with the recording's options as they are
+    // now (the sound runs keep those they were started with).
+    int startPicture(const CaptureCommand &command);
+    // Whether the sound runs started from this command record what it asks for.
+    bool recordsSoundOf(const CaptureCommand &command) const;
     // Ends every run and waits for the picture's: FFmpegProcess::Success,
     // NotRunning when it had already ended, DidNotEnd when it would not end.
     // Sound runs end on their own soon after.
@@ -33,8 +43,8 @@ public:
     bool hasPicture() const { return m_firstFrameSeen; }
     // The run that ended by itself, once one has.
     const FFmpegProcess *endedRun() const { return m_endedRun; }
-    // Removes the segment and its companions: a piece without a picture is
-    // no recording.
+    // Ends any run still going and removes the segment and its companions:
+    // a piece without a picture is no recording.
     void discard();
 
 signals:
@@ -56,6 +66,7 @@ private:
         bool finished = false;
     };
 
+    int startRun(Run run, const FFmpegCommand &command);
     void onOutput(Run &run, const QString &text);
     void onFinished(Run &run);
     void saveTiming();
@@ -63,8 +74,9 @@ private:
     QString m_segment;
     CaptureCommand m_command;
     SegmentTiming m_timing;
-    std::vector<Run> runs;
+    std::list<Run> runs; // each run's handlers hold it by reference
     bool stopping = false;
+    bool m_discarded = false;
     bool m_firstFrameSeen = false;
     const FFmpegProcess *m_endedRun = nullptr;
 };

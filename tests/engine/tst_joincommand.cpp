@@ -76,6 +76,8 @@ private slots:
             << QList<SegmentPlan>{{3.0, {1.5, 2.4}, {0.8}, {2.2}}};
         QTest::newRow("sound from before the first frame")
             << QList<SegmentPlan>{{3.0, {0.5, 2.0}, {-0.5}, {3.5}}};
+        QTest::newRow("sound started through a long pause before the picture")
+            << QList<SegmentPlan>{{3.0, {0.5, 2.0}, {-40.0}, {43.5}}};
         QTest::newRow("sound ending before the picture")
             << QList<SegmentPlan>{{3.0, {0.6, 1.8}, {0.1}, {2.0}}};
         QList<SegmentPlan> paused;

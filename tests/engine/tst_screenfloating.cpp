@@ -2,6 +2,7 @@
 #include "engine/dlgconcat.h"
 #include "engine/ffmpegprocess.h"
 #include "engine/qvideoconfig.h"
+#include "engine/segmenttiming.h"
 #include "engine/screenfloating.h"
 #include "mediaprobe.h"
 #include "platform/soundserver.h"
@@ -252,6 +253,7 @@ private slots:
         QTest::qWait(2000);
         pause(*bar);
         for (int round = 0; round < 2 && !QTest::currentTestFailed(); ++round) {
+            QTest::qWait(1000);
             begin(*bar, true, &recording);
             // The clock goes on from the paused segments.
             QTRY_VERIFY_WITH_TIMEOUT(showsTime(*bar) && seconds(label(*bar)) >= 2 + round * 2,
@@ -279,6 +281,16 @@ private slots:
         }
         QVERIFY2(stamps.at(0) < stamps.at(1) && stamps.at(1) < stamps.at(2),
                  qPrintable(stamps.join(QLatin1Char(','))));
+        // A continued segment has its sound from its first frame: its sound
+        // runs were started in the pause, not with the picture.
+        for (int i = 1; i < segments.size(); ++i) {
+            const SegmentTiming timing = SegmentTiming::load(segments.at(i));
+            for (SoundSource source : {SoundSource::System, SoundSource::Microphone})
+                QVERIFY2(timing.soundOffset(source) < 0,
+                         qPrintable(QStringLiteral("segment %1: sound %2 s after its first frame")
+                                        .arg(i)
+                                        .arg(timing.soundOffset(source))));
+        }
 
         const QString target = save(segments);
         const MediaInfo joined = probeMedia(target);
@@ -314,7 +326,15 @@ private slots:
         QTRY_COMPARE(done.size(), 1);
         QCOMPARE(bar->recording().state(), Recording::State::Finished);
         QVERIFY(started.isEmpty());
-        QCOMPARE(done.first().first().toStringList().size(), 1);
+        const QStringList segments = done.first().first().toStringList();
+        QCOMPARE(segments.size(), 1);
+        // The sound runs started for a next segment are gone with their
+        // files: no sound or timing file is left without its picture.
+        const QDir folder(QFileInfo(segments.first()).path());
+        for (const QString &file :
+             folder.entryList({QStringLiteral("*.mka"), QStringLiteral("*.sync")}, QDir::Files))
+            QVERIFY2(folder.exists(file.left(file.indexOf(QStringLiteral(".mp4")) + 4)),
+                     qPrintable(file));
     }
 
     void watermarksAreDrawnInTheirCorner_data()
