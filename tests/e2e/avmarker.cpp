@@ -1,12 +1,12 @@
 // Markers for measuring sound against picture: a black window that turns
 // white for a moment while a beep sounds at the same moment on the default
-// sink and, when the sound server has one, on "microphone_feed" (the sink
-// behind the test microphone). Each "beep" line on standard input makes one
-// marker a quarter of a second later. Once the streams play it prints
-// "ready X Y WIDTH HEIGHT STREAMS": the window's place and size, and 2 when
-// the microphone hears the beeps too. After each flash it prints
-// "flashed LATE": how many ms after its beep the white reached the X server
-// (a loaded machine keeps this process waiting; the beeps are not).
+// sink and, when the sound server has one, at a pitch of its own on
+// "microphone_feed" (the sink behind the test microphone). Each "beep" line
+// on standard input makes one marker a quarter of a second later. Once the
+// streams play it prints "ready X Y WIDTH HEIGHT STREAMS": the window's place
+// and size, and 2 when the microphone hears the beeps too. After each flash
+// it prints "flashed LATE": how many ms after its beep the white reached the
+// X server (a loaded machine keeps this process waiting; the beeps are not).
 #include "e2e/beepstream.h"
 #include "e2e/markerwindow.h"
 
@@ -33,7 +33,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "no default sink: %s\n", qPrintable(streams.back().error()));
         return 1;
     }
-    streams.emplace_back(QStringLiteral("microphone_feed"));
+    streams.emplace_back(QStringLiteral("microphone_feed"), BeepStream::kMicrophonePitch_hz);
     if (!streams.back().isOpen())
         streams.pop_back();
 

@@ -16,7 +16,7 @@ constexpr int kTarget_ms = 40;
 
 } // namespace
 
-BeepStream::BeepStream(const QString &sink)
+BeepStream::BeepStream(const QString &sink, int pitch_hz) : m_pitch_hz(pitch_hz)
 {
     const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 1};
     pa_buffer_attr buffer;
@@ -67,7 +67,7 @@ void BeepStream::play()
             const double t = double(i) / kRate - start_s;
             const bool sounding = m_beepAt.load() != 0 && t >= 0 && t < kBeep_ms / 1000.0;
             block[size_t(i)] =
-                sounding ? int16_t(16000 * std::sin(2 * M_PI * kPitch_hz * t)) : int16_t(0);
+                sounding ? int16_t(16000 * std::sin(2 * M_PI * m_pitch_hz * t)) : int16_t(0);
         }
         if (pa_simple_write(m_stream, block.data(), block.size() * sizeof(int16_t), &code) < 0)
             return;

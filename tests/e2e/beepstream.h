@@ -18,10 +18,14 @@ public:
 
     static constexpr int kRate = 48000;
     static constexpr int kPitch_hz = 3000;
+    // The microphone's beep has a pitch of its own: the recorder mixes the
+    // two sources, and the same tone from both, a fraction of a
+    // millisecond apart, would cancel itself out.
+    static constexpr int kMicrophonePitch_hz = 2000;
     static constexpr int kBeep_ms = 150;
 
     // An empty sink name means the default sink. Check isOpen() afterwards.
-    explicit BeepStream(const QString &sink);
+    explicit BeepStream(const QString &sink, int pitch_hz = kPitch_hz);
     ~BeepStream();
 
     bool isOpen() const { return m_stream != nullptr; }
@@ -33,6 +37,7 @@ private:
     void play();
 
     pa_simple *m_stream = nullptr;
+    int m_pitch_hz;
     QString m_error;
     std::atomic<Clock::rep> m_beepAt{0};
     std::atomic<bool> m_running{true};

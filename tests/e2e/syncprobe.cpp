@@ -15,7 +15,7 @@ namespace
 constexpr int kRate = 48000;
 constexpr int kPictureWidth = 32;
 constexpr int kPictureHeight = 24;
-// Goertzel windows at the beep's pitch: 5 ms long, every millisecond.
+// Goertzel windows at the beeps' pitches: 5 ms long, every millisecond.
 constexpr int kWindow = kRate / 200;
 constexpr int kHop = kRate / 1000;
 constexpr double kBeepLevel = 0.05;
@@ -101,10 +101,10 @@ void readPicture(const QString &path, SyncReading &reading)
     }
 }
 
-// The beep's amplitude (0..1 of full scale) in a Hann-windowed stretch.
-double pitchLevel(const qint16 *samples)
+// A pitch's amplitude (0..1 of full scale) in a Hann-windowed stretch.
+double pitchLevel(const qint16 *samples, int pitch_hz)
 {
-    const double step = 2 * M_PI * BeepStream::kPitch_hz / kRate;
+    const double step = 2 * M_PI * pitch_hz / kRate;
     const double coefficient = 2 * std::cos(step);
     double previous = 0, beforePrevious = 0, weights = 0;
     for (int i = 0; i < kWindow; ++i) {
@@ -136,7 +136,8 @@ void readSound(const QString &path, double start_s, SyncReading &reading)
 
     QList<double> levels;
     for (int at = 0; at + kWindow <= count; at += kHop)
-        levels << pitchLevel(samples + at);
+        levels << qMax(pitchLevel(samples + at, BeepStream::kPitch_hz),
+                       pitchLevel(samples + at, BeepStream::kMicrophonePitch_hz));
     // A beep begins where its level first reaches half of its peak; the
     // window's middle is that moment.
     const int beepWindows = BeepStream::kBeep_ms * kRate / 1000 / kHop;
