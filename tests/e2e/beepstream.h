@@ -20,8 +20,10 @@ public:
     static constexpr int kPitch_hz = 3000;
     // The microphone's beep has a pitch of its own: the recorder mixes the
     // two sources, and the same tone from both, a fraction of a
-    // millisecond apart, would cancel itself out.
-    static constexpr int kMicrophonePitch_hz = 2000;
+    // millisecond apart, would cancel itself out. It is well above the test
+    // microphones' 440 Hz tone, whose click where two segments meet reaches
+    // a 2 kHz beep's level.
+    static constexpr int kMicrophonePitch_hz = 4500;
     static constexpr int kBeep_ms = 150;
 
     // An empty sink name means the default sink. Check isOpen() afterwards.
