@@ -270,10 +270,16 @@ private slots:
         const QRect main = recorder.find(Window::Main);
 
         // edit_start is the right part of the first hotkey box, in the first
-        // row of the options; the output folder's edit is the row below.
+        // row of the options; the output folder's edit is the row below. At
+        // a hand's pace: the window manager gives the window the keyboard a
+        // moment after the click, and the recorder takes the new key a
+        // moment after it is typed.
         RecorderSession::click(main.topLeft() + QPoint(135, 130));
+        QTest::qWait(500);
         RecorderSession::key("F9");
+        QTest::qWait(500);
         RecorderSession::click(main.topLeft() + QPoint(150, 162));
+        QTest::qWait(500);
 
         RecorderSession::key("F6");
         QTest::qWait(2000);
