@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
@@ -21,25 +20,6 @@ constexpr QSize kMainSize(367, 315);
 constexpr QSize kBarSize(216, 48);
 constexpr int kNoticeWidth = 367;
 constexpr int kMessageWidth = 340;
-
-// The recorder's visible top-level windows. xdotool's search walks the
-// whole window tree and dies of an X error when a window it is about to read
-// is destroyed meanwhile (a dialog closing, any other program's window), as
-// if nothing were shown: such a search is made again.
-QStringList visibleWindowIds(qint64 pid)
-{
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"),
-                     {"search", "--onlyvisible", "--pid", QString::number(pid)});
-        if (!search.waitForFinished(60000))
-            break;
-        if (!search.readAllStandardError().contains("X Error"))
-            return QString::fromUtf8(search.readAllStandardOutput())
-                .split('\n', Qt::SkipEmptyParts);
-    }
-    return {};
-}
 
 bool isAccentGreen(QRgb pixel)
 {
@@ -151,7 +131,8 @@ QList<QRect> RecorderSession::visibleWindows() const
     QList<QRect> windows;
     if (!isRunning())
         return windows;
-    const QStringList ids = visibleWindowIds(pid());
+    const QStringList ids = xdotoolSearch({"--onlyvisible", "--pid", QString::number(pid())})
+                                .split('\n', Qt::SkipEmptyParts);
     for (const QString &id : ids) {
         QRect geometry;
         const QStringList lines =

@@ -2,6 +2,7 @@
 #include "e2e/nesteddesktop.h"
 #include "e2e/recordersession.h"
 #include "platform/soundserver.h"
+#include "support/processes.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -144,9 +145,9 @@ class TestDesktops : public QObject
     // the window manager's frame once more).
     static QRect windowOf(qint64 pid)
     {
-        const QString id = RecorderSession::xdotool(
-                               {"search", "--sync", "--onlyvisible", "--pid", QString::number(pid)})
-                               .section('\n', 0, 0);
+        const QString id =
+            xdotoolSearch({"--sync", "--onlyvisible", "--pid", QString::number(pid)})
+                .section('\n', 0, 0);
         QRect geometry;
         for (const QString &line : RecorderSession::run("xwininfo", {"-id", id}).split('\n')) {
             const QString name = line.section(':', 0, 0).trimmed();

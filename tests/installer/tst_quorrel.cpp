@@ -69,7 +69,8 @@ QStringList xdotool(const QStringList &arguments)
 
 QStringList windowsOf(const QProcess &process)
 {
-    return xdotool({"search", "--onlyvisible", "--pid", QString::number(process.processId())});
+    return xdotoolSearch({"--onlyvisible", "--pid", QString::number(process.processId())})
+        .split('\n', Qt::SkipEmptyParts);
 }
 
 void clickAt(const QString &window, int x, int y)

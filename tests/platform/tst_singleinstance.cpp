@@ -29,8 +29,8 @@ class TestSingleInstance : public QObject
 
     QString recorderWindows() const
     {
-        return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                        QStringLiteral("--name"), QStringLiteral("^Tavrix录屏软件$")});
+        return xdotoolSearch({QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                              QStringLiteral("^Tavrix录屏软件$")});
     }
 
     static void stop(QProcess &process)
@@ -123,8 +123,8 @@ private slots:
         auto recorder = startRecorder({QStringLiteral("RUNAS")});
         // A first start: the normal path greets with its message first.
         QTRY_VERIFY_WITH_TIMEOUT(
-            !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                      QStringLiteral("--name"), QStringLiteral("^警告$")})
+            !xdotoolSearch({QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                            QStringLiteral("^警告$")})
                  .isEmpty(),
             10000);
         QCOMPARE(recorder->state(), QProcess::Running);

@@ -1,4 +1,5 @@
 #include "overlaytest.h"
+#include "support/processes.h"
 #include "support/testenvironment.h"
 
 // The overlay on the real X server under a window manager, with real windows
@@ -229,9 +230,14 @@ private slots:
         if (withRect)
             drawRect(QRect(1300, 600, 300, 200));
         if (how.endsWith(QLatin1String("Escape"))) {
-            if (how.startsWith(QLatin1String("focus elsewhere")))
-                QVERIFY(SelectionDesktop::xdotool(
-                    {"search", "--class", "xterm", "windowfocus", "--sync"}));
+            if (how.startsWith(QLatin1String("focus elsewhere"))) {
+                const QString xterm =
+                    xdotoolSearch({QStringLiteral("--class"), QStringLiteral("xterm")})
+                        .section(QLatin1Char('\n'), 0, 0);
+                QVERIFY(!xterm.isEmpty());
+                QVERIFY(SelectionDesktop::xdotool({QStringLiteral("windowfocus"),
+                                                   QStringLiteral("--sync"), xterm}));
+            }
             QVERIFY(SelectionDesktop::xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
         } else if (how == QLatin1String("right")) {
             QVERIFY(SelectionDesktop::click(3));

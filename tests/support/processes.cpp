@@ -29,6 +29,19 @@ QString toolOutput(const QString &program, const QStringList &arguments, int *ex
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
+QString xdotoolSearch(const QStringList &arguments)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("search")} + arguments);
+        if (!search.waitForFinished(60000))
+            break;
+        if (!search.readAllStandardError().contains("X Error"))
+            return QString::fromUtf8(search.readAllStandardOutput()).trimmed();
+    }
+    return QString();
+}
+
 QList<qint64> childProcesses(qint64 parent)
 {
     QList<qint64> found;

@@ -11,6 +11,12 @@
 // trimmed; *exitCode gets its exit code, or -1 when it did not end normally.
 QString toolOutput(const QString &program, const QStringList &arguments, int *exitCode = nullptr);
 
+// Runs "xdotool search ARGUMENTS" and returns its standard output, trimmed.
+// The search walks the whole window tree and dies of an X error when a window
+// it is about to read is destroyed meanwhile (any program's), as if nothing
+// matched: such a search is made again.
+QString xdotoolSearch(const QStringList &arguments);
+
 // The processes (zombies included) whose parent is the given one.
 QList<qint64> childProcesses(qint64 parent);
 

@@ -45,13 +45,9 @@ private slots:
                       {QStringLiteral("-title"), QStringLiteral("focus holder")});
         QVERIFY(m_xterm.waitForStarted(10000));
         // --sync waits until the window is mapped.
-        QProcess search;
-        search.start(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--sync"),
-                      QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                      QStringLiteral("^focus holder$")});
-        QVERIFY(search.waitForFinished(60000));
-        const QString window = QString::fromUtf8(search.readAllStandardOutput()).trimmed();
+        const QString window =
+            xdotoolSearch({QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                           QStringLiteral("--name"), QStringLiteral("^focus holder$")});
         QVERIFY2(!window.isEmpty(), "the xterm window did not show");
         // Windows of other tests may take the focus later; the grab must not care.
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
