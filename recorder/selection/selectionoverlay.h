@@ -72,9 +72,9 @@ private:
     void createSelection(const QPoint &origin);
     void discardSelection();
 
-    // Shared with the rectangle and its bar; the program has one overlay.
     bool m_holdsKeyboard = false;
 
+    // Shared with the rectangle and its bar; the program has one overlay.
     static SelectionOverlay *overlayInstance;
     static bool isActive;
     static bool isConfirmed;
