@@ -1,6 +1,5 @@
 #include "engine/capturecommand.h"
 
-#include "engine/pictureinput.h"
 #include "engine/qwatermark.h"
 #include "platform/soundserver.h"
 
@@ -142,25 +141,6 @@ QString CaptureCommand::watermarkFilter() const
     }
 }
 
-QString CaptureCommand::pictureFilter() const
-{
-    // Each grab goes to the frame slot nearest its own time. ffmpeg's
-    // constant-rate output instead repeats a frame before a late grab and
-    // keeps every later frame a slot behind its time: the picture then
-    // lags its sound by a frame per late grab.
-    const QString grid = QStringLiteral("fps=") + frameRate();
-    QString mark = watermarkFilter();
-    if (mark.isEmpty())
-        return grid;
-    // The mark is drawn on the frames the grid keeps. The picture mark is a
-    // graph of its own, fed by the grid; a text mark (its text the user's)
-    // simply follows it.
-    if (watermark->markType() == 1)
-        return mark.replace(QLatin1String("[in]"),
-                            QStringLiteral("[in] %1 [grid]; [grid]").arg(grid));
-    return grid + QLatin1Char(',') + mark;
-}
-
 QString CaptureCommand::sourceName(SoundSource source)
 {
     return source == SoundSource::System ? QStringLiteral("system") : QStringLiteral("microphone");
@@ -231,7 +211,10 @@ QStringList CaptureCommand::videoInput() const
         return input << QStringLiteral("-draw_mouse") << QStringLiteral("1") << QStringLiteral("-i")
                      << QStringLiteral("desktop");
     }
-    return PictureInput::forThisSession()->arguments(whole ? QRect() : area, frameRate());
+    // The recorder takes the pictures itself and hands them over a pipe, each
+    // with its time (NUT keeps a time on every frame).
+    return {QStringLiteral("-f"), QStringLiteral("nut"), QStringLiteral("-i"),
+            QStringLiteral("pipe:%1").arg(kPictureInputFd)};
 }
 
 QStringList CaptureCommand::videoEncoding() const
@@ -264,7 +247,16 @@ FFmpegCommand CaptureCommand::build(const QString &outputFile) const
 FFmpegCommand CaptureCommand::pictureCommand(const QString &outputFile) const
 {
     QStringList arguments{QStringLiteral("-y")};
-    arguments << videoInput() << videoEncoding() << QStringLiteral("-vf") << pictureFilter();
+    arguments << videoInput();
+    // Every frame at its own time: a still desktop sends a frame a second,
+    // which must not be filled up to the full rate again.
+    const QStringList encoding = videoEncoding();
+    arguments << encoding.mid(encoding.indexOf(QStringLiteral("-b:v")))
+              << QStringLiteral("-fps_mode") << QStringLiteral("passthrough")
+              << QStringLiteral("-enc_time_base") << QStringLiteral("-1");
+    const QString mark = watermarkFilter();
+    if (!mark.isEmpty())
+        arguments << QStringLiteral("-vf") << mark;
     if (outputFile.endsWith(QStringLiteral(".mp4")))
         // A plain MP4 is unreadable until its index is written at the end; in
         // one-second fragments a killed recording keeps all but its last second.

@@ -37,6 +37,8 @@ public:
 
     // The one command of the Windows profile.
     FFmpegCommand build(const QString &outputFile) const;
+    // The picture run reads the recorder's frames from this descriptor.
+    static constexpr int kPictureInputFd = 3;
     // The Linux runs: the picture alone, and one per sound source, which
     // writes plain samples for the join to align and encode.
     FFmpegCommand pictureCommand(const QString &outputFile) const;
@@ -54,8 +56,6 @@ public:
     QString frameRate() const;
     // The -vf value, or empty for no watermark.
     QString watermarkFilter() const;
-    // The picture run's -vf value: frames on a steady grid, then the mark.
-    QString pictureFilter() const;
 
     // The one-line Windows command text: every argument as the Windows build writes
     // it, the output file always in double quotes.

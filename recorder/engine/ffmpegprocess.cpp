@@ -25,6 +25,7 @@ int FFmpegProcess::start(const FFmpegCommand &command)
     delete process;
     auto *child = new ChildProcess(this);
     child->setLowPriority(m_lowPriority);
+    child->passDescriptor(m_passedFd, m_childFd);
     process = child;
     process->setProcessChannelMode(QProcess::MergedChannels);
     // The commands name "water.png" and "font.otf" as the recorder's own
@@ -92,6 +93,15 @@ int FFmpegProcess::stop()
         return DidNotEnd;
     running = 0;
     return Success;
+}
+
+int FFmpegProcess::waitForEnd(int timeout_ms)
+{
+    if (!isRunning())
+        return NotRunning;
+    if (process->state() != QProcess::NotRunning)
+        process->waitForFinished(timeout_ms);
+    return stop();
 }
 
 void FFmpegProcess::requestStop()

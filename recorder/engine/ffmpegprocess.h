@@ -26,10 +26,19 @@ public:
     int start(const FFmpegCommand &command);
     // For runs started after this call: below normal priority.
     void setLowPriority(bool low) { m_lowPriority = low; }
+    // For runs started after this call: the run reads fd as its descriptor childFd.
+    void passDescriptor(int fd, int childFd)
+    {
+        m_passedFd = fd;
+        m_childFd = childFd;
+    }
     int stop();
     // Asks the run to end ("q") without waiting, so several runs can end
     // together; stop() then waits for each.
     void requestStop();
+    // Waits for a run that was made to end otherwise (its input closed), and
+    // past the time limit ends it as stop() does.
+    int waitForEnd(int timeout_ms);
     // Ends the run at once, for a run with nothing worth keeping.
     void abort();
     bool isRunning() const { return running == 1; }
@@ -67,6 +76,8 @@ private:
     QByteArray m_tail;
     int m_startTimeout_ms;
     bool m_lowPriority = false;
+    int m_passedFd = -1;
+    int m_childFd = -1;
     int m_exitCode = -1;
     QProcess::ExitStatus m_exitStatus = QProcess::NormalExit;
 };

@@ -72,22 +72,36 @@ Recording::Failure Recording::soundProblem(const AudioDeviceListing &listing, QS
 
 void Recording::prepare(const AudioDeviceListing &listing)
 {
+    if (m_state != State::Idle)
+        return;
     QString message;
-    if (m_state == State::Idle && !standby && soundProblem(listing, &message) == Failure::None)
+    openPicture(&message); // a failure is told at the start
+    if (!standby && soundProblem(listing, &message) == Failure::None)
         startStandby();
+}
+
+bool Recording::openPicture(QString *error)
+{
+    return m_picture.open(command.region, command.frameRate().toDouble(), error);
 }
 
 void Recording::start(const AudioDeviceListing &listing)
 {
     if (m_state != State::Idle)
         return;
+    const qint64 moment_us = PictureFrame::now_us();
     QString message;
     const Failure problem = soundProblem(listing, &message);
     if (problem != Failure::None) {
         fail(problem, message);
         return;
     }
-    startSegment();
+    QString reason;
+    if (!openPicture(&reason)) {
+        fail(Failure::NoPicture, QStringLiteral("无法获取屏幕画面!\n%1").arg(reason));
+        return;
+    }
+    startSegment(moment_us);
 }
 
 QString Recording::folderProblem(Failure *failure) const
@@ -115,7 +129,7 @@ QString Recording::nextSegmentName() const
         QString::number(m_segments.size()), extension);
 }
 
-void Recording::startSegment()
+void Recording::startSegment(qint64 moment_us)
 {
     // Said before ffmpeg starts: its own complaint would name a segment file.
     Failure problem = Failure::None;
@@ -127,10 +141,10 @@ void Recording::startSegment()
     std::unique_ptr<SegmentCapture> segment = takeStandby();
     int code = FFmpegProcess::Success;
     if (segment) {
-        code = segment->startPicture(command);
+        code = segment->startPicture(command, &m_picture, moment_us);
     } else {
         segment = std::make_unique<SegmentCapture>(nextSegmentName(), command);
-        code = segment->start();
+        code = segment->start(&m_picture, moment_us);
     }
     if (code != FFmpegProcess::Success) {
         segment->discard();
@@ -181,8 +195,7 @@ void Recording::dropStandby()
 
 std::unique_ptr<SegmentCapture> Recording::takeStandby()
 {
-    if (standby &&
-        (!standby->recordsSoundOf(command) || !standby->segment().endsWith(extension)))
+    if (standby && (!standby->recordsSoundOf(command) || !standby->segment().endsWith(extension)))
         dropStandby();
     standbyRenewal.stop();
     if (standby)
@@ -193,13 +206,13 @@ std::unique_ptr<SegmentCapture> Recording::takeStandby()
 void Recording::pause()
 {
     if (m_state == State::Recording)
-        endSegment(State::Pausing);
+        endSegment(State::Pausing, PictureFrame::now_us());
 }
 
 void Recording::resume()
 {
     if (m_state == State::Paused)
-        startSegment();
+        startSegment(PictureFrame::now_us());
     else if (m_state == State::Pausing)
         afterPause = AfterPause::Resume;
 }
@@ -209,7 +222,7 @@ void Recording::stop()
     if (m_state == State::Pausing) {
         afterPause = AfterPause::Stop;
     } else if (m_state == State::Starting || m_state == State::Recording) {
-        endSegment(State::Stopping);
+        endSegment(State::Stopping, PictureFrame::now_us());
     } else if (m_state == State::Paused) {
         dropStandby();
         setState(State::Stopping);
@@ -217,10 +230,10 @@ void Recording::stop()
     }
 }
 
-void Recording::endSegment(State ending)
+void Recording::endSegment(State ending, qint64 moment_us)
 {
     setState(ending);
-    const int code = current->stop();
+    const int code = current->stop(moment_us);
     if (code == FFmpegProcess::NotRunning)
         fail(Failure::AlreadyEnded, QStringLiteral("录像已结束!"));
     else if (code == FFmpegProcess::DidNotEnd)
@@ -268,6 +281,7 @@ void Recording::finishOnceEnded()
 {
     if (!ending.isEmpty())
         return;
+    m_picture.close();
     setState(State::Finished);
     emit finished(m_segments);
 }
@@ -313,13 +327,14 @@ void Recording::onRunEndedByItself()
                 .arg(QDir::toNativeSeparators(outputFolder));
     }
     // The other runs end too; what they wrote stays for the next start to offer.
-    current->stop();
+    current->stop(PictureFrame::now_us());
     fail(kind, message);
 }
 
 void Recording::fail(Failure failure, const QString &message)
 {
     dropStandby();
+    m_picture.close();
     m_failure = failure;
     setState(State::Failed);
     emit failed(failure, message);

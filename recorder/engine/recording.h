@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/capturecommand.h"
+#include "engine/picturestream.h"
 
 #include <QObject>
 #include <QStringList>
@@ -35,6 +36,7 @@ public:
         SystemSoundMissing, // the system-sound source is not on the sound server
         FolderUnusable,     // the segment folder cannot be written
         DiskFull,
+        NoPicture,    // the screen could not be taken: detail says why
         DidNotStart,  // ffmpeg did not start
         AlreadyEnded, // pause or stop found the run already ended
         DidNotEnd,    // a run would not end
@@ -51,10 +53,11 @@ public:
     explicit Recording(QObject *parent = nullptr);
     ~Recording() override;
 
-    // Starts the first segment's sound runs ahead of start(), while idle:
-    // a run delivers its first sound a few tenths of a second after it
-    // starts, which would otherwise be cut from the start of the recording.
-    // Does nothing when the listing or folder would make start() fail.
+    // Starts taking the picture, and the first segment's sound runs, ahead
+    // of start(), while idle: a run delivers its first sound a few tenths of
+    // a second after it starts, which would otherwise be cut from the start
+    // of the recording. Does nothing when the listing or folder would make
+    // start() fail.
     void prepare(const AudioDeviceListing &listing);
     // The listing tells the sound sources; it is not needed (nor waited for)
     // when no sound is recorded.
@@ -73,6 +76,8 @@ public:
     const QStringList &segments() const { return m_segments; }
     bool recordsSound() const { return !command.soundSources().isEmpty(); }
     QString segmentFolder() const;
+    // Where the frames come from (tests give it a source of their own).
+    PictureStream &picture() { return m_picture; }
 
 signals:
     void stateChanged(Recording::State state);
@@ -85,12 +90,13 @@ signals:
 private:
     Failure soundProblem(const AudioDeviceListing &listing, QString *message);
     QString nextSegmentName() const;
-    void startSegment();
+    bool openPicture(QString *error);
+    void startSegment(qint64 moment_us);
     // The next segment's sound runs, started while idle or paused.
     void startStandby();
     void dropStandby();
     std::unique_ptr<SegmentCapture> takeStandby();
-    void endSegment(State ending);
+    void endSegment(State ending, qint64 moment_us);
     void onPictureEnded();
     void finishOnceEnded();
     void onRunEndedByItself();
@@ -99,6 +105,7 @@ private:
     QString folderProblem(Failure *failure) const;
     QString runFailureText() const;
 
+    PictureStream m_picture;
     State m_state = State::Idle;
     Failure m_failure = Failure::None;
     std::unique_ptr<SegmentCapture> current;

@@ -1,14 +1,20 @@
 #include "engine/segmentcapture.h"
 
 #include "engine/ffmpegprocess.h"
+#include "engine/picturefeed.h"
+#include "engine/picturestream.h"
 
+#include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace
 {
 // Past this a sound run that was asked to end is ended.
 constexpr int kSoundEndDeadline_ms = 5000;
+// The encoder ends once it has read and written the last queued frames.
+constexpr int kPictureEndDeadline_ms = 5000;
 } // namespace
 
 SegmentCapture::SegmentCapture(const QString &segment, const CaptureCommand &command,
@@ -21,12 +27,15 @@ SegmentCapture::SegmentCapture(const QString &segment, const CaptureCommand &com
     m_timing.withSound = !command.soundSources().isEmpty();
 }
 
-SegmentCapture::~SegmentCapture() = default;
+SegmentCapture::~SegmentCapture()
+{
+    endPicture(); // the stream must not hand frames to a feed that is gone
+}
 
-int SegmentCapture::start()
+int SegmentCapture::start(PictureStream *stream, qint64 moment_us)
 {
     // The picture first: it is what must not be late.
-    const int code = startPicture(m_command);
+    const int code = startPicture(m_command, stream, moment_us);
     return code == FFmpegProcess::Success ? startSound() : code;
 }
 
@@ -35,22 +44,44 @@ int SegmentCapture::startSound()
     for (SoundSource source : m_command.soundSources()) {
         Run sound;
         sound.source = source;
-        const int code = startRun(
-            std::move(sound),
-            m_command.soundCommand(source, SegmentTiming::soundPath(m_segment, source)));
+        const int code =
+            startRun(std::move(sound),
+                     m_command.soundCommand(source, SegmentTiming::soundPath(m_segment, source)));
         if (code != FFmpegProcess::Success)
             return code;
     }
     return FFmpegProcess::Success;
 }
 
-int SegmentCapture::startPicture(const CaptureCommand &command)
+int SegmentCapture::startPicture(const CaptureCommand &command, PictureStream *stream,
+                                 qint64 moment_us)
 {
     m_command = command;
     m_timing.frameRate = command.frameRate();
+    m_timing.pictureStart = double(moment_us) / 1e6;
+    m_start_us = moment_us;
+    m_feed = std::make_unique<PictureFeed>(command.frameRate().toDouble(), moment_us);
+    QString error;
+    if (!m_feed->open(&error)) {
+        qWarning().noquote() << "Picture pipe:" << error;
+        return FFmpegProcess::DidNotStart;
+    }
     Run picture;
     picture.picture = true;
-    return startRun(std::move(picture), command.pictureCommand(m_segment));
+    picture.started = true; // its input is the recorder's own
+    const int code = startRun(std::move(picture), command.pictureCommand(m_segment));
+    m_feed->closeReadEnd(); // the encoder's end: its exit then ends our writes
+    if (code != FFmpegProcess::Success)
+        return code;
+    m_stream = stream;
+    connect(stream, &PictureStream::firstFrame, this, [this] {
+        if (!m_firstFrameSeen) {
+            m_firstFrameSeen = true;
+            emit firstFrame();
+        }
+    });
+    stream->attach(m_feed.get(), moment_us);
+    return FFmpegProcess::Success;
 }
 
 bool SegmentCapture::recordsSoundOf(const CaptureCommand &command) const
@@ -69,6 +100,8 @@ int SegmentCapture::startRun(Run run, const FFmpegCommand &command)
     run.process = std::make_unique<FFmpegProcess>();
     // Sound is buffered by the sound server; a late frame is lost.
     run.process->setLowPriority(!run.picture);
+    if (run.picture)
+        run.process->passDescriptor(m_feed->readEnd(), CaptureCommand::kPictureInputFd);
     const int code = run.process->start(command);
     if (code != FFmpegProcess::Success) {
         runs.clear(); // ends what started
@@ -79,8 +112,7 @@ int SegmentCapture::startRun(Run run, const FFmpegCommand &command)
     // Queued, so a run's end is handled after stop() has returned.
     connect(
         started.process.get(), &FFmpegProcess::sig_readyRead, this,
-        [this, &started](const QString &text) { onOutput(started, text); },
-        Qt::QueuedConnection);
+        [this, &started](const QString &text) { onOutput(started, text); }, Qt::QueuedConnection);
     connect(
         started.process.get(), &FFmpegProcess::sig_finished, this,
         [this, &started] { onFinished(started); }, Qt::QueuedConnection);
@@ -93,27 +125,28 @@ void SegmentCapture::onOutput(Run &run, const QString &text)
         const double start = SegmentTiming::inputStart(run.process->transcript());
         if (start != SegmentTiming::kUnknown) {
             run.started = true;
-            if (run.picture)
-                m_timing.pictureStart = start;
-            else
-                m_timing.soundStarts.insert(run.source, start);
+            m_timing.soundStarts.insert(run.source, start);
             saveTiming();
         }
     }
-    if (!run.picture)
-        return;
-    emit pictureOutput(text);
-    // ffmpeg describes its output once the first frame is encoded.
-    if (!m_firstFrameSeen && run.started &&
-        run.process->transcript().contains(QStringLiteral("Output #0"))) {
-        m_firstFrameSeen = true;
-        emit firstFrame();
+    if (run.picture)
+        emit pictureOutput(text);
+}
+
+void SegmentCapture::endPicture()
+{
+    if (m_stream) {
+        disconnect(m_stream, nullptr, this, nullptr);
+        m_stream->detach(m_end_us);
+        m_stream = nullptr;
     }
 }
 
-int SegmentCapture::stop()
+int SegmentCapture::stop(qint64 moment_us)
 {
     stopping = true;
+    m_end_us = moment_us;
+    endPicture();
     int result = FFmpegProcess::Success;
     for (const Run &run : runs)
         if (run.picture && !run.process->isRunning() && !run.finished)
@@ -122,19 +155,23 @@ int SegmentCapture::stop()
     // recorded nothing worth waiting for; before the first frame nothing is.
     bool soundEnding = false;
     for (Run &run : runs) {
-        if (m_firstFrameSeen && (run.started || run.picture)) {
-            run.process->requestStop();
-            soundEnding = soundEnding || !run.picture;
-        } else {
+        if (!m_firstFrameSeen || !run.started) {
+            if (run.picture)
+                m_feed->abort();
             run.process->abort();
+        } else if (!run.picture) {
+            run.process->requestStop();
+            soundEnding = true;
         }
     }
     // Every run that ends reports it (queued), also those ended here. Only
-    // the picture is waited for. A sound run ends once the sound server
-    // hands over its last block, which a coarse device holds for seconds:
-    // the next segment must not wait for that.
+    // the picture is waited for: it ends once its last frames are written.
+    // A sound run ends once the sound server hands over its last block,
+    // which a coarse device holds for seconds: the next segment must not
+    // wait for that.
     for (Run &run : runs)
-        if (run.picture && run.process->stop() == FFmpegProcess::DidNotEnd)
+        if (run.picture &&
+            run.process->waitForEnd(kPictureEndDeadline_ms) == FFmpegProcess::DidNotEnd)
             result = FFmpegProcess::DidNotEnd;
     if (soundEnding)
         QTimer::singleShot(kSoundEndDeadline_ms, this, [this] {
@@ -159,9 +196,21 @@ void SegmentCapture::onFinished(Run &run)
         return;
     run.finished = true;
     if (run.picture) {
-        m_timing.frames = SegmentTiming::lastFrameCount(run.process->tail());
-        if (!m_firstFrameSeen && m_timing.frames > 0)
-            m_firstFrameSeen = true;
+        endPicture();
+        m_feed->abort(); // what was not written by now has nowhere to go
+        m_feed->join();
+        // A picture whose run ended otherwise than cleanly is measured from
+        // its file when it is saved.
+        const qint64 spanned = run.process->exitedCleanly() ? m_feed->slotCount() : -1;
+        m_timing.frames = spanned;
+        if (spanned > 0)
+            m_timing.pictureStart =
+                double(m_start_us) / 1e6 + m_feed->firstSlot() / m_command.frameRate().toDouble();
+        m_timing.dropped = m_feed->dropped();
+        // Said for every segment, so a lossless one is told apart from a log cut short.
+        qInfo().noquote() << QStringLiteral("%1: %2 frames dropped (the encoder was behind)")
+                                 .arg(QFileInfo(m_segment).fileName())
+                                 .arg(m_feed->dropped());
         saveTiming();
     }
     if (!stopping) {
@@ -187,6 +236,9 @@ void SegmentCapture::discard()
 {
     stopping = true; // its runs' ends are no failure
     m_discarded = true;
+    endPicture();
+    if (m_feed)
+        m_feed->abort();
     for (Run &run : runs)
         run.process->abort();
     QFile::remove(m_segment);

@@ -8,12 +8,15 @@
 #include <memory>
 
 class FFmpegProcess;
+class PictureFeed;
+class PictureStream;
 
-// One segment of a recording: the picture run and one run per sound source,
-// asked to end together. The picture never waits for a sound device; the
-// timing file beside the segment records how to line them up. The sound runs
-// may start ahead of the picture: what they take before its first frame is
-// cut when the segments are joined.
+// One segment of a recording: the picture run, which encodes the recorder's
+// own frames from the key's moment on, and one run per sound source, asked to
+// end together. The picture never waits for a sound device; the timing file
+// beside the segment records how to line them up. The sound runs may start
+// ahead of the picture: what they take before its first frame is cut when the
+// segments are joined.
 class SegmentCapture : public QObject
 {
     Q_OBJECT
@@ -24,19 +27,20 @@ public:
 
     // Each gives FFmpegProcess::Success, or the code of the run that did not
     // start (the runs started before it are ended again).
-    // Every run, the picture first.
-    int start();
+    // Every run, the picture first, its frames from moment_us on.
+    int start(PictureStream *stream, qint64 moment_us);
     // The sound runs alone: a standby for a segment not yet started.
     int startSound();
     // The picture run of a standby, with the recording's options as they are
     // now (the sound runs keep those they were started with).
-    int startPicture(const CaptureCommand &command);
+    int startPicture(const CaptureCommand &command, PictureStream *stream, qint64 moment_us);
     // Whether the sound runs started from this command record what it asks for.
     bool recordsSoundOf(const CaptureCommand &command) const;
-    // Ends every run and waits for the picture's: FFmpegProcess::Success,
-    // NotRunning when it had already ended, DidNotEnd when it would not end.
-    // Sound runs end on their own soon after.
-    int stop();
+    // Ends the segment at moment_us: every run is asked to end, and the
+    // picture's is waited for. FFmpegProcess::Success, NotRunning when it had
+    // already ended, DidNotEnd when it would not end. Sound runs end on their
+    // own soon after.
+    int stop(qint64 moment_us);
     bool hasEnded() const;
 
     const QString &segment() const { return m_segment; }
@@ -70,11 +74,16 @@ private:
     void onOutput(Run &run, const QString &text);
     void onFinished(Run &run);
     void saveTiming();
+    void endPicture();
 
     QString m_segment;
     CaptureCommand m_command;
     SegmentTiming m_timing;
     std::list<Run> runs; // each run's handlers hold it by reference
+    PictureStream *m_stream = nullptr;
+    std::unique_ptr<PictureFeed> m_feed;
+    qint64 m_start_us = 0;
+    qint64 m_end_us = 0;
     bool stopping = false;
     bool m_discarded = false;
     bool m_firstFrameSeen = false;

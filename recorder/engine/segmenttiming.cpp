@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
+#include <cmath>
 
 QString SegmentTiming::filePath(const QString &segment)
 {
@@ -33,6 +34,7 @@ SegmentTiming SegmentTiming::load(const QString &segment)
     timing.pictureStart = file.value(QStringLiteral("picture/start"), kUnknown).toDouble();
     timing.frames = file.value(QStringLiteral("picture/frames"), -1).toLongLong();
     timing.frameRate = file.value(QStringLiteral("picture/rate"), timing.frameRate).toString();
+    timing.dropped = file.value(QStringLiteral("picture/dropped"), 0).toInt();
     timing.audioRate = file.value(QStringLiteral("sound/rate"), timing.audioRate).toInt();
     timing.audioKbps = file.value(QStringLiteral("sound/kbps"), timing.audioKbps).toInt();
     timing.withSound = file.value(QStringLiteral("sound/asked"), false).toBool();
@@ -51,6 +53,7 @@ bool SegmentTiming::save(const QString &segment) const
     file.setValue(QStringLiteral("picture/start"), QString::number(pictureStart, 'f', 6));
     file.setValue(QStringLiteral("picture/frames"), frames);
     file.setValue(QStringLiteral("picture/rate"), frameRate);
+    file.setValue(QStringLiteral("picture/dropped"), dropped);
     file.setValue(QStringLiteral("sound/rate"), audioRate);
     file.setValue(QStringLiteral("sound/kbps"), audioKbps);
     file.setValue(QStringLiteral("sound/asked"), withSound);
@@ -82,24 +85,24 @@ double SegmentTiming::inputStart(const QString &output)
     return match.hasMatch() ? match.captured(1).toDouble() : kUnknown;
 }
 
-qint64 SegmentTiming::lastFrameCount(const QString &output)
-{
-    static const QRegularExpression frame(QStringLiteral("frame=\\s*(\\d+)"));
-    qint64 count = -1;
-    for (auto it = frame.globalMatch(output); it.hasNext();)
-        count = it.next().captured(1).toLongLong();
-    return count;
-}
-
 void SegmentTiming::readFromSegment(const QString &segment)
 {
+    // Every packet with its time: a still picture is not written for every
+    // frame slot, so the picture's length is where its last frame begins,
+    // plus that frame's slot (a segment's last frame is on its last slot).
     const QString output = FFmpegProcess::runAndWait(FFmpegCommand::ffmpeg(
         {QStringLiteral("-hide_banner"), QStringLiteral("-i"), segment, QStringLiteral("-map"),
          QStringLiteral("0:v:0"), QStringLiteral("-c"), QStringLiteral("copy"),
-         QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")}));
-    frames = lastFrameCount(output);
-    static const QRegularExpression rate(QStringLiteral("Video: [^\\n]*, (\\d+(?:\\.\\d+)?) fps"));
-    const QRegularExpressionMatch match = rate.match(output);
-    if (match.hasMatch())
-        frameRate = match.captured(1);
+         QStringLiteral("-f"), QStringLiteral("framemd5"), QStringLiteral("-")}));
+    static const QRegularExpression timeBase(QStringLiteral("#tb 0: (\\d+)/(\\d+)"));
+    static const QRegularExpression packet(QStringLiteral("(?:^|\\n)0,\\s*-?\\d+,\\s*(-?\\d+),"));
+    const QRegularExpressionMatch base = timeBase.match(output);
+    double last = -1;
+    for (auto it = packet.globalMatch(output); it.hasNext();)
+        last = std::max(last, double(it.next().captured(1).toLongLong()));
+    frames = -1;
+    if (base.hasMatch() && last >= 0)
+        frames = std::llround(last * base.captured(1).toDouble() / base.captured(2).toDouble() *
+                              frameRate.toDouble()) +
+                 1;
 }

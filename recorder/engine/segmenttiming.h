@@ -15,9 +15,12 @@ struct SegmentTiming {
 
     // Wall-clock seconds of the first frame, or kUnknown.
     double pictureStart = kUnknown;
-    // -1 while the picture run has not ended cleanly.
+    // Frame slots the picture spans (a still picture is not written again
+    // for every slot); -1 while the picture run has not ended cleanly.
     qint64 frames = -1;
     QString frameRate = QStringLiteral("29.97");
+    // Frames left out because the encoder was behind.
+    int dropped = 0;
     // Wall-clock seconds of each source's first sound.
     QMap<SoundSource, double> soundStarts;
     // Sound was asked for, whether or not a device delivered any.
@@ -42,10 +45,8 @@ struct SegmentTiming {
     // "start: <seconds>" of the run's input, from ffmpeg's output; kUnknown
     // when the input never opened.
     static double inputStart(const QString &output);
-    // The frame count of ffmpeg's last progress report, or -1.
-    static qint64 lastFrameCount(const QString &output);
-    // Counts the frames of a segment and reads its frame rate by reading it
-    // through (for a segment whose run did not end cleanly); frames stay -1
+    // Measures the picture of a segment whose run did not end cleanly in
+    // frame slots at its frame rate, by reading it through; frames stay -1
     // when ffmpeg could not read it.
     void readFromSegment(const QString &segment);
 };

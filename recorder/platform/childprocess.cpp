@@ -1,6 +1,7 @@
 #include "platform/childprocess.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -15,4 +16,11 @@ void ChildProcess::setupChildProcess()
         raise(SIGTERM);
     if (m_lowPriority)
         (void)nice(5);
+    if (m_passedFd >= 0) {
+        // dup2 clears close-on-exec, except when the numbers are the same.
+        if (m_passedFd == m_childFd)
+            fcntl(m_childFd, F_SETFD, 0);
+        else
+            dup2(m_passedFd, m_childFd);
+    }
 }

@@ -13,6 +13,13 @@ public:
     // The child runs below normal priority: it yields the processor to the
     // runs that must not fall behind when the machine is busy.
     void setLowPriority(bool low) { m_lowPriority = low; }
+    // The child reads this descriptor as its own descriptor number childFd
+    // (-1: none).
+    void passDescriptor(int fd, int childFd)
+    {
+        m_passedFd = fd;
+        m_childFd = childFd;
+    }
 
 protected:
     void setupChildProcess() override;
@@ -20,4 +27,6 @@ protected:
 private:
     qint64 m_parentPid = 0;
     bool m_lowPriority = false;
+    int m_passedFd = -1;
+    int m_childFd = -1;
 };

@@ -39,7 +39,8 @@ NestedDesktop::~NestedDesktop()
     stop();
 }
 
-QString NestedDesktop::start(const QSize &screen, const QList<QRect> &monitors)
+QString NestedDesktop::start(const QSize &screen, const QList<QRect> &monitors,
+                             const QStringList &serverOptions)
 {
     m_size = screen;
     // Child processes end with the test, even when it aborts.
@@ -47,10 +48,12 @@ QString NestedDesktop::start(const QSize &screen, const QList<QRect> &monitors)
     // The server picks a free display and writes its number on -displayfd.
     // -noreset: the monitors stay when the last program leaves.
     server->start(QStringLiteral("Xvfb"),
-                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                   QStringLiteral("0"),
-                   QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                   QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+                  QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
+                              QStringLiteral("-screen"), QStringLiteral("0"),
+                              QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                              QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                              QStringLiteral("-noreset")}
+                      << serverOptions);
     if (!QTest::qWaitFor([&] { return server->canReadLine(); }, kStartTimeout_ms))
         return QStringLiteral("Xvfb did not start");
     m_display = QLatin1Char(':') + QString::fromLatin1(server->readLine()).trimmed();
@@ -117,15 +120,20 @@ bool NestedDesktop::setBackground(const QImage &picture) const
 
 QByteArray NestedDesktop::greyScreen() const
 {
-    QProcess grab;
-    grab.setProcessEnvironment(environment());
-    grab.start(QStringLiteral("ffmpeg"),
-               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
-                QStringLiteral("x11grab"), QStringLiteral("-draw_mouse"), QStringLiteral("0"),
-                QStringLiteral("-i"), m_display, QStringLiteral("-frames:v"), QStringLiteral("1"),
-                QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
-                QStringLiteral("gray"), QStringLiteral("-")});
-    grab.waitForFinished(60000);
-    const QByteArray screen = grab.readAllStandardOutput();
+    // xwd reads the screen on any server (ffmpeg's own grab hangs on one
+    // without shared memory); ffmpeg converts it as it converts a recording.
+    // -screen: the screen as shown, not each window's own contents (the
+    // frame around the area is a window with a hole in it).
+    const QString dump = folder.filePath(QStringLiteral("screen.xwd"));
+    run(QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-screen"),
+                                QStringLiteral("-silent"), QStringLiteral("-out"), dump});
+    QProcess grey;
+    grey.start(QStringLiteral("ffmpeg"),
+               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), dump,
+                QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
+                QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("gray"),
+                QStringLiteral("-")});
+    grey.waitForFinished(60000);
+    const QByteArray screen = grey.readAllStandardOutput();
     return screen.size() == m_size.width() * m_size.height() ? screen : QByteArray();
 }

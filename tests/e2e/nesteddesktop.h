@@ -19,8 +19,10 @@ public:
     ~NestedDesktop();
 
     // Empty when the desktop is ready, else why not. Monitors as
-    // rectangles of the screen; none: the screen is one monitor.
-    QString start(const QSize &screen, const QList<QRect> &monitors = {});
+    // rectangles of the screen; none: the screen is one monitor. The
+    // server's own options come last (a missing extension, say).
+    QString start(const QSize &screen, const QList<QRect> &monitors = {},
+                  const QStringList &serverOptions = {});
     void stop();
 
     QString display() const { return m_display; }

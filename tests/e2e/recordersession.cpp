@@ -102,6 +102,11 @@ qint64 RecorderSession::pid() const
     return process ? process->processId() : 0;
 }
 
+QString RecorderSession::output() const
+{
+    return process ? QString::fromUtf8(process->peek(process->bytesAvailable())) : QString();
+}
+
 void RecorderSession::stop()
 {
     if (!process)

@@ -42,6 +42,8 @@ public:
     bool start();
     bool isRunning() const;
     qint64 pid() const;
+    // What the recorder has printed so far.
+    QString output() const;
     // Ends the recorder and prints what it wrote, for failing tests.
     void stop();
 

@@ -5,8 +5,11 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 // Sound and picture of a paused recording on the sound servers people run,
 // through the built recorder driven by keys: a window flashes white while a
@@ -239,23 +242,44 @@ private slots:
     {
         QTest::addColumn<QString>("server");
         QTest::addColumn<int>("sound");
+        // Processes that keep the machine's processors busy meanwhile.
+        QTest::addColumn<int>("busy");
         const QList<QPair<QString, QString>> servers = soundServers();
         if (servers.isEmpty())
-            QTest::newRow("no sound servers named in MIRELCAP_SOUND_SERVERS") << QString() << 0;
+            QTest::newRow("no sound servers named in MIRELCAP_SOUND_SERVERS")
+                << QString() << 0 << 0;
         for (const auto &server : servers) {
             const QByteArray name = server.first.toUtf8();
             QTest::addRow("%s, system sound", name.constData())
-                << server.second << int(SystemSound);
-            QTest::addRow("%s, microphone", name.constData()) << server.second << int(Microphone);
-            QTest::addRow("%s, both", name.constData()) << server.second << int(Both);
+                << server.second << int(SystemSound) << 0;
+            QTest::addRow("%s, microphone", name.constData())
+                << server.second << int(Microphone) << 0;
+            QTest::addRow("%s, both", name.constData()) << server.second << int(Both) << 0;
         }
+        if (!servers.isEmpty())
+            QTest::addRow("%s, both, two busy processes beside it",
+                          servers.last().first.toUtf8().constData())
+                << servers.last().second << int(Both) << 2;
     }
 
     void keepsPictureAndSoundInStepThroughPauses()
     {
         QFETCH(QString, server);
         QFETCH(int, sound);
+        QFETCH(int, busy);
         QVERIFY2(!server.isEmpty(), "the test session starts the sound servers");
+        std::vector<std::unique_ptr<QProcess>> busyProcesses;
+        for (int i = 0; i < busy; ++i) {
+            busyProcesses.push_back(std::make_unique<QProcess>());
+            busyProcesses.back()->start("sh", {"-c", "while :; do :; done"});
+            QVERIFY(busyProcesses.back()->waitForStarted());
+        }
+        auto ends = qScopeGuard([&] {
+            for (auto &process : busyProcesses) {
+                process->kill();
+                process->waitForFinished();
+            }
+        });
         Marker marker;
         QVERIFY(marker.start(server));
 
@@ -299,6 +323,9 @@ private slots:
                           << saved;
         QVERIFY2(!recorder.isShown(Window::Message), "the recorder reported a failure");
         QCOMPARE(saved.size(), 1);
+        // Each segment tells how many of its frames the encoder could not take.
+        const QString said = recorder.output();
+        QCOMPARE(said.count(QStringLiteral("frames dropped")), kPauses + 1);
 
         const SyncReading reading = SyncProbe::read(output.filePath(saved.first()));
         qInfo().noquote() << QTest::currentDataTag() << ":" << reading.summary();

@@ -118,15 +118,6 @@ class TestDesktops : public QObject
     }
 
     // What the segment files of the running recording hold so far.
-    static qint64 recordedBytes(const QString &output)
-    {
-        qint64 bytes = 0;
-        for (const QFileInfo &segment :
-             QDir(output + "/TVX_TEMP").entryInfoList({"*.mp4"}, QDir::Files))
-            bytes += segment.size();
-        return bytes;
-    }
-
     static QRect monitorOf(const QList<QRect> &monitors, const QSize &screen, const QRect &area)
     {
         QRect best(QPoint(0, 0), screen);
@@ -145,9 +136,8 @@ class TestDesktops : public QObject
     // the window manager's frame once more).
     static QRect windowOf(qint64 pid)
     {
-        const QString id =
-            xdotoolSearch({"--sync", "--onlyvisible", "--pid", QString::number(pid)})
-                .section('\n', 0, 0);
+        const QString id = xdotoolSearch({"--sync", "--onlyvisible", "--pid", QString::number(pid)})
+                               .section('\n', 0, 0);
         QRect geometry;
         for (const QString &line : RecorderSession::run("xwininfo", {"-id", id}).split('\n')) {
             const QString name = line.section(':', 0, 0).trimmed();
@@ -186,35 +176,45 @@ private slots:
         // A dragged area, or (when empty) the window placed at windowAt.
         QTest::addColumn<QRect>("area");
         QTest::addColumn<QPoint>("windowAt");
+        QTest::addColumn<QStringList>("serverOptions");
 
         const QSize single(1920, 1080);
         const QList<QRect> none;
         QTest::newRow("scale 1") << single << none << "QT_SCALE_FACTOR"
-                                 << "1" << QRect(400, 300, 600, 400) << QPoint();
+                                 << "1" << QRect(400, 300, 600, 400) << QPoint() << QStringList();
         // Corners a logical pixel (1.5 of the screen's) can reach exactly.
-        QTest::newRow("scale 1.5") << single << none << "QT_SCALE_FACTOR"
-                                   << "1.5" << QRect(402, 300, 600, 402) << QPoint();
+        QTest::newRow("scale 1.5")
+            << single << none << "QT_SCALE_FACTOR"
+            << "1.5" << QRect(402, 300, 600, 402) << QPoint() << QStringList();
         QTest::newRow("scale 2") << single << none << "QT_SCALE_FACTOR"
-                                 << "2" << QRect(400, 300, 600, 400) << QPoint();
-        QTest::newRow("scale 2, window picked") << single << none << "QT_SCALE_FACTOR"
-                                                << "2" << QRect() << QPoint(500, 300);
-        QTest::newRow("screen factor 2") << single << none << "QT_SCREEN_SCALE_FACTORS"
-                                         << "2" << QRect(400, 300, 600, 400) << QPoint();
+                                 << "2" << QRect(400, 300, 600, 400) << QPoint() << QStringList();
+        QTest::newRow("scale 2, window picked")
+            << single << none << "QT_SCALE_FACTOR"
+            << "2" << QRect() << QPoint(500, 300) << QStringList();
+        QTest::newRow("screen factor 2")
+            << single << none << "QT_SCREEN_SCALE_FACTORS"
+            << "2" << QRect(400, 300, 600, 400) << QPoint() << QStringList();
+
+        // A remote display shares no memory with the recorder.
+        QTest::newRow("no shared memory")
+            << single << none << "QT_SCALE_FACTOR"
+            << "1" << QRect(400, 300, 600, 400) << QPoint() << QStringList{"-extension", "MIT-SHM"};
 
         const QList<QRect> sideBySide{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1920, 1080)};
         QTest::newRow("two monitors, on the right one")
             << QSize(3840, 1080) << sideBySide << "QT_SCALE_FACTOR"
-            << "1" << QRect(2400, 300, 600, 400) << QPoint();
+            << "1" << QRect(2400, 300, 600, 400) << QPoint() << QStringList();
         QTest::newRow("two monitors, across the edge")
             << QSize(3840, 1080) << sideBySide << "QT_SCALE_FACTOR"
-            << "1" << QRect(1600, 300, 600, 400) << QPoint();
+            << "1" << QRect(1600, 300, 600, 400) << QPoint() << QStringList();
 
         const QList<QRect> lower{QRect(0, 0, 1920, 1080), QRect(1920, 540, 1920, 1080)};
-        QTest::newRow("right monitor lower") << QSize(3840, 1620) << lower << "QT_SCALE_FACTOR"
-                                             << "1" << QRect(2400, 1100, 600, 300) << QPoint();
+        QTest::newRow("right monitor lower")
+            << QSize(3840, 1620) << lower << "QT_SCALE_FACTOR"
+            << "1" << QRect(2400, 1100, 600, 300) << QPoint() << QStringList();
         QTest::newRow("right monitor lower, window picked")
             << QSize(3840, 1620) << lower << "QT_SCALE_FACTOR"
-            << "1" << QRect() << QPoint(2400, 900);
+            << "1" << QRect() << QPoint(2400, 900) << QStringList();
     }
 
     void recordsTheFramedArea()
@@ -225,9 +225,10 @@ private slots:
         QFETCH(QString, factor);
         QFETCH(QRect, area);
         QFETCH(QPoint, windowAt);
+        QFETCH(QStringList, serverOptions);
 
         NestedDesktop desktop;
-        const QString failed = desktop.start(screen, monitors);
+        const QString failed = desktop.start(screen, monitors, serverOptions);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         QVERIFY(desktop.setBackground(testPattern(screen)));
         EnvironmentOverride environment;
@@ -287,9 +288,9 @@ private slots:
         const QByteArray screenPicture = desktop.greyScreen();
         QVERIFY(!screenPicture.isEmpty());
         RecorderSession::key("F6");
-        // Encoded pictures reach the file only after ffmpeg has started up.
-        QTRY_VERIFY_WITH_TIMEOUT(recordedBytes(output.path()) > 32 * 1024, kTimeout_ms);
-        QTest::qWait(1000);
+        // The picture is taken from the key on, however long the encoder
+        // takes to start.
+        QTest::qWait(1500);
         RecorderSession::key("F7");
 
         // The window comes back on that monitor, whole.

@@ -145,11 +145,18 @@ private slots:
                 .arg(video.videoSpan_s)
                 .arg(video.soundSpan_s);
         qInfo().noquote() << durations;
-        // Each segment within half a second of its recorded time: its ffmpeg
-        // starts, and grabs its first frame, after the key.
-        const double tolerance_s = 0.5 * (pauses + 1);
+        // Each segment as long as it was recorded: the picture is taken from
+        // the key on, whenever the encoder starts. What is allowed is the
+        // time a key takes to reach the recorder.
+        const double tolerance_s = 0.25 * (pauses + 1);
         for (double duration_s : {video.duration_s, video.videoSpan_s, video.soundSpan_s})
             QVERIFY2(qAbs(duration_s - recorded_s) <= tolerance_s, qPrintable(durations));
+        // The area stayed still, so few frames were written: it still plays
+        // from anywhere.
+        for (double at : {0.3, 0.5, 0.9})
+            QVERIFY2(!greyFrame(output.filePath(saved.first()), at * video.duration_s, 400, 300)
+                          .isEmpty(),
+                     qPrintable(QStringLiteral("no picture at %1 s").arg(at * video.duration_s)));
     }
 
     void aFailedRecordingOffersTheRepair()

@@ -24,24 +24,38 @@ bool run(const QString &program, const QStringList &arguments, QByteArray *outpu
     return true;
 }
 
-// FLV keeps no stream durations: the packets' own times tell.
+// From the first packet's time to the end of the last packet. The packets
+// need not come at a steady rate (a still picture is written rarely); where
+// the container keeps no packet durations (FLV's pictures), the last lasts
+// as long as the shortest gap between two packets.
 double streamSpan(const QString &path, const QString &stream, QString *error)
 {
     QByteArray times;
     if (!run(QStringLiteral("ffprobe"),
              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-              stream, QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time"),
-              QStringLiteral("-of"), QStringLiteral("csv=p=0"), path},
+              stream, QStringLiteral("-show_entries"),
+              QStringLiteral("packet=pts_time,duration_time"), QStringLiteral("-of"),
+              QStringLiteral("csv=p=0"), path},
              &times, error))
         return 0;
-    QList<double> pts;
-    for (const QByteArray &line : times.split('\n'))
-        if (!line.trimmed().isEmpty())
-            pts << line.trimmed().toDouble();
-    std::sort(pts.begin(), pts.end());
-    if (pts.size() < 2)
+    QList<QPair<double, double>> packets; // time, duration (0: not kept)
+    for (const QByteArray &line : times.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        if (!fields.first().isEmpty())
+            packets << qMakePair(fields.first().toDouble(),
+                                 fields.size() > 1 ? fields.at(1).toDouble() : 0.0);
+    }
+    std::sort(packets.begin(), packets.end());
+    if (packets.size() < 2)
         return 0;
-    return (pts.last() - pts.first()) * pts.size() / (pts.size() - 1);
+    double last = packets.last().second;
+    if (last <= 0) {
+        last = packets.last().first - packets.first().first;
+        for (int i = 1; i < packets.size(); ++i)
+            if (packets.at(i).first > packets.at(i - 1).first)
+                last = std::min(last, packets.at(i).first - packets.at(i - 1).first);
+    }
+    return packets.last().first + last - packets.first().first;
 }
 
 } // namespace
@@ -129,4 +143,16 @@ QStringList topLevelBoxes(const QString &path)
             break;
     }
     return boxes;
+}
+
+QByteArray frameLumas(const QString &path, const QString &rate)
+{
+    QByteArray lumas;
+    QString error;
+    run(QStringLiteral("ffmpeg"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+         QStringLiteral("-vf"), QStringLiteral("fps=%1,scale=1:1:flags=area,format=gray").arg(rate),
+         QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-")},
+        &lumas, &error);
+    return lumas;
 }

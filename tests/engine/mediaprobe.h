@@ -32,3 +32,7 @@ QByteArray greyFrame(const QString &path, double at_s, int width, int height);
 
 // The types of an MP4 file's top-level boxes, in order ("ftyp", "moov", ...).
 QStringList topLevelBoxes(const QString &path);
+
+// The mean brightness of each frame, read on a steady grid of the given rate
+// (frame n is the picture shown at n / rate); empty on failure.
+QByteArray frameLumas(const QString &path, const QString &rate);

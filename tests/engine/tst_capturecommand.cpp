@@ -181,9 +181,8 @@ private slots:
         QTest::addColumn<QStringList>("sounds");  // the device of each sound run
         QTest::addColumn<QStringList>("picture"); // the picture run's input
 
-        const QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
-        const QStringList screen{"-f",          "x11grab", "-framerate", "29.97",
-                                 "-draw_mouse", "1",       "-i",         display};
+        // The recorder's own frames of the area, whatever the area.
+        const QStringList screen{"-f", "nut", "-i", "pipe:3"};
         const QString mic = QStringLiteral("my mic; -i x");
         QTest::newRow("system") << 0 << QString() << QRect()
                                 << QStringList{"virtual-audio-capturer"} << screen;
@@ -194,9 +193,7 @@ private slots:
         QTest::newRow("both") << 2 << mic << QRect() << QStringList{"virtual-audio-capturer", mic}
                               << screen;
         QTest::newRow("no sound, region")
-            << 3 << mic << QRect(10, 20, 1001, 601) << QStringList()
-            << QStringList{"-f", "x11grab",     "-framerate", "29.97", "-draw_mouse",
-                           "1",  "-video_size", "1000x600",   "-i",    display + "+10,20"};
+            << 3 << mic << QRect(10, 20, 1001, 601) << QStringList() << screen;
     }
 
     // The picture and each sound source are runs of their own.

@@ -62,7 +62,7 @@ qint64 capturingFfmpegOf(qint64 parent)
 {
     for (qint64 pid : childProcesses(parent)) {
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("x11grab"))
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("pipe:3"))
             return pid;
     }
     return 0;

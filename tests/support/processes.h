@@ -20,7 +20,7 @@ QString xdotoolSearch(const QStringList &arguments);
 // The processes (zombies included) whose parent is the given one.
 QList<qint64> childProcesses(qint64 parent);
 
-// The ffmpeg child of the given process that is capturing the screen, or 0.
+// The ffmpeg child of the given process that encodes the picture, or 0.
 qint64 capturingFfmpegOf(qint64 parent);
 
 // Whether the process still runs: it exists and is no zombie.

@@ -13,8 +13,10 @@ bool begin(Recording &recording, QString *error)
     QSignalSpy failed(&recording, &Recording::failed);
     if (recording.state() == Recording::State::Paused)
         recording.resume();
-    else
-        recording.start(AudioDeviceListing::run());
+    else // as the bar does: without sound nothing waits for the listing
+        recording.start(recording.command.audioType >= 0 && recording.command.audioType <= 2
+                            ? AudioDeviceListing::run()
+                            : AudioDeviceListing(QString()));
     const bool answered = QTest::qWaitFor(
         [&] { return recording.state() == Recording::State::Recording || !failed.isEmpty(); },
         kSlow_ms);

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "engine/pictureframe.h"
+
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+struct AVFormatContext;
+
+// One segment's frames on their way to its encoder run: a bounded queue and
+// a writer thread that puts each frame in the slot of the segment's frame
+// grid nearest its capture time and writes it, with that time, into a pipe
+// the encoder reads (NUT, raw I420). Slots without a new picture are left
+// out: a still desktop sends a frame a second, so the file keeps its length
+// and stays seekable. The queue covers the encoder's start-up; when the
+// encoder falls behind for longer, new frames are dropped and counted.
+class PictureFeed
+{
+public:
+    // start_us: the segment's first slot (the key's moment).
+    PictureFeed(double frameRate, qint64 start_us);
+    ~PictureFeed();
+    PictureFeed(const PictureFeed &) = delete;
+    PictureFeed &operator=(const PictureFeed &) = delete;
+
+    // Makes the pipe and starts the writer; false with the reason.
+    bool open(QString *error);
+    // The pipe's end the encoder reads; closeReadEnd() once it has started.
+    int readEnd() const { return m_readEnd; }
+    void closeReadEnd();
+
+    // Any thread. False when the frame was dropped (the queue is full).
+    bool push(const PictureFrame &frame);
+    // The segment ends at end_us: the last picture lasts until then, and the
+    // pipe closes once the queue is written, which ends the encoder run.
+    void finish(qint64 end_us);
+    // Stops writing at once (the encoder is gone or must go).
+    void abort();
+    // Waits for the writer, after finish() or abort().
+    void join();
+
+    // Known once joined: the first slot written and how many slots the
+    // picture spans from it (the last one included); -1 when nothing was written.
+    qint64 firstSlot() const { return m_firstSlot; }
+    qint64 slotCount() const;
+    // Frames left out because the encoder was behind.
+    int dropped() const { return m_dropped.load(); }
+    // Why writing stopped early, if it did.
+    QString writeError() const;
+
+private:
+    void run();
+    bool writeHeader(const PictureFrame &frame);
+    bool writeFrame(const PictureFrame &frame, qint64 slot);
+    void closeOutput();
+    static int writeToPipe(void *feed, uint8_t *data, int size);
+
+    const double m_frameRate;
+    const qint64 m_start_us;
+    const qint64 m_interval_us;
+    int m_readEnd = -1;
+    int m_writeEnd = -1;
+    int m_wakeUp = -1; // an eventfd that ends a blocked write on abort()
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<PictureFrame> m_queue;
+    qint64 m_end_us = -1;
+    bool m_aborted = false;
+    std::atomic<int> m_dropped{0};
+    QString m_writeError;
+    std::thread m_writer;
+
+    // The writer's own.
+    AVFormatContext *m_output = nullptr;
+    PictureFrame m_last;
+    qint64 m_firstSlot = -1;
+    qint64 m_lastSlot = -1;
+    qint64 m_endSlot = -1;
+};

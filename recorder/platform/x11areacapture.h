@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/pictureframe.h"
+#include "platform/x11cursor.h"
+#include "platform/x11damage.h"
+#include "platform/x11screengrab.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+// One area of an X screen, over a connection of its own: a frame whenever
+// something was drawn inside it or the pointer changed there. Used by one
+// thread at a time.
+class X11AreaCapture
+{
+public:
+    // displayName as in $DISPLAY (empty: $DISPLAY itself); area in screen
+    // pixels, empty for the whole screen, clamped to the screen and cut to
+    // an even size. Null with the reason in *error when it cannot.
+    static std::unique_ptr<X11AreaCapture> connect(const QByteArray &displayName, const QRect &area,
+                                                   QString *error);
+
+    bool sharedMemory() const { return m_grab.sharedMemory(); }
+    bool damageTracked() const { return m_damage.available(); }
+    bool connectionBroken() const;
+
+    // The frame of this tick, or a null frame when the area looks as in the
+    // last one. The first call always takes one.
+    PictureFrame frameIfChanged(qint64 tick_us);
+    // The next call takes a picture whether or not anything changed.
+    void takeNextPicture() { m_grabDue = true; }
+
+private:
+    X11AreaCapture(XcbConnection connection, xcb_window_t root, const QRect &area);
+    void takeEvents();
+
+    XcbConnection m_connection;
+    QRect m_area;
+    X11ScreenGrab m_grab;
+    X11Damage m_damage;
+    X11Cursor m_cursor;
+    bool m_grabDue = true;
+};
