@@ -247,6 +247,13 @@ private slots:
             QTest::qWait(1000);
         }
 
+        // The desktop as it will be recorded, before the recorder's frame
+        // around the area is up: a screen dump shows that frame's own
+        // contents where the screen shows what lies under it.
+        RecorderSession::xdotool({"mousemove", "--sync", "5", "5"});
+        const QByteArray screenPicture = desktop.greyScreen();
+        QVERIFY(!screenPicture.isEmpty());
+
         QTemporaryDir output;
         RecorderSession recorder;
         recorder.setEnvironment(scaling, factor);
@@ -285,8 +292,6 @@ private slots:
         // Out of the picture: the pointer is recorded.
         RecorderSession::xdotool({"mousemove", "--sync", "5", "5"});
         QTest::qWait(500);
-        const QByteArray screenPicture = desktop.greyScreen();
-        QVERIFY(!screenPicture.isEmpty());
         RecorderSession::key("F6");
         // The picture is taken from the key on, however long the encoder
         // takes to start.
