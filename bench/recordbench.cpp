@@ -1,40 +1,31 @@
-// Records through the recording engine, or runs one segment's ffmpeg runs
-// without it, and prints what it cost as "key value" lines. bench/run.sh runs
-// it on a moving picture and reads ffmpeg's own log for the rest.
+// Records through the recording engine and prints what it cost as "key value"
+// lines, or prints the commands of one segment's ffmpeg runs for run.py's
+// plain-ffmpeg rows. bench/run.sh runs it on a moving picture and reads
+// ffmpeg's own log for the rest.
 //
-//   recordbench bar OUTPUT_DIR AUDIO_TYPE SEGMENTS SECONDS_EACH
-//   recordbench direct OUTPUT_DIR AUDIO_TYPE SECONDS
-#include "engine/audiodevicelisting.h"
+//   recordbench bar OUTPUT_DIR AUDIO_TYPE SEGMENTS SECONDS_EACH [PAUSE_SECONDS]
+//   recordbench commands OUTPUT_FILE
 #include "engine/capturecommand.h"
 #include "engine/dlgconcat.h"
 #include "engine/qvideoconfig.h"
 #include "engine/screenfloating.h"
-#include "engine/segmentcapture.h"
 #include "support/recordingdriver.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
-#include <QSignalSpy>
+#include <QFileInfo>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
 
-// Waits up to two minutes; a bench that hangs says where and stops.
-template <typename Condition> void waitFor(Condition condition, const char *what)
-{
-    if (!QTest::qWaitFor(condition, 120000)) {
-        std::fprintf(stderr, "gave up waiting for %s\n", what);
-        std::exit(1);
-    }
-}
-
-// Wall-clock seconds, the clock ffmpeg stamps grabbed frames with.
+// Wall-clock seconds, the clock ffmpeg stamps grabbed frames and sound with.
 double now()
 {
     timespec time{};
@@ -50,14 +41,29 @@ double cpuSeconds(int who)
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-QByteArray peakRssKb()
+QByteArray statusKb(const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly))
         for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0);
+            if (line.startsWith(field))
+                return line.mid(field.size()).trimmed().split(' ').value(0);
     return "?";
+}
+
+// Children of every thread of this process that have not been reaped yet.
+// RUSAGE_CHILDREN holds only reaped ones, so the figures wait for these.
+QStringList liveChildren()
+{
+    QStringList children;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(tasks.filePath(task + QStringLiteral("/children")));
+        if (list.open(QIODevice::ReadOnly))
+            children << QString::fromLatin1(list.readAll()).split(QLatin1Char(' '),
+                                                                  Qt::SkipEmptyParts);
+    }
+    return children;
 }
 
 void mark(const char *step)
@@ -66,17 +72,14 @@ void mark(const char *step)
     std::fflush(stdout);
 }
 
-void printCosts(double ownCpu, double ffmpegCpu, double recorded_s)
-{
-    std::printf("recorded_s %.3f\nrecorder_cpu_per_s %.4f\nffmpeg_cpu_per_s %.4f\n"
-                "recorder_peak_rss_kb %s\n",
-                recorded_s, ownCpu / recorded_s, ffmpegCpu / recorded_s, peakRssKb().constData());
-}
-
-int recordThroughBar(const QString &folder, int audioType, int segments, int segment_ms)
+int recordThroughBar(const QString &folder, int audioType, int segments, int segment_ms,
+                     int pause_ms)
 {
     QVideoConfig config;
     config.setOutputPath(folder);
+    // Every child counts whole, from the standby sound runs the bar starts
+    // when it opens to the join.
+    const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
     ScreenFloating bar;
     bar.setRegion(QRect());
     bar.setFormat(0);
@@ -87,8 +90,9 @@ int recordThroughBar(const QString &folder, int audioType, int segments, int seg
     QTest::qWait(500);
     Recording &recording = bar.recording();
 
+    // This process from the start click on: the bar's own first paint is
+    // the program's start-up, not the recording.
     const double ownBefore = cpuSeconds(RUSAGE_SELF);
-    const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
     double stopped = 0;
     QStringList files;
     for (int segment = 0; segment < segments; ++segment) {
@@ -107,46 +111,69 @@ int recordThroughBar(const QString &folder, int audioType, int segments, int seg
             std::fprintf(stderr, "gave up waiting for the end of a segment\n");
             return 1;
         }
+        if (!last && pause_ms > 0) {
+            // run.py reads the screen in the pause (the flashes' clock).
+            std::printf("paused %.6f\n", now());
+            std::fflush(stdout);
+            QTest::qWait(pause_ms);
+        }
     }
-    std::printf("stop_to_segments_s %.3f\n", now() - stopped);
-    // Every ffmpeg has been waited for, so the children's account is complete.
-    printCosts(cpuSeconds(RUSAGE_SELF) - ownBefore, cpuSeconds(RUSAGE_CHILDREN) - childrenBefore,
-               segments * segment_ms / 1000.0);
-
-    for (const QString &file : files)
-        std::printf("segment %s\n", qPrintable(file));
+    const double segmentsDone = now();
+    std::printf("stop_to_segments_s %.3f\n", segmentsDone - stopped);
+    // The join may remove the segments; hard links keep them for the figures
+    // by segment (a link costs next to nothing).
+    const QString kept = folder + QStringLiteral("/kept");
+    QDir().mkpath(kept);
+    for (const QString &file : files) {
+        const QString link = kept + QLatin1Char('/') + QFileInfo(file).fileName();
+        if (::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()) == 0)
+            std::printf("segment %s\n", qPrintable(link));
+        else
+            std::printf("segment %s\n", qPrintable(file));
+    }
+    std::fflush(stdout);
+    const double ownRecording = cpuSeconds(RUSAGE_SELF) - ownBefore;
     {
         // Even one segment is saved by the join: its sound lies beside it.
         const QString joined = folder + QStringLiteral("/joined.mp4");
         const double joinStart = now();
         DlgConcat concat(&config, joined, files);
         concat.exec();
+        const double joinEnd = now();
         std::printf("join_s %.3f\njoin_result %s\nstop_to_file_s %.3f\njoined %s\n",
-                    now() - joinStart, concat.errorText().isEmpty() ? "good" : "FAILED",
-                    now() - stopped, qPrintable(joined));
+                    joinEnd - joinStart, concat.errorText().isEmpty() ? "good" : "FAILED",
+                    joinEnd - stopped, qPrintable(joined));
     }
+    // The sound runs of the last segment, and any standby, may still be
+    // ending: RUSAGE_CHILDREN counts a child only once it has been reaped.
+    if (!QTest::qWaitFor([] { return liveChildren().isEmpty(); }, 60000))
+        std::printf("warning children still running, not counted: %s\n",
+                    qPrintable(liveChildren().join(QLatin1Char(' '))));
+    const double recorded_s = segments * segment_ms / 1000.0;
+    std::printf("recorded_s %.3f\nrecorder_cpu_per_s %.4f\nrecorder_cpu_recording_per_s %.4f\n"
+                "ffmpeg_cpu_per_s %.4f\nrecorder_peak_rss_kb %s\nrecorder_rss_kb %s\n",
+                recorded_s, (cpuSeconds(RUSAGE_SELF) - ownBefore) / recorded_s,
+                ownRecording / recorded_s,
+                (cpuSeconds(RUSAGE_CHILDREN) - childrenBefore) / recorded_s,
+                statusKb("VmHWM:").constData(), statusKb("VmRSS:").constData());
     return 0;
 }
 
-int recordDirectly(const QString &folder, int audioType, int duration_ms)
+// The whole screen at the recommended quality without a watermark: what the
+// program runs for the bench's full-screen rows.
+int printCommands(const QString &file)
 {
     CaptureCommand command;
-    command.audioType = audioType;
-    command.micName = AudioDeviceListing::run().microphone();
-    const QString file = folder + QStringLiteral("/direct.mp4");
-    SegmentCapture segment(file, command);
-    QSignalSpy ended(&segment, &SegmentCapture::ended);
-    const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
-    std::printf("launch %.6f\n", now());
-    if (segment.start() != 0)
-        return 1;
-    QTest::qWait(duration_ms);
-    const double stopped = now();
-    segment.stop();
-    waitFor([&] { return !ended.isEmpty(); }, "the runs to end");
-    std::printf("stop_to_file_s %.3f\n", now() - stopped);
-    printCosts(0, cpuSeconds(RUSAGE_CHILDREN) - childrenBefore, duration_ms / 1000.0);
-    std::printf("segment %s\n", qPrintable(file));
+    command.audioType = 0;
+    command.quality = 1;
+    const FFmpegCommand picture = command.pictureCommand(file);
+    for (const QString &argument : picture.arguments)
+        std::printf("picture %s\n", qPrintable(argument));
+    const FFmpegCommand sound = command.soundCommand(SoundSource::System, file);
+    for (const QString &argument : sound.arguments)
+        std::printf("sound %s\n", qPrintable(argument));
+    std::printf("frame_rate %s\n", qPrintable(command.frameRate()));
+    std::printf("audio_rate %d\naudio_kbps %d\n", command.audioRate(), command.audioKbps());
     return 0;
 }
 
@@ -157,14 +184,14 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const QString mode = arguments.value(1);
-    const QString folder = arguments.value(2);
-    const int audioType = arguments.value(3).toInt();
-    if (mode == QLatin1String("bar") && arguments.size() == 6)
-        return recordThroughBar(folder, audioType, arguments.value(4).toInt(),
-                                arguments.value(5).toInt() * 1000);
-    if (mode == QLatin1String("direct") && arguments.size() == 5)
-        return recordDirectly(folder, audioType, arguments.value(4).toInt() * 1000);
-    std::fprintf(stderr, "usage: recordbench bar OUTPUT_DIR AUDIO_TYPE SEGMENTS SECONDS_EACH\n"
-                         "       recordbench direct OUTPUT_DIR AUDIO_TYPE SECONDS\n");
+    if (mode == QLatin1String("bar") && (arguments.size() == 6 || arguments.size() == 7))
+        return recordThroughBar(arguments.value(2), arguments.value(3).toInt(),
+                                arguments.value(4).toInt(), arguments.value(5).toInt() * 1000,
+                                arguments.value(6).toInt() * 1000);
+    if (mode == QLatin1String("commands") && arguments.size() == 3)
+        return printCommands(arguments.value(2));
+    std::fprintf(stderr, "usage: recordbench bar OUTPUT_DIR AUDIO_TYPE SEGMENTS SECONDS_EACH "
+                         "[PAUSE_SECONDS]\n"
+                         "       recordbench commands OUTPUT_FILE\n");
     return 2;
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Records a moving 1920x1080 picture with sound with plain ffmpeg (the bar's
-# own command), with Mirelcap's recording bar and with SimpleScreenRecorder at
-# matched settings, and prints their figures side by side. Takes about ten
-# minutes. Without a display it runs on a virtual one with openbox and a
-# private sound server; the peer recorder is installed here if missing.
+# Records a moving 1920x1080 picture (with and without sound) and a still
+# desktop with plain ffmpeg, with Mirelcap (the program and its recording
+# bar) and with SimpleScreenRecorder at matched settings, and prints their
+# figures side by side (bench/README.md says how each is taken). Takes about
+# 22 minutes; BENCH_LONG=1 adds a 10-minute memory row. Without a display it
+# runs on a virtual one with openbox and a private sound server; the peer
+# recorder is installed here if missing.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BENCH="$ROOT/build/bench/recordbench"
@@ -26,7 +28,7 @@ cleanup() {
     [ -n "${OPENBOX_PID:-}" ] && kill "$OPENBOX_PID" 2>/dev/null || true
     [ -n "${OWN_SOUND:-}" ] && stop_sound_server
     stop_desktop_sound_servers
-    [ -z "${BENCH_KEEP:-}" ] && rm -rf "$SESSION"
+    [ -n "${BENCH_KEEP:-}" ] || rm -rf "$SESSION"
 }
 trap cleanup EXIT
 if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; then
