@@ -212,8 +212,16 @@ QStringList CaptureCommand::videoInput() const
                      << QStringLiteral("desktop");
     }
     // The recorder takes the pictures itself and hands them over a pipe, each
-    // with its time (NUT keeps a time on every frame).
-    return {QStringLiteral("-f"), QStringLiteral("nut"), QStringLiteral("-i"),
+    // with its time (NUT keeps a time on every frame). The stream's header
+    // says all there is to know: without probing, the encoder starts on the
+    // first frame instead of waiting seconds for more of a still picture.
+    return {QStringLiteral("-probesize"),
+            QStringLiteral("32"),
+            QStringLiteral("-analyzeduration"),
+            QStringLiteral("0"),
+            QStringLiteral("-f"),
+            QStringLiteral("nut"),
+            QStringLiteral("-i"),
             QStringLiteral("pipe:%1").arg(kPictureInputFd)};
 }
 
@@ -248,20 +256,24 @@ FFmpegCommand CaptureCommand::pictureCommand(const QString &outputFile) const
 {
     QStringList arguments{QStringLiteral("-y")};
     arguments << videoInput();
-    // Every frame at its own time: a still desktop sends a frame a second,
-    // which must not be filled up to the full rate again.
+    // Every frame at its own time: a still desktop sends a few frames a
+    // second, which must not be filled up to the full rate again.
     const QStringList encoding = videoEncoding();
-    arguments << encoding.mid(encoding.indexOf(QStringLiteral("-b:v")))
-              << QStringLiteral("-fps_mode") << QStringLiteral("passthrough")
-              << QStringLiteral("-enc_time_base") << QStringLiteral("-1");
+    // Slices rather than frames on parallel threads: the encoder then holds
+    // no frames back, which on a still picture would be the last second.
+    arguments << encoding.mid(encoding.indexOf(QStringLiteral("-b:v"))) << QStringLiteral("-tune")
+              << QStringLiteral("zerolatency") << QStringLiteral("-fps_mode")
+              << QStringLiteral("passthrough") << QStringLiteral("-enc_time_base")
+              << QStringLiteral("-1");
     const QString mark = watermarkFilter();
     if (!mark.isEmpty())
         arguments << QStringLiteral("-vf") << mark;
     if (outputFile.endsWith(QStringLiteral(".mp4")))
         // A plain MP4 is unreadable until its index is written at the end; in
-        // one-second fragments a killed recording keeps all but its last second.
+        // half-second fragments a killed recording keeps all but its last
+        // half second.
         arguments << QStringLiteral("-movflags") << QStringLiteral("+empty_moov+default_base_moof")
-                  << QStringLiteral("-frag_duration") << QStringLiteral("1000000");
+                  << QStringLiteral("-frag_duration") << QStringLiteral("500000");
     // Written at once rather than in 32 KB blocks: a still screen fills one
     // only every few seconds, all of which a killed run would lose.
     arguments << QStringLiteral("-flush_packets") << QStringLiteral("1") << outputFile;

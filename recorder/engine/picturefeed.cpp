@@ -180,9 +180,12 @@ void PictureFeed::run()
     if (!aborted && !failed && end_us >= 0 && !m_last.isNull()) {
         // The last picture stays on screen until the end: the file is as
         // long as the segment was recorded.
+        // Twice, on the last two slots: a container takes the last frame to
+        // last as long as the gap before it.
         m_endSlot = std::llround(double(end_us - m_start_us) / m_interval_us);
-        if (m_endSlot - 1 > m_lastSlot)
-            writeFrame(m_last, m_endSlot - 1);
+        for (qint64 slot : {m_endSlot - 2, m_endSlot - 1})
+            if (slot > m_lastSlot)
+                writeFrame(m_last, slot);
     }
     closeOutput();
 }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
+#include <algorithm>
 #include <cmath>
 
 QString SegmentTiming::filePath(const QString &segment)
@@ -88,8 +89,8 @@ double SegmentTiming::inputStart(const QString &output)
 void SegmentTiming::readFromSegment(const QString &segment)
 {
     // Every packet with its time: a still picture is not written for every
-    // frame slot, so the picture's length is where its last frame begins,
-    // plus that frame's slot (a segment's last frame is on its last slot).
+    // frame slot, so the picture ends where its last frame begins plus the
+    // shortest gap between two frames (a slot, or a frame of a steady file).
     const QString output = FFmpegProcess::runAndWait(FFmpegCommand::ffmpeg(
         {QStringLiteral("-hide_banner"), QStringLiteral("-i"), segment, QStringLiteral("-map"),
          QStringLiteral("0:v:0"), QStringLiteral("-c"), QStringLiteral("copy"),
@@ -97,12 +98,24 @@ void SegmentTiming::readFromSegment(const QString &segment)
     static const QRegularExpression timeBase(QStringLiteral("#tb 0: (\\d+)/(\\d+)"));
     static const QRegularExpression packet(QStringLiteral("(?:^|\\n)0,\\s*-?\\d+,\\s*(-?\\d+),"));
     const QRegularExpressionMatch base = timeBase.match(output);
-    double last = -1;
+    QList<qint64> times;
     for (auto it = packet.globalMatch(output); it.hasNext();)
-        last = std::max(last, double(it.next().captured(1).toLongLong()));
+        times << it.next().captured(1).toLongLong();
+    std::sort(times.begin(), times.end());
     frames = -1;
-    if (base.hasMatch() && last >= 0)
-        frames = std::llround(last * base.captured(1).toDouble() / base.captured(2).toDouble() *
-                              frameRate.toDouble()) +
-                 1;
+    if (!base.hasMatch() || times.isEmpty())
+        return;
+    const double tick = base.captured(1).toDouble() / base.captured(2).toDouble();
+    double gap = 0;
+    for (int i = 1; i < times.size(); ++i)
+        if (times.at(i) > times.at(i - 1) &&
+            (gap == 0 || (times.at(i) - times.at(i - 1)) * tick < gap))
+            gap = (times.at(i) - times.at(i - 1)) * tick;
+    // Without its timing file a segment's frames tell its rate.
+    if (!QFile::exists(filePath(segment)) && gap > 0)
+        frameRate = QString::number(1.0 / gap, 'g', 6);
+    const double rate = frameRate.toDouble();
+    gap = gap > 0 ? std::min(gap, 1.0 / rate) : 1.0 / rate;
+    // Rounded up, so the next segment never starts inside this one's last frame.
+    frames = qint64(std::ceil((times.last() * tick + gap) * rate - 1e-6));
 }

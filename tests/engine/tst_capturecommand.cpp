@@ -182,7 +182,8 @@ private slots:
         QTest::addColumn<QStringList>("picture"); // the picture run's input
 
         // The recorder's own frames of the area, whatever the area.
-        const QStringList screen{"-f", "nut", "-i", "pipe:3"};
+        const QStringList screen{"-probesize", "32",    "-analyzeduration", "0", "-f", "nut",
+                                 "-i",         "pipe:3"};
         const QString mic = QStringLiteral("my mic; -i x");
         QTest::newRow("system") << 0 << QString() << QRect()
                                 << QStringList{"virtual-audio-capturer"} << screen;

@@ -2,8 +2,8 @@
 #include "engine/dlgconcat.h"
 #include "engine/ffmpegprocess.h"
 #include "engine/qvideoconfig.h"
-#include "engine/segmenttiming.h"
 #include "engine/screenfloating.h"
+#include "engine/segmenttiming.h"
 #include "mediaprobe.h"
 #include "platform/soundserver.h"
 #include "support/testenvironment.h"
@@ -96,7 +96,8 @@ private:
         recording->start();
         QCOMPARE(started.size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(bar.state(), int(ScreenFloating::Recording), kSlow_ms);
-        QVERIFY(button(bar, "btn_stop")->isEnabled());
+        // The bar shows the recording's changes as they arrive (queued).
+        QTRY_VERIFY_WITH_TIMEOUT(button(bar, "btn_stop")->isEnabled(), kSlow_ms);
         QVERIFY(button(bar, "btn_pause")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(showsTime(bar), kSlow_ms);
         if (firstReport_s)

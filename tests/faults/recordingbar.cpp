@@ -78,7 +78,7 @@ bool recordTestPicture(const CaptureCommand &capture, const QString &file, QStri
                        const QString &source, int frames)
 {
     QStringList arguments = capture.pictureCommand(file).arguments;
-    const int input = arguments.indexOf(QStringLiteral("nut")) - 1;
+    const int input = arguments.indexOf(QStringLiteral("-probesize"));
     const int inputEnd = arguments.indexOf(QStringLiteral("-i"), input) + 2;
     if (input < 0 || inputEnd <= input) {
         *said = QStringLiteral("no screen input in ") + arguments.join(QLatin1Char(' '));

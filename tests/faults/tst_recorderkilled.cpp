@@ -52,9 +52,10 @@ private slots:
         qint64 ffmpeg = 0;
         QTRY_VERIFY_WITH_TIMEOUT((ffmpeg = capturingFfmpegOf(recorder.pid())) > 0,
                                  kWindowTimeout_ms);
-        // Opening the sound source takes a while: wait for the first fragments.
+        // Wait for the first fragment past the file's header: a still area
+        // makes small ones.
         const QDir segments(output.filePath(QStringLiteral("TVX_TEMP")));
-        QTRY_VERIFY_WITH_TIMEOUT(segmentBytes(segments) > 16 * 1024, kWindowTimeout_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(segmentBytes(segments) > 2 * 1024, kWindowTimeout_ms);
         QTest::qWait(3000);
 
         QCOMPARE(::kill(pid_t(recorder.pid()), SIGKILL), 0);

@@ -5,6 +5,7 @@
 #include "windows/messagedismisser.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 
 using namespace RecordingBar;
 
@@ -64,6 +65,12 @@ class TestRecordingCycles : public QObject
     // One whole recording through the main window; empty when it went well.
     QString cycle(MainWindow &window)
     {
+        // Saved files are named to the second: a cycle lasts longer, as any
+        // recording a user makes does.
+        QElapsedTimer took;
+        took.start();
+        auto atLeastASecond =
+            qScopeGuard([&] { QTest::qWait(qMax(0, 1100 - int(took.elapsed()))); });
         QMetaObject::invokeMethod(&window, "on_screenSelected",
                                   Q_ARG(QRect, QRect(100, 100, 160, 120)));
         ScreenFloating *bar = currentBar();
