@@ -284,12 +284,14 @@ FFmpegCommand CaptureCommand::soundCommand(SoundSource source, const QString &ou
 {
     // 10 ms fragments (48 kHz stereo, 16 bits) rather than ffmpeg's 50 ms:
     // finer timestamps for the join to align the sound by. Plain samples in
-    // Matroska stay readable when the run is killed.
+    // Matroska stay readable when the run is killed; in half-second clusters
+    // a killed run keeps all but its last half second.
     return FFmpegCommand::ffmpeg({QStringLiteral("-y"), QStringLiteral("-f"),
                                   QStringLiteral("pulse"), QStringLiteral("-fragment_size"),
                                   QStringLiteral("1920"), QStringLiteral("-i"), deviceOf(source),
                                   QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"),
                                   QStringLiteral("-flush_packets"), QStringLiteral("1"),
+                                  QStringLiteral("-cluster_time_limit"), QStringLiteral("500"),
                                   QStringLiteral("-f"), QStringLiteral("matroska"), outputFile});
 }
 

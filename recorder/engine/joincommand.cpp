@@ -17,13 +17,17 @@ JoinCommand::JoinCommand(const QStringList &segments)
 {
     for (const QString &segment : segments) {
         Piece piece{segment, SegmentTiming::load(segment), {}};
-        if (piece.timing.frames < 0)
+        const bool cutShort = piece.timing.frames < 0;
+        if (cutShort)
             piece.timing.readFromSegment(segment);
         if (piece.timing.frames <= 0)
             continue;
-        for (SoundSource source : {SoundSource::System, SoundSource::Microphone})
-            if (QFileInfo(SegmentTiming::soundPath(segment, source)).size() > 0)
+        for (SoundSource source : {SoundSource::System, SoundSource::Microphone}) {
+            const QString sound = SegmentTiming::soundPath(segment, source);
+            // A run killed early leaves a file with no sound in it.
+            if (QFileInfo(sound).size() > 0 && (!cutShort || SegmentTiming::holdsSound(sound)))
                 piece.sounds << source;
+        }
         pieces << piece;
     }
     if (!pieces.isEmpty()) {

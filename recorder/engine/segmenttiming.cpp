@@ -86,6 +86,17 @@ double SegmentTiming::inputStart(const QString &output)
     return match.hasMatch() ? match.captured(1).toDouble() : kUnknown;
 }
 
+bool SegmentTiming::holdsSound(const QString &path)
+{
+    const QString output = FFmpegProcess::runAndWait(
+        FFmpegCommand::ffmpeg({QStringLiteral("-hide_banner"), QStringLiteral("-i"), path,
+                               QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"),
+                               QStringLiteral("null"), QStringLiteral("-")}));
+    static const QRegularExpression sound(QStringLiteral("audio:(\\d+)kB"));
+    const QRegularExpressionMatch match = sound.match(output);
+    return match.hasMatch() && match.captured(1).toLongLong() > 0;
+}
+
 void SegmentTiming::readFromSegment(const QString &segment)
 {
     // Every packet with its time: a still picture is not written for every

@@ -45,6 +45,8 @@ struct SegmentTiming {
     // "start: <seconds>" of the run's input, from ffmpeg's output; kUnknown
     // when the input never opened.
     static double inputStart(const QString &output);
+    // Whether a sound file holds any sound, by reading it through.
+    static bool holdsSound(const QString &path);
     // Measures the picture of a segment whose run did not end cleanly in
     // frame slots at its frame rate, by reading it through; frames stay -1
     // when ffmpeg could not read it.

@@ -67,8 +67,13 @@ QString decodeErrors(const QString &path)
 {
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
+                 // Every frame at its own time, as a player shows it: a still
+                 // picture's frames come seldom, and fitting them to a
+                 // guessed steady rate is no fault of the file.
                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
-                  QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+                  QStringLiteral("-fps_mode"), QStringLiteral("passthrough"),
+                  QStringLiteral("-enc_time_base"), QStringLiteral("-1"), QStringLiteral("-f"),
+                  QStringLiteral("null"), QStringLiteral("-")});
     if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
         return QStringLiteral("ffmpeg failed: ") + QString::fromUtf8(ffmpeg.readAllStandardError());
     return QString::fromUtf8(ffmpeg.readAllStandardError());
