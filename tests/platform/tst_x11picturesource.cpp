@@ -154,37 +154,54 @@ class TestX11PictureSource : public QObject
 {
     Q_OBJECT
 
-    // An X server of our own without MIT-SHM, for the GetImage way. Like a
-    // desktop's it keeps running when its last client leaves, rather than
-    // start afresh under the next test's windows.
+    // X servers of our own, one without MIT-SHM for the GetImage way: no
+    // other test's windows draw on them. Like a desktop's they keep running
+    // when their last client leaves, rather than start afresh under the next
+    // test's windows.
+    QProcess m_sharedServer;
     QProcess m_plainServer;
+    QByteArray m_sharedDisplay;
     QByteArray m_plainDisplay;
     QSize m_mainSize;
 
     QByteArray displayName(bool sharedMemory) const
     {
-        return sharedMemory ? QByteArray() : m_plainDisplay;
+        return sharedMemory ? m_sharedDisplay : m_plainDisplay;
+    }
+
+    static QByteArray startServer(QProcess &server, const QStringList &options)
+    {
+        server.start(QStringLiteral("Xvfb"),
+                     QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                 QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                 QStringLiteral("-noreset")}
+                         << options);
+        if (!server.waitForStarted(10000) ||
+            !QTest::qWaitFor([&] { return server.canReadLine(); }, 20000))
+            return QByteArray();
+        return ':' + server.readLine().trimmed();
     }
 
 private slots:
     void initTestCase()
     {
-        m_plainServer.start(QStringLiteral("Xvfb"),
-                            {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                             QStringLiteral("-extension"), QStringLiteral("MIT-SHM"),
-                             QStringLiteral("-screen"), QStringLiteral("0"),
-                             QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
-                             QStringLiteral("tcp"), QStringLiteral("-noreset")});
-        QVERIFY(m_plainServer.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(m_plainServer.canReadLine(), 20000);
-        m_plainDisplay = ':' + m_plainServer.readLine().trimmed();
-        m_mainSize = TestDisplay().size();
+        m_sharedDisplay =
+            startServer(m_sharedServer, {QStringLiteral("-screen"), QStringLiteral("0"),
+                                         QStringLiteral("1920x1080x24")});
+        m_plainDisplay =
+            startServer(m_plainServer, {QStringLiteral("-extension"), QStringLiteral("MIT-SHM"),
+                                        QStringLiteral("-screen"), QStringLiteral("0"),
+                                        QStringLiteral("640x480x24")});
+        QVERIFY(!m_sharedDisplay.isEmpty() && !m_plainDisplay.isEmpty());
+        m_mainSize = TestDisplay(m_sharedDisplay).size();
     }
 
     void cleanupTestCase()
     {
-        m_plainServer.terminate();
-        QVERIFY(m_plainServer.waitForFinished(10000));
+        for (QProcess *server : {&m_sharedServer, &m_plainServer}) {
+            server->terminate();
+            QVERIFY(server->waitForFinished(10000));
+        }
     }
 
     void framesShowTheScreen_data()
@@ -328,11 +345,11 @@ private slots:
 
     void thePointerIsDrawnWhereItIs()
     {
-        TestDisplay display;
+        TestDisplay display(m_sharedDisplay);
         const QRect area(400, 300, 320, 240);
         display.addPatch(area.adjusted(-20, -20, 20, 20), 0x808080);
         display.movePointer(QPoint(100, 100));
-        X11PictureSource source;
+        X11PictureSource source(m_sharedDisplay);
         FrameLog log;
         QString error;
         QVERIFY2(source.open(area, 10, &log, &error), qPrintable(error));
@@ -370,7 +387,7 @@ private slots:
 
     void timesAreTheTicksOnTheWallClock()
     {
-        TestDisplay display;
+        TestDisplay display(m_sharedDisplay);
         display.movePointer(QPoint(0, 0));
         const xcb_window_t patch = display.addPatch(QRect(250, 250, 50, 50), 0x000000);
         QTimer redraw;
@@ -381,7 +398,7 @@ private slots:
         });
         redraw.start(15);
 
-        X11PictureSource source;
+        X11PictureSource source(m_sharedDisplay);
         FrameLog log;
         QString error;
         const double frameRate = 20;
