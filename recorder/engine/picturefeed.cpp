@@ -1,5 +1,7 @@
 #include "engine/picturefeed.h"
 
+#include <QDebug>
+
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -132,12 +134,6 @@ qint64 PictureFeed::slotCount() const
     return std::max(m_endSlot, m_lastSlot + 1) - m_firstSlot;
 }
 
-QString PictureFeed::writeError() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_writeError;
-}
-
 void PictureFeed::run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -218,9 +214,7 @@ bool PictureFeed::writeFrame(const PictureFrame &frame, qint64 slot)
     if (m_endSlot >= 0 && slot >= m_endSlot)
         return true;
     if (!m_output && !writeHeader(frame)) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_writeError.isEmpty())
-            m_writeError = QStringLiteral("the picture stream could not be started");
+        qWarning("Picture pipe: the stream could not be started");
         return false;
     }
     AVPacket *packet = av_packet_alloc();
@@ -275,11 +269,9 @@ int PictureFeed::writeToPipe(void *opaque, uint8_t *data, int size)
             continue;
         }
         const int failure = errno;
-        if (n < 0 && failure != EAGAIN && failure != EINTR) {
-            std::lock_guard<std::mutex> lock(feed->m_mutex);
-            feed->m_writeError = QString::fromLocal8Bit(strerror(failure));
+        // The encoder's end (EPIPE) is reported with the encoder run.
+        if (n < 0 && failure != EAGAIN && failure != EINTR)
             return AVERROR(failure);
-        }
         pollfd waits[2] = {{feed->m_writeEnd, POLLOUT, 0}, {feed->m_wakeUp, POLLIN, 0}};
         if (poll(waits, 2, -1) < 0 && errno != EINTR)
             return AVERROR(errno);

@@ -49,8 +49,6 @@ public:
     qint64 slotCount() const;
     // Frames left out because the encoder was behind.
     int dropped() const { return m_dropped.load(); }
-    // Why writing stopped early, if it did.
-    QString writeError() const;
 
 private:
     void run();
@@ -66,13 +64,12 @@ private:
     int m_writeEnd = -1;
     int m_wakeUp = -1; // an eventfd that ends a blocked write on abort()
 
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<PictureFrame> m_queue;
     qint64 m_end_us = -1;
     bool m_aborted = false;
     std::atomic<int> m_dropped{0};
-    QString m_writeError;
     std::thread m_writer;
 
     // The writer's own.

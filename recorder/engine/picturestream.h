@@ -28,7 +28,6 @@ public:
     // Opens the source for the area and rate, unless it is open for them.
     bool open(const QRect &area, double frameRate, QString *error);
     void close();
-    bool isOpen() const { return m_source != nullptr; }
 
     // From moment_us on, frames go to the feed. firstFrame() follows (queued)
     // once the feed has its first picture.
