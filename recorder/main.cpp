@@ -16,6 +16,11 @@ int main(int argc, char *argv[])
     // would add some 50 MB and a slower start for nothing.
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+    // The windows, key grabs and window search speak X11; on a Wayland
+    // desktop they go through its X server (the screen itself comes from the
+    // desktop's portal).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     auto app = std::make_unique<QApplication>(argc, argv);
     QGlobal::init();
     Settings::open(QGlobal::configPath());

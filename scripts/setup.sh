@@ -9,11 +9,13 @@ BUILD="$ROOT/build"
 PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
     qtbase5-dev libqt5x11extras5-dev libxcb-keysyms1-dev libxcb-randr0-dev libzip-dev
-    libxcb-shm0-dev libxcb-damage0-dev libxcb-xfixes0-dev libyuv-dev libavformat-dev
+    libxcb-shm0-dev libxcb-damage0-dev libxcb-xfixes0-dev libyuv-dev libavformat-dev libpipewire-0.3-dev
     ffmpeg pulseaudio pulseaudio-utils pavucontrol fonts-wqy-microhei libpulse-dev
     pipewire pipewire-pulse wireplumber
     xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps xterm imagemagick gdb dbus-daemon xdg-utils
     desktop-file-utils
+    mutter xwayland xdg-desktop-portal xdg-desktop-portal-gnome libglib2.0-bin gsettings-desktop-schemas
+    libgl1-mesa-dri libegl-mesa0 foot
 )
 
 install_missing_packages() {

@@ -23,6 +23,10 @@ constexpr char kTextMarkFontSize[] = "text_mark_font_size";
 constexpr char kTextMark[] = "text_mark";
 constexpr char kImageMarkPos[] = "image_mark_pos";
 constexpr char kImageMarkPath[] = "image_mark_path";
+
+// The Wayland desktop's grant to share its screen, kept so it is asked once.
+constexpr char kScreenCast[] = "screencast";
+constexpr char kRestoreToken[] = "restore_token";
 } // namespace SettingsKey
 
 // The one process-wide settings object. Reads never fail: a missing file or

@@ -1,6 +1,6 @@
 #include "platform/x11areacapture.h"
 
-#include <libyuv/convert_from_argb.h>
+#include "platform/i420conversion.h"
 
 namespace
 {
@@ -11,24 +11,6 @@ const xcb_screen_t *screenOf(xcb_connection_t *connection, int number)
     for (; screen.rem && number > 0; --number)
         xcb_screen_next(&screen);
     return screen.rem ? screen.data : nullptr;
-}
-
-// libx264 takes even sizes only.
-QRect evenSized(const QRect &area)
-{
-    return QRect(area.topLeft(), QSize(area.width() & ~1, area.height() & ~1));
-}
-
-// BGRA is what libyuv calls ARGB; its conversion is BT.601 with limited
-// range, as ffmpeg's own for yuv420p.
-QByteArray toI420(const uchar *bgra, int stride, int width, int height)
-{
-    QByteArray pixels(PictureFrame::byteCount(width, height), Qt::Uninitialized);
-    auto *y = reinterpret_cast<uint8_t *>(pixels.data());
-    uint8_t *u = y + width * height;
-    uint8_t *v = u + (width / 2) * (height / 2);
-    libyuv::ARGBToI420(bgra, stride, y, width, u, width / 2, v, width / 2, width, height);
-    return pixels;
 }
 
 } // namespace
@@ -51,7 +33,7 @@ std::unique_ptr<X11AreaCapture> X11AreaCapture::connect(const QByteArray &displa
         return nullptr;
     }
     const QRect whole(0, 0, screen->width_in_pixels, screen->height_in_pixels);
-    const QRect taken = evenSized(area.isEmpty() ? whole : area & whole);
+    const QRect taken = I420Conversion::evenSized(area.isEmpty() ? whole : area & whole);
     if (taken.isEmpty()) {
         *error = QStringLiteral("the area %1,%2 %3x%4 lies outside the screen")
                      .arg(area.x())
@@ -70,9 +52,18 @@ X11AreaCapture::X11AreaCapture(XcbConnection connection, xcb_window_t root, cons
 {
 }
 
-bool X11AreaCapture::connectionBroken() const
+bool X11AreaCapture::broken() const
 {
     return xcb_connection_has_error(m_connection.get()) != 0;
+}
+
+QString X11AreaCapture::description() const
+{
+    QString text = sharedMemory() ? QStringLiteral("X11, shared memory")
+                                  : QStringLiteral("X11, GetImage (no shared memory)");
+    if (!damageTracked())
+        text += QStringLiteral(", every tick (no Damage)");
+    return text;
 }
 
 void X11AreaCapture::takeEvents()
@@ -104,7 +95,7 @@ PictureFrame X11AreaCapture::frameIfChanged(qint64 tick_us)
     uchar *picture = m_grab.pixels();
     const int stride = m_grab.stride();
     m_cursor.draw(picture, stride);
-    frame.pixels = toI420(picture, stride, m_area.width(), m_area.height());
+    frame.pixels = I420Conversion::fromBgra(picture, stride, m_area.width(), m_area.height());
     m_cursor.restore(picture, stride);
     frame.width = m_area.width();
     frame.height = m_area.height();

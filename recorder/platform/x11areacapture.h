@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/pictureframe.h"
+#include "platform/areacapture.h"
 #include "platform/x11cursor.h"
 #include "platform/x11damage.h"
 #include "platform/x11screengrab.h"
@@ -12,7 +12,7 @@
 // One area of an X screen, over a connection of its own: a frame whenever
 // something was drawn inside it or the pointer changed there. Used by one
 // thread at a time.
-class X11AreaCapture
+class X11AreaCapture : public AreaCapture
 {
 public:
     // displayName as in $DISPLAY (empty: $DISPLAY itself); area in screen
@@ -23,13 +23,11 @@ public:
 
     bool sharedMemory() const { return m_grab.sharedMemory(); }
     bool damageTracked() const { return m_damage.available(); }
-    bool connectionBroken() const;
 
-    // The frame of this tick, or a null frame when the area looks as in the
-    // last one. The first call always takes one.
-    PictureFrame frameIfChanged(qint64 tick_us);
-    // The next call takes a picture whether or not anything changed.
-    void takeNextPicture() { m_grabDue = true; }
+    PictureFrame frameIfChanged(qint64 tick_us) override;
+    void takeNextPicture() override { m_grabDue = true; }
+    bool broken() const override;
+    QString description() const override;
 
 private:
     X11AreaCapture(XcbConnection connection, xcb_window_t root, const QRect &area);

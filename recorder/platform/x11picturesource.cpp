@@ -2,140 +2,17 @@
 
 #include "platform/x11areacapture.h"
 
-#include <QDebug>
-#include <chrono>
-#include <cmath>
-
-namespace
+X11PictureSource::X11PictureSource(QByteArray displayName)
+    : TickedPictureSource([displayName](const QRect &area, QString *error) {
+          std::unique_ptr<X11AreaCapture> capture =
+              X11AreaCapture::connect(displayName, area, error);
+          if (capture && !capture->sharedMemory())
+              qInfo("X11 picture source: no shared memory with the X server, taking pictures "
+                    "with GetImage");
+          if (capture && !capture->damageTracked())
+              qInfo("X11 picture source: the X server has no Damage extension, taking a "
+                    "picture every tick");
+          return std::unique_ptr<AreaCapture>(std::move(capture));
+      })
 {
-
-std::chrono::system_clock::time_point wallClock(qint64 moment_us)
-{
-    return std::chrono::system_clock::time_point(std::chrono::microseconds(moment_us));
-}
-
-} // namespace
-
-X11PictureSource::X11PictureSource(QByteArray displayName) : m_displayName(std::move(displayName))
-{
-}
-
-X11PictureSource::~X11PictureSource()
-{
-    close();
-}
-
-bool X11PictureSource::open(const QRect &area, double frameRate, PictureSink *sink, QString *error)
-{
-    close();
-    QString failure;
-    if (!(frameRate > 0) || !sink)
-        failure = QStringLiteral("no frame rate or no sink");
-    else
-        failure = start(area, frameRate, sink);
-    if (error)
-        *error = failure;
-    return failure.isEmpty();
-}
-
-QString X11PictureSource::start(const QRect &area, double frameRate, PictureSink *sink)
-{
-    m_sink = sink;
-    m_frameRate = frameRate;
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopping = false;
-        m_realigned = false;
-        m_tickOrigin_us = PictureFrame::now_us();
-    }
-    std::promise<QString> started;
-    std::future<QString> startFailure = started.get_future();
-    m_thread = std::thread(&X11PictureSource::run, this, area, std::move(started));
-    const QString failure = startFailure.get();
-    if (!failure.isEmpty())
-        m_thread.join();
-    return failure;
-}
-
-void X11PictureSource::alignTicks(qint64 moment_us)
-{
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_tickOrigin_us = moment_us;
-    m_realigned = true;
-    m_wake.notify_all();
-}
-
-void X11PictureSource::close()
-{
-    if (!m_thread.joinable())
-        return;
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopping = true;
-        m_wake.notify_all();
-    }
-    m_thread.join();
-}
-
-QString X11PictureSource::description() const
-{
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return m_description.isEmpty() ? QStringLiteral("X11") : m_description;
-}
-
-qint64 X11PictureSource::tickAfter(qint64 moment_us) const
-{
-    // Ticks are counted from the origin, not added up, so they do not drift
-    // when the interval is no whole number of microseconds.
-    const double interval_us = 1e6 / m_frameRate;
-    const double ticks = std::floor(double(moment_us - m_tickOrigin_us) / interval_us) + 1;
-    qint64 tick_us = m_tickOrigin_us + std::llround(ticks * interval_us);
-    return tick_us > moment_us ? tick_us : tick_us + std::llround(interval_us);
-}
-
-void X11PictureSource::run(QRect area, std::promise<QString> started)
-{
-    QString failure;
-    const std::unique_ptr<X11AreaCapture> capture =
-        X11AreaCapture::connect(m_displayName, area, &failure);
-    if (!capture) {
-        started.set_value(failure);
-        return;
-    }
-    if (!capture->sharedMemory())
-        qInfo("X11 picture source: no shared memory with the X server, taking pictures with "
-              "GetImage");
-    if (!capture->damageTracked())
-        qInfo("X11 picture source: the X server has no Damage extension, taking a picture "
-              "every tick");
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_description = capture->sharedMemory() ? QStringLiteral("X11, shared memory")
-                                            : QStringLiteral("X11, GetImage (no shared memory)");
-    if (!capture->damageTracked())
-        m_description += QStringLiteral(", every tick (no Damage)");
-    started.set_value(QString());
-
-    qint64 tick_us = m_tickOrigin_us;
-    while (!m_stopping) {
-        if (m_wake.wait_until(lock, wallClock(tick_us),
-                              [this] { return m_stopping || m_realigned; })) {
-            if (m_realigned) {
-                m_realigned = false;
-                tick_us = m_tickOrigin_us; // most likely passed already: at once
-                capture->takeNextPicture();
-            }
-            continue;
-        }
-        lock.unlock();
-        const PictureFrame frame = capture->frameIfChanged(tick_us);
-        if (!frame.isNull())
-            m_sink->deliver(frame);
-        if (capture->connectionBroken()) {
-            qWarning("X11 picture source: the connection to the X server broke");
-            return;
-        }
-        lock.lock();
-        // A tick missed while the machine was busy is skipped, not caught up.
-        tick_us = tickAfter(PictureFrame::now_us());
-    }
 }

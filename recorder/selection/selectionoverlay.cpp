@@ -1,6 +1,7 @@
 #include "selection/selectionoverlay.h"
 
 #include "platform/desktopgeometry.h"
+#include "platform/screencastsession.h"
 #include "platform/windowfinder.h"
 #include "selection/cdlgbuttonok.h"
 #include "selection/selectionrect.h"
@@ -51,12 +52,22 @@ SelectionOverlay::SelectionOverlay() : m_deviceDesktop(DesktopGeometry::deviceDe
 {
     setCursor(Qt::CrossCursor);
     // The picture is taken before the overlay shows, so the overlay is not in
-    // it: the whole desktop, every monitor, in device pixels.
+    // it: the whole desktop, every monitor, in device pixels. On a Wayland
+    // desktop the X server holds only X11 programs' windows: the picture is
+    // then the shared monitor's, and the overlay covers that monitor.
     QScreen *screen = QGuiApplication::primaryScreen();
     scale = screen->devicePixelRatio();
-    originScreen = screen->grabWindow(0, m_deviceDesktop.x(), m_deviceDesktop.y(),
-                                      m_deviceDesktop.width(), m_deviceDesktop.height());
-    originScreen.setDevicePixelRatio(scale);
+    const ScreenCastSession *shared = ScreenCastSession::current();
+    if (shared && shared->isReady()) {
+        m_deviceDesktop = shared->placement();
+        originScreen = QPixmap::fromImage(shared->picture());
+        // The stream may hold more pixels than the monitor covers (scaled).
+        originScreen.setDevicePixelRatio(scale * originScreen.width() / m_deviceDesktop.width());
+    } else {
+        originScreen = screen->grabWindow(0, m_deviceDesktop.x(), m_deviceDesktop.y(),
+                                          m_deviceDesktop.width(), m_deviceDesktop.height());
+        originScreen.setDevicePixelRatio(scale);
+    }
     // Qt keeps a monitor's corner and scales the rest from there.
     const QPoint origin = screen->geometry().topLeft();
     m_desktopRect = QRect(origin + (m_deviceDesktop.topLeft() - origin) / scale,

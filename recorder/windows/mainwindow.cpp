@@ -12,6 +12,7 @@
 #include "windows/audiofilter.h"
 #include "windows/cdlgmessage.h"
 #include "windows/myglobalshortcut.h"
+#include "windows/screenshare.h"
 #include "windows/stylesheet.h"
 #include "windows/videomessage.h"
 #include "windows/watermark.h"
@@ -223,7 +224,24 @@ void MainWindow::on_btn_start_clicked()
 {
     regionFrame.reset();
     notice.reset();
+    // A Wayland desktop shares its screen first; the overlay freezes its
+    // picture.
+    if (ScreenShare::offered()) {
+        if (!screenShare) {
+            screenShare = new ScreenShare(this);
+            connect(screenShare, &ScreenShare::pictureReady, this, &MainWindow::openSelection);
+            connect(screenShare, &ScreenShare::refused, this, &MainWindow::showMessage);
+        }
+        screenShare->request();
+        return;
+    }
     warnAboutWayland();
+    openSelection();
+}
+
+void MainWindow::openSelection()
+{
+    regionFrame.reset();
     // The frame brings up the selection overlay; this window stays as it is
     // until an area is confirmed.
     regionFrame = std::make_unique<ScreenCapture>(nullptr);
@@ -450,6 +468,8 @@ void MainWindow::endRecording()
 {
     regionFrame.reset();
     recordingBar.reset();
+    if (screenShare)
+        screenShare->drop();
 }
 
 void MainWindow::showNotice(const QString &path)

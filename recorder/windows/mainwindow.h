@@ -15,6 +15,7 @@ class MainWindowClass;
 class MyGlobalShortCut;
 class QComboBox;
 class ScreenCapture;
+class ScreenShare;
 class ScreenFloating;
 class VideoMessage;
 
@@ -90,12 +91,14 @@ private:
     void setOptionButtonsEnabled(bool enabled);
     void showMessage(const QString &text);
     void warnAboutWayland();
+    void openSelection();
 
     std::unique_ptr<Ui::MainWindowClass> ui;
     WindowDrag drag;
     std::unique_ptr<ScreenCapture> regionFrame;
     std::unique_ptr<ScreenFloating> recordingBar;
     std::unique_ptr<VideoMessage> notice;
+    ScreenShare *screenShare = nullptr;
     bool systemSoundSeen = false;
     QRect recordedArea;
     bool waylandTold = false;

@@ -1,0 +1,50 @@
+#include "platform/portalareacapture.h"
+
+#include "platform/i420conversion.h"
+
+#include <cstring>
+
+PortalAreaCapture::PortalAreaCapture(std::shared_ptr<PipeWireFrames> frames, const QRect &area)
+    : m_frames(std::move(frames)), m_area(area)
+{
+}
+
+QString PortalAreaCapture::description() const
+{
+    return QStringLiteral("desktop portal, PipeWire shared memory");
+}
+
+PictureFrame PortalAreaCapture::frameIfChanged(qint64 tick_us)
+{
+    const PipeWireFrames::Picture picture = m_frames->latest();
+    if (picture.image.isNull() || (picture.number == m_lastNumber && !m_due))
+        return PictureFrame();
+    m_lastNumber = picture.number;
+    const QRect whole = picture.image.rect();
+    const QRect area = I420Conversion::evenSized(m_area.isEmpty() ? whole : m_area & whole);
+    if (area.isEmpty())
+        return PictureFrame();
+
+    // The desktop sends the whole monitor when anything on it changed: the
+    // area is compared so a change elsewhere costs no conversion.
+    const int rowBytes = area.width() * 4;
+    QByteArray pixels(rowBytes * area.height(), Qt::Uninitialized);
+    for (int row = 0; row < area.height(); ++row)
+        std::memcpy(pixels.data() + row * rowBytes,
+                    picture.image.constScanLine(area.y() + row) + area.x() * 4, size_t(rowBytes));
+    if (!m_due && pixels == m_lastArea)
+        return PictureFrame();
+    m_due = false;
+    m_lastArea = pixels;
+
+    PictureFrame frame;
+    frame.capturedAt_us = tick_us;
+    const auto *data = reinterpret_cast<const uchar *>(pixels.constData());
+    const QImage::Format format = picture.image.format();
+    frame.pixels = format == QImage::Format_RGBX8888 || format == QImage::Format_RGBA8888
+                       ? I420Conversion::fromRgba(data, rowBytes, area.width(), area.height())
+                       : I420Conversion::fromBgra(data, rowBytes, area.width(), area.height());
+    frame.width = area.width();
+    frame.height = area.height();
+    return frame;
+}

@@ -1,0 +1,227 @@
+#include "platform/screencastportal.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+
+namespace
+{
+
+const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
+const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
+
+// Ordinary steps answer at once; the start may wait for a person at the
+// share dialog.
+constexpr int kStepTimeout_ms = 10000;
+constexpr int kDialogTimeout_ms = 180000;
+// Cursor modes and persistence, as the portal numbers them.
+constexpr uint kCursorHidden = 1;
+constexpr uint kCursorEmbedded = 2;
+constexpr uint kPersistUntilRevoked = 2;
+
+QVariant portalProperty(const QString &name)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << kScreenCast << name;
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return QVariant();
+    return reply.arguments().constFirst().value<QDBusVariant>().variant();
+}
+
+QPoint pairOf(const QVariant &value)
+{
+    int first = 0, second = 0;
+    if (value.canConvert<QDBusArgument>()) {
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        argument.beginStructure();
+        argument >> first >> second;
+        argument.endStructure();
+    }
+    return QPoint(first, second);
+}
+
+} // namespace
+
+bool ScreenCastPortal::available()
+{
+    return portalProperty(QStringLiteral("version")).toUInt() > 0;
+}
+
+ScreenCastPortal::ScreenCastPortal(QObject *parent) : QObject(parent)
+{
+    m_timeout.setSingleShot(true);
+    connect(&m_timeout, &QTimer::timeout, this, &ScreenCastPortal::onTimeout);
+}
+
+ScreenCastPortal::~ScreenCastPortal()
+{
+    endRequest();
+    // Ends the share (and the desktop's "being shared" sign) at once.
+    if (!m_session.isEmpty())
+        QDBusConnection::sessionBus().send(QDBusMessage::createMethodCall(
+            kService, m_session, QStringLiteral("org.freedesktop.portal.Session"),
+            QStringLiteral("Close")));
+}
+
+void ScreenCastPortal::start(SourceKind kind, const QString &restoreToken)
+{
+    m_kind = kind;
+    m_offeredToken = restoreToken;
+    m_restoreToken.clear();
+    QVariantMap options;
+    options.insert(QStringLiteral("session_handle_token"),
+                   QStringLiteral("mirelcap_session%1").arg(++m_tokenCount));
+    request(QStringLiteral("CreateSession"), {}, options, &ScreenCastPortal::selectSources,
+            kStepTimeout_ms);
+}
+
+void ScreenCastPortal::request(const QString &method, QVariantList arguments, QVariantMap options,
+                               Step next, int timeout_ms)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    // The answer comes on an object named after our bus name and a token
+    // of ours; listening before the call means no answer can be missed.
+    const QString token = QStringLiteral("mirelcap%1").arg(++m_tokenCount);
+    QString sender = bus.baseService().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    m_requestPath = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+    m_next = next;
+    bus.connect(kService, m_requestPath, kRequest, QStringLiteral("Response"), this,
+                SLOT(onResponse(uint, QVariantMap)));
+    m_timeout.start(timeout_ms);
+
+    options.insert(QStringLiteral("handle_token"), token);
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kScreenCast, method);
+    arguments << options;
+    call.setArguments(arguments);
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeout_ms), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, method](QDBusPendingCallWatcher *call) {
+                call->deleteLater();
+                const QDBusPendingReply<QDBusObjectPath> reply = *call;
+                if (reply.isError())
+                    fail(Failure::Refused, QStringLiteral("%1: %2").arg(method, reply.error().message()));
+            });
+}
+
+void ScreenCastPortal::endRequest()
+{
+    m_timeout.stop();
+    if (!m_requestPath.isEmpty())
+        QDBusConnection::sessionBus().disconnect(kService, m_requestPath, kRequest,
+                                                 QStringLiteral("Response"), this,
+                                                 SLOT(onResponse(uint, QVariantMap)));
+    m_requestPath.clear();
+    m_next = nullptr;
+}
+
+void ScreenCastPortal::onResponse(uint response, const QVariantMap &results)
+{
+    const Step next = m_next;
+    endRequest();
+    if (!next)
+        return;
+    if (response == 1)
+        fail(Failure::Cancelled, QString());
+    else if (response != 0)
+        fail(Failure::Refused, QStringLiteral("the desktop ended the request"));
+    else
+        (this->*next)(results);
+}
+
+void ScreenCastPortal::onTimeout()
+{
+    endRequest();
+    fail(Failure::NoAnswer, QString());
+}
+
+void ScreenCastPortal::fail(Failure failure, const QString &detail)
+{
+    endRequest();
+    emit failed(failure, detail);
+}
+
+void ScreenCastPortal::selectSources(const QVariantMap &created)
+{
+    m_session = created.value(QStringLiteral("session_handle")).toString();
+    if (m_session.isEmpty()) {
+        fail(Failure::Refused, QStringLiteral("the portal made no session"));
+        return;
+    }
+    const uint cursorModes = portalProperty(QStringLiteral("AvailableCursorModes")).toUInt();
+    QVariantMap options;
+    options.insert(QStringLiteral("types"), uint(m_kind));
+    options.insert(QStringLiteral("multiple"), false);
+    if (cursorModes & kCursorEmbedded)
+        options.insert(QStringLiteral("cursor_mode"), kCursorEmbedded);
+    else if (cursorModes & kCursorHidden)
+        options.insert(QStringLiteral("cursor_mode"), kCursorHidden);
+    // Grants that outlive the session came with version 4.
+    if (portalProperty(QStringLiteral("version")).toUInt() >= 4) {
+        options.insert(QStringLiteral("persist_mode"), kPersistUntilRevoked);
+        if (!m_offeredToken.isEmpty())
+            options.insert(QStringLiteral("restore_token"), m_offeredToken);
+    }
+    request(QStringLiteral("SelectSources"), {QVariant::fromValue(QDBusObjectPath(m_session))},
+            options, &ScreenCastPortal::startStream, kStepTimeout_ms);
+}
+
+void ScreenCastPortal::startStream(const QVariantMap &)
+{
+    request(QStringLiteral("Start"), {QVariant::fromValue(QDBusObjectPath(m_session)), QString()},
+            {}, &ScreenCastPortal::openPipeWire, kDialogTimeout_ms);
+}
+
+void ScreenCastPortal::openPipeWire(const QVariantMap &startedResults)
+{
+    // A token offered and not given back was refused; the new one (if any)
+    // replaces it.
+    m_restoreToken = startedResults.value(QStringLiteral("restore_token")).toString();
+    uint node = 0;
+    QRect placement;
+    const QDBusArgument streams =
+        startedResults.value(QStringLiteral("streams")).value<QDBusArgument>();
+    streams.beginArray();
+    while (!streams.atEnd()) {
+        uint streamNode = 0;
+        QVariantMap properties;
+        streams.beginStructure();
+        streams >> streamNode >> properties;
+        streams.endStructure();
+        if (node != 0)
+            continue; // one source was asked for
+        node = streamNode;
+        const QPoint size = pairOf(properties.value(QStringLiteral("size")));
+        placement = QRect(pairOf(properties.value(QStringLiteral("position"))),
+                          QSize(size.x(), size.y()));
+    }
+    streams.endArray();
+    if (node == 0) {
+        fail(Failure::Refused, QStringLiteral("the desktop shared no stream"));
+        return;
+    }
+
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kScreenCast,
+                                                       QStringLiteral("OpenPipeWireRemote"));
+    call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariantMap();
+    // The call's own time limit bounds this step.
+    auto *watcher = new QDBusPendingCallWatcher(
+        QDBusConnection::sessionBus().asyncCall(call, kStepTimeout_ms), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, node, placement](QDBusPendingCallWatcher *pending) {
+                pending->deleteLater();
+                const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *pending;
+                if (reply.isError() || !reply.value().isValid())
+                    fail(Failure::Refused,
+                         QStringLiteral("OpenPipeWireRemote: %1").arg(reply.error().message()));
+                else
+                    emit started(reply.value(), node, placement);
+            });
+}

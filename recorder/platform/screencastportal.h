@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDBusUnixFileDescriptor>
+#include <QObject>
+#include <QRect>
+#include <QTimer>
+#include <QVariantMap>
+#include <functional>
+
+// The desktop portal's screen-cast conversation on the session bus: a
+// session, the screen or window the user (or a grant kept from an earlier
+// time) picks, and the PipeWire connection that carries its picture. Every
+// step waits for the portal without blocking the caller, and for a bounded
+// time.
+class ScreenCastPortal : public QObject
+{
+    Q_OBJECT
+public:
+    enum class SourceKind : uint { Monitor = 1, Window = 2 };
+    enum class Failure {
+        Cancelled, // the user closed the desktop's share dialog
+        NoAnswer,  // the portal did not answer in time
+        Refused,   // the portal or the desktop said no: detail says why
+    };
+    Q_ENUM(Failure)
+
+    // The portal runs on this session bus and offers screen-cast.
+    static bool available();
+
+    explicit ScreenCastPortal(QObject *parent = nullptr);
+    ~ScreenCastPortal() override;
+
+    // Asks for one source of the kind, with the pointer drawn into the
+    // picture where the desktop offers it. A restore token from an earlier
+    // grant skips the dialog when the desktop still honours it.
+    void start(SourceKind kind, const QString &restoreToken);
+    // The grant to keep for next time (empty: none was given).
+    QString restoreToken() const { return m_restoreToken; }
+
+signals:
+    // The stream's PipeWire node, where it sits on the desktop (compositor
+    // coordinates) and the connection to read it through.
+    void started(QDBusUnixFileDescriptor pipeWire, uint node, QRect placement);
+    void failed(ScreenCastPortal::Failure failure, QString detail);
+
+private slots:
+    void onResponse(uint response, const QVariantMap &results);
+    void onTimeout();
+
+private:
+    using Step = void (ScreenCastPortal::*)(const QVariantMap &results);
+
+    // Calls a portal method whose answer comes as a Request's Response
+    // signal, and goes on with next when it comes.
+    void request(const QString &method, QVariantList arguments, QVariantMap options,
+                 Step next, int timeout_ms);
+    void endRequest();
+    void fail(Failure failure, const QString &detail);
+
+    void selectSources(const QVariantMap &created);
+    void startStream(const QVariantMap &selected);
+    void openPipeWire(const QVariantMap &startedResults);
+
+    SourceKind m_kind = SourceKind::Monitor;
+    QString m_offeredToken;
+    QString m_restoreToken;
+    QString m_session;
+    QString m_requestPath;
+    Step m_next = nullptr;
+    QTimer m_timeout;
+    int m_tokenCount = 0;
+};

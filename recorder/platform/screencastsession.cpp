@@ -1,0 +1,82 @@
+#include "platform/screencastsession.h"
+
+#include <QMetaObject>
+#include <fcntl.h>
+
+namespace
+{
+ScreenCastSession *currentSession = nullptr;
+}
+
+ScreenCastSession::ScreenCastSession(QObject *parent) : QObject(parent)
+{
+    currentSession = this;
+    connect(&m_portal, &ScreenCastPortal::started, this, &ScreenCastSession::onStarted);
+    connect(&m_portal, &ScreenCastPortal::failed, this, &ScreenCastSession::failed);
+}
+
+ScreenCastSession::~ScreenCastSession()
+{
+    if (currentSession == this)
+        currentSession = nullptr;
+    // Stops PipeWire's thread before the portal closes the share.
+    m_frames.reset();
+}
+
+ScreenCastSession *ScreenCastSession::current()
+{
+    return currentSession;
+}
+
+void ScreenCastSession::start(const QString &restoreToken)
+{
+    m_portal.start(ScreenCastPortal::SourceKind::Monitor, restoreToken);
+}
+
+bool ScreenCastSession::isReady() const
+{
+    return m_frames && m_frames->latest().number > 0 && !m_frames->hasEnded();
+}
+
+QRect ScreenCastSession::placement() const
+{
+    // A portal that does not say where the monitor sits shares one at the
+    // desktop's corner, pixel for pixel.
+    return m_placement.isEmpty() ? QRect(QPoint(0, 0), picture().size()) : m_placement;
+}
+
+QImage ScreenCastSession::picture() const
+{
+    return m_frames ? m_frames->latest().image : QImage();
+}
+
+QRect ScreenCastSession::toStreamPixels(const QRect &area, const QRect &monitor,
+                                        const QSize &streamSize)
+{
+    if (area.isEmpty() || monitor.isEmpty())
+        return area;
+    const qreal sx = qreal(streamSize.width()) / monitor.width();
+    const qreal sy = qreal(streamSize.height()) / monitor.height();
+    const QRect inside = area.translated(-monitor.topLeft());
+    return QRect(qRound(inside.x() * sx), qRound(inside.y() * sy), qRound(inside.width() * sx),
+                 qRound(inside.height() * sy));
+}
+
+void ScreenCastSession::onStarted(const QDBusUnixFileDescriptor &pipeWire, uint node,
+                                  const QRect &placement)
+{
+    m_placement = placement;
+    // PipeWire takes the descriptor over; the D-Bus one closes with its owner.
+    const int fd = fcntl(pipeWire.fileDescriptor(), F_DUPFD_CLOEXEC, 3);
+    QString error;
+    m_frames = PipeWireFrames::connect(
+        fd, node,
+        [this] { QMetaObject::invokeMethod(this, &ScreenCastSession::ready, Qt::QueuedConnection); },
+        [this](const QString &reason) {
+            QMetaObject::invokeMethod(
+                this, [this, reason] { emit ended(reason); }, Qt::QueuedConnection);
+        },
+        &error);
+    if (!m_frames)
+        emit failed(ScreenCastPortal::Failure::Refused, error);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/pipewireframes.h"
+#include "platform/screencastportal.h"
+
+#include <QImage>
+#include <QObject>
+#include <QRect>
+#include <memory>
+
+// One shared monitor of a Wayland desktop, from the portal's grant until it
+// is no longer needed: the selection overlay freezes its picture and the
+// recording takes its frames from it. One at a time.
+class ScreenCastSession : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ScreenCastSession(QObject *parent = nullptr);
+    ~ScreenCastSession() override;
+
+    // The session in use, or none.
+    static ScreenCastSession *current();
+
+    // Asks the portal for a monitor; ready() when its first picture is in.
+    void start(const QString &restoreToken);
+    bool isReady() const;
+    // The grant to keep for next time (empty: none, or it was refused).
+    QString restoreToken() const { return m_portal.restoreToken(); }
+
+    // Where the monitor sits on the desktop (the desktop's coordinates).
+    QRect placement() const;
+    QImage picture() const;
+    std::shared_ptr<PipeWireFrames> frames() const { return m_frames; }
+    // A desktop area in the pixels of a stream of a monitor placed there (a
+    // scaled monitor streams more pixels than it covers on the desktop);
+    // empty: the whole monitor.
+    static QRect toStreamPixels(const QRect &area, const QRect &placement, const QSize &streamSize);
+
+signals:
+    void ready();
+    void failed(ScreenCastPortal::Failure failure, QString detail);
+    // The desktop ended the stream (the user stopped sharing).
+    void ended(QString reason);
+
+private slots:
+    void onStarted(const QDBusUnixFileDescriptor &pipeWire, uint node, const QRect &placement);
+
+private:
+    ScreenCastPortal m_portal;
+    std::shared_ptr<PipeWireFrames> m_frames;
+    QRect m_placement;
+};

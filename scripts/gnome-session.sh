@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# A GNOME Wayland session without a screen or a GPU, as the tests' Wayland
+# desktop: its own session bus and runtime folder, PipeWire with WirePlumber
+# and its PulseAudio server (GNOME's sound), mutter headless on one virtual
+# 1280x720 monitor with Xwayland, and the desktop portal with GNOME's
+# backend. Writes the session's environment to <dir>/session.env (NAME=value
+# lines) and sets GNOME_SESSION_ENV to it. Needs desktop-sound-servers.sh.
+GNOME_SESSION_PIDS=()
+
+start_gnome_session() {
+    local dir="$1"
+    mkdir -p "$dir/home" "$dir/runtime"
+    chmod 700 "$dir/runtime"
+    local bus="unix:path=$dir/runtime/bus"
+    local -a env=(env -u DISPLAY -u PULSE_SERVER HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime"
+        DBUS_SESSION_BUS_ADDRESS="$bus" XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland
+        WAYLAND_DISPLAY=wayland-0)
+    "${env[@]}" dbus-daemon --session --nofork --address="$bus" >"$dir/dbus.log" 2>&1 &
+    GNOME_SESSION_PIDS+=($!)
+    wait_for_file "$dir/runtime/bus" || return 1
+    "${env[@]}" pipewire >"$dir/pipewire.log" 2>&1 &
+    GNOME_SESSION_PIDS+=($!)
+    wait_for_file "$dir/runtime/pipewire-0" || return 1
+    local program
+    for program in wireplumber pipewire-pulse; do
+        "${env[@]}" "$program" >"$dir/$program.log" 2>&1 &
+        GNOME_SESSION_PIDS+=($!)
+    done
+    "${env[@]}" mutter --headless --virtual-monitor 1280x720 --wayland \
+        --wayland-display=wayland-0 >"$dir/mutter.log" 2>&1 &
+    GNOME_SESSION_PIDS+=($!)
+    local display=""
+    for _ in $(seq 1 100); do
+        display="$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$dir/mutter.log")"
+        [ -n "$display" ] && [ -S "$dir/runtime/wayland-0" ] && break
+        sleep 0.1
+    done
+    if [ -z "$display" ]; then
+        echo "mutter did not start:" >&2
+        cat "$dir/mutter.log" >&2
+        return 1
+    fi
+    "${env[@]}" dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP \
+        XDG_RUNTIME_DIR XDG_SESSION_TYPE DISPLAY="$display"
+    "${env[@]}" /usr/libexec/xdg-desktop-portal-gnome >"$dir/portal-gnome.log" 2>&1 &
+    GNOME_SESSION_PIDS+=($!)
+    "${env[@]}" /usr/libexec/xdg-desktop-portal >"$dir/portal.log" 2>&1 &
+    GNOME_SESSION_PIDS+=($!)
+    # Waiting (not calling) keeps D-Bus from starting a second portal.
+    if ! "${env[@]}" timeout 20 gdbus wait --session org.freedesktop.portal.Desktop; then
+        echo "The desktop portal did not start:" >&2
+        cat "$dir/portal.log" >&2
+        return 1
+    fi
+    STARTED_SOUND_SERVER="unix:$dir/runtime/pulse/native"
+    wait_for_sound_server "$dir/pipewire-pulse.log" && add_virtual_microphone || return 1
+    cat >"$dir/session.env" <<ENV
+XDG_RUNTIME_DIR=$dir/runtime
+DBUS_SESSION_BUS_ADDRESS=$bus
+XDG_CURRENT_DESKTOP=GNOME
+XDG_SESSION_TYPE=wayland
+WAYLAND_DISPLAY=wayland-0
+DISPLAY=$display
+PULSE_SERVER=$STARTED_SOUND_SERVER
+ENV
+    GNOME_SESSION_ENV="$dir/session.env"
+}
+
+wait_for_file() {
+    for _ in $(seq 1 50); do
+        [ -e "$1" ] && return 0
+        sleep 0.1
+    done
+    echo "$1 did not appear" >&2
+    return 1
+}
+
+stop_gnome_session() {
+    local pid
+    for pid in ${GNOME_SESSION_PIDS[@]+"${GNOME_SESSION_PIDS[@]}"}; do
+        kill "$pid" 2>/dev/null || true
+    done
+}
