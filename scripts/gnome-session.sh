@@ -54,13 +54,14 @@ start_gnome_session() {
     fi
     STARTED_SOUND_SERVER="unix:$dir/runtime/pulse/native"
     wait_for_sound_server "$dir/pipewire-pulse.log" && add_virtual_microphone || return 1
+    # Paths are absolute, so a client needs no runtime folder of the session.
     cat >"$dir/session.env" <<ENV
-XDG_RUNTIME_DIR=$dir/runtime
 DBUS_SESSION_BUS_ADDRESS=$bus
 XDG_CURRENT_DESKTOP=GNOME
 XDG_SESSION_TYPE=wayland
-WAYLAND_DISPLAY=wayland-0
+WAYLAND_DISPLAY=$dir/runtime/wayland-0
 DISPLAY=$display
+XAUTHORITY=$(ls "$dir"/runtime/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
 PULSE_SERVER=$STARTED_SOUND_SERVER
 ENV
     GNOME_SESSION_ENV="$dir/session.env"

@@ -7,11 +7,13 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ROOT/scripts/sound-server.sh"
 source "$ROOT/scripts/desktop-sound-servers.sh"
+source "$ROOT/scripts/gnome-session.sh"
 
 SESSION="$(mktemp -d /tmp/mirelcap-tests.XXXXXX)"
 cleanup() {
     stop_sound_server
     stop_desktop_sound_servers
+    stop_gnome_session
     [ -n "${OPENBOX_PID:-}" ] && kill "$OPENBOX_PID" 2>/dev/null || true
     rm -rf "$SESSION"
 }
@@ -26,6 +28,11 @@ start_stock_sound_server "$SESSION/stock" || STARTED_SOUND_SERVER=""
 MIRELCAP_SOUND_SERVERS="stock=$STARTED_SOUND_SERVER"
 start_pipewire_sound_server "$SESSION/pipewire" || STARTED_SOUND_SERVER=""
 export MIRELCAP_SOUND_SERVERS="$MIRELCAP_SOUND_SERVERS;pipewire=$STARTED_SOUND_SERVER;cardlike=$PULSE_SERVER"
+
+# A GNOME Wayland desktop for the recorder's Wayland rows; one that does not
+# start is named empty: those rows fail, the others run.
+start_gnome_session "$SESSION/gnome" || GNOME_SESSION_ENV=""
+export MIRELCAP_GNOME_SESSION="${GNOME_SESSION_ENV:-}"
 
 cd "$ROOT/build"
 ctest --output-on-failure -j2 --timeout 600 "$@"

@@ -19,10 +19,19 @@ const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 // share dialog.
 constexpr int kStepTimeout_ms = 10000;
 constexpr int kDialogTimeout_ms = 180000;
+constexpr int kRetryDelay_ms = 1000;
 // Cursor modes and persistence, as the portal numbers them.
 constexpr uint kCursorHidden = 1;
 constexpr uint kCursorEmbedded = 2;
 constexpr uint kPersistUntilRevoked = 2;
+
+// Tokens name the portal's objects for this connection: unique for the
+// process, since a closed session's object may linger a moment.
+QString nextToken(const char *kind)
+{
+    static int count = 0;
+    return QStringLiteral("mirelcap_%1%2").arg(QLatin1String(kind)).arg(++count);
+}
 
 QVariant portalProperty(const QString &name)
 {
@@ -75,9 +84,16 @@ void ScreenCastPortal::start(SourceKind kind, const QString &restoreToken)
     m_kind = kind;
     m_offeredToken = restoreToken;
     m_restoreToken.clear();
+    m_createAttempts = 0;
+    createSession();
+}
+
+void ScreenCastPortal::createSession()
+{
+    ++m_createAttempts;
     QVariantMap options;
     options.insert(QStringLiteral("session_handle_token"),
-                   QStringLiteral("mirelcap_session%1").arg(++m_tokenCount));
+                   nextToken("session"));
     request(QStringLiteral("CreateSession"), {}, options, &ScreenCastPortal::selectSources,
             kStepTimeout_ms);
 }
@@ -88,7 +104,7 @@ void ScreenCastPortal::request(const QString &method, QVariantList arguments, QV
     QDBusConnection bus = QDBusConnection::sessionBus();
     // The answer comes on an object named after our bus name and a token
     // of ours; listening before the call means no answer can be missed.
-    const QString token = QStringLiteral("mirelcap%1").arg(++m_tokenCount);
+    const QString token = nextToken("request");
     QString sender = bus.baseService().mid(1);
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
     m_requestPath = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
@@ -128,7 +144,11 @@ void ScreenCastPortal::onResponse(uint response, const QVariantMap &results)
     endRequest();
     if (!next)
         return;
-    if (response == 1)
+    // A desktop's portal restarts its backend after that crashed, and
+    // refuses what comes in while it starts: asked once more, it answers.
+    if (response == 2 && next == &ScreenCastPortal::selectSources && m_createAttempts < 2)
+        QTimer::singleShot(kRetryDelay_ms, this, &ScreenCastPortal::createSession);
+    else if (response == 1)
         fail(Failure::Cancelled, QString());
     else if (response != 0)
         fail(Failure::Refused, QStringLiteral("the desktop ended the request"));

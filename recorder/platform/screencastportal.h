@@ -57,6 +57,7 @@ private:
     void endRequest();
     void fail(Failure failure, const QString &detail);
 
+    void createSession();
     void selectSources(const QVariantMap &created);
     void startStream(const QVariantMap &selected);
     void openPipeWire(const QVariantMap &startedResults);
@@ -68,5 +69,5 @@ private:
     QString m_requestPath;
     Step m_next = nullptr;
     QTimer m_timeout;
-    int m_tokenCount = 0;
+    int m_createAttempts = 0;
 };

@@ -62,6 +62,6 @@ void ScreenShare::onFailed(ScreenCastPortal::Failure failure, const QString &det
         message = QStringLiteral("桌面没有共享屏幕，没有开始录制。\n原因：%1").arg(detail);
         break;
     }
-    qWarning().noquote() << "Screen share failed:" << detail;
+    qWarning().noquote() << "Screen share failed:" << failure << detail;
     emit refused(message);
 }
