@@ -145,9 +145,15 @@ void PictureFeed::run()
             const PictureFrame frame = m_queue.front();
             m_queue.pop_front();
             lock.unlock();
-            const qint64 slot = std::max<qint64>(
+            qint64 slot = std::max<qint64>(
                 0, std::llround(double(frame.capturedAt_us - m_start_us) / m_interval_us));
-            // A picture older than one already written adds nothing.
+            // A keep-alive (or a picture in the same slot) may have taken
+            // the slot of a newer picture still on its way: it goes in the
+            // next one rather than being lost. A picture older than one
+            // already written adds nothing.
+            if (slot <= m_lastSlot && !m_last.isNull() &&
+                frame.capturedAt_us > m_last.capturedAt_us)
+                slot = m_lastSlot + 1;
             if (slot > m_lastSlot)
                 failed = !writeFrame(frame, slot);
             lock.lock();

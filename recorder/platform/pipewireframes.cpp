@@ -4,7 +4,10 @@
 #include <spa/param/video/format-utils.h>
 #include <spa/param/video/type-info.h>
 
+#include "engine/pictureframe.h"
+
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -43,6 +46,29 @@ const spa_pod *formatOffer(spa_pod_builder *builder)
         SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&defaultSize, &minSize, &maxSize),
         SPA_FORMAT_VIDEO_framerate,
         SPA_POD_CHOICE_RANGE_Fraction(&defaultRate, &minRate, &maxRate)));
+}
+
+// The desktop stamps each picture on the monotonic clock; the recording
+// counts on the wall clock. A stamp that is missing or far off (another
+// clock) gives way to the moment the picture arrived.
+qint64 takenAt_us(const pw_buffer *buffer)
+{
+    const qint64 arrived_us = PictureFrame::now_us();
+    const auto *header = static_cast<const spa_meta_header *>(
+        spa_buffer_find_meta_data(buffer->buffer, SPA_META_Header, sizeof(spa_meta_header)));
+    if (!header || header->pts <= 0)
+        return arrived_us;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const qint64 age_us = (qint64(now.tv_sec) * 1000000000 + now.tv_nsec - header->pts) / 1000;
+    return age_us >= 0 && age_us < 1000000 ? arrived_us - age_us : arrived_us;
+}
+
+const spa_pod *pictureStamps(spa_pod_builder *builder)
+{
+    return static_cast<const spa_pod *>(spa_pod_builder_add_object(
+        builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type,
+        SPA_POD_Id(SPA_META_Header), SPA_PARAM_META_size, SPA_POD_Int(sizeof(spa_meta_header))));
 }
 
 const spa_pod *bufferKinds(spa_pod_builder *builder)
@@ -88,7 +114,7 @@ struct PipeWireFrames::StreamEvents {
         if (data.data && data.chunk && data.chunk->size > 0 &&
             !(data.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED))
             frames->take(static_cast<const uchar *>(data.data) + data.chunk->offset,
-                         data.chunk->stride, int(data.chunk->size));
+                         data.chunk->stride, int(data.chunk->size), takenAt_us(newest));
         else if (data.type == SPA_DATA_DmaBuf)
             frames->end(QStringLiteral("the desktop sends its picture only as GPU buffers "
                                        "(DMA-BUF), which this program cannot read"));
@@ -184,13 +210,13 @@ void PipeWireFrames::negotiated(const spa_pod *format)
     }
     m_format = imageFormat(info.format);
     m_size = QSize(int(info.size.width), int(info.size.height));
-    uint8_t space[256];
+    uint8_t space[512];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(space, sizeof space);
-    const spa_pod *params[] = {bufferKinds(&builder)};
-    pw_stream_update_params(m_stream, params, 1);
+    const spa_pod *params[] = {bufferKinds(&builder), pictureStamps(&builder)};
+    pw_stream_update_params(m_stream, params, 2);
 }
 
-void PipeWireFrames::take(const uchar *pixels, int stride, int dataSize)
+void PipeWireFrames::take(const uchar *pixels, int stride, int dataSize, qint64 takenAt_us)
 {
     if (m_format == QImage::Format_Invalid || m_size.isEmpty() || stride <= 0 ||
         dataSize < stride * (m_size.height() - 1) + m_size.width() * 4)
@@ -205,6 +231,7 @@ void PipeWireFrames::take(const uchar *pixels, int stride, int dataSize)
         const int rowBytes = m_size.width() * 4;
         for (int row = 0; row < m_size.height(); ++row)
             std::memcpy(m_latest.image.scanLine(row), pixels + row * stride, size_t(rowBytes));
+        m_latest.takenAt_us = takenAt_us;
         first = m_latest.number++ == 0;
     }
     if (first && m_onFirstPicture)

@@ -18,10 +18,12 @@ struct pw_stream;
 class PipeWireFrames
 {
 public:
-    // The latest picture and its number, which rises with every picture.
+    // The latest picture, its number (rising with every picture) and when
+    // the desktop took it, in wall-clock microseconds.
     struct Picture {
         QImage image;
         quint64 number = 0;
+        qint64 takenAt_us = 0;
     };
 
     // Reads the node through the connection fd (taken over, even on
@@ -40,7 +42,7 @@ public:
 private:
     PipeWireFrames(std::function<void()> firstPicture, std::function<void(QString)> ended);
     bool start(int fd, uint node, QString *error);
-    void take(const uchar *pixels, int stride, int dataSize);
+    void take(const uchar *pixels, int stride, int dataSize, qint64 takenAt_us);
     void end(const QString &reason);
 
     void negotiated(const struct spa_pod *format);

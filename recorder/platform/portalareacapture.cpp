@@ -34,11 +34,13 @@ PictureFrame PortalAreaCapture::frameIfChanged(qint64 tick_us)
                     picture.image.constScanLine(area.y() + row) + area.x() * 4, size_t(rowBytes));
     if (!m_due && pixels == m_lastArea)
         return PictureFrame();
-    m_due = false;
     m_lastArea = pixels;
 
     PictureFrame frame;
-    frame.capturedAt_us = tick_us;
+    // A picture asked for (a segment's first) shows the screen as it still
+    // is at the tick; a new one, the moment the desktop took it.
+    frame.capturedAt_us = m_due ? tick_us : qMin(picture.takenAt_us, tick_us);
+    m_due = false;
     const auto *data = reinterpret_cast<const uchar *>(pixels.constData());
     const QImage::Format format = picture.image.format();
     frame.pixels = format == QImage::Format_RGBX8888 || format == QImage::Format_RGBA8888

@@ -1,6 +1,7 @@
 #include "e2e/recordersession.h"
 #include "e2e/syncprobe.h"
 #include "support/testenvironment.h"
+#include "wayland/gnomesession.h"
 
 #include <QDir>
 #include <QProcess>
@@ -40,6 +41,10 @@ class TestAvSync : public QObject
     static constexpr int kPauseMarker_ms = 500;
 
     enum Sound { SystemSound = 0, Microphone = 1, Both = 2 };
+
+    // Run inside the test command's GNOME Wayland session instead of the X
+    // test display: the picture then comes through the desktop portal.
+    static bool onGnome() { return qEnvironmentVariableIsSet("MIRELCAP_AVSYNC_ON_GNOME"); }
 
     // "name=address;…" as the test session exports it, in its order.
     static QList<QPair<QString, QString>> soundServers()
@@ -176,6 +181,8 @@ private slots:
     // late grab of a loaded machine.
     void theMarkersReadTheOffsetOfPlainFfmpeg()
     {
+        if (onGnome())
+            QSKIP("plain ffmpeg grabs X screens only; the markers are measured on the X display");
         const QString server = qEnvironmentVariable("PULSE_SERVER");
         Marker marker;
         QVERIFY(marker.start(server));
@@ -244,6 +251,11 @@ private slots:
         QTest::addColumn<int>("sound");
         // Processes that keep the machine's processors busy meanwhile.
         QTest::addColumn<int>("busy");
+        if (onGnome()) {
+            QTest::newRow("GNOME Wayland, PipeWire, both")
+                << qEnvironmentVariable("PULSE_SERVER") << int(Both) << 0;
+            return;
+        }
         const QList<QPair<QString, QString>> servers = soundServers();
         if (servers.isEmpty())
             QTest::newRow("no sound servers named in MIRELCAP_SOUND_SERVERS")
@@ -287,6 +299,13 @@ private slots:
         RecorderSession::writeConfig(sound, 0, output.path());
         RecorderSession recorder;
         recorder.setEnvironment(environmentFor(server));
+        if (onGnome()) {
+            const QString grant = GnomeSession::grantScreen();
+            QVERIFY(!grant.isEmpty());
+            RecorderSession::writeConfigValue("screencast/restore_token", grant);
+            recorder.setEnvironment("XDG_SESSION_TYPE", "wayland");
+            recorder.setEnvironment("WAYLAND_DISPLAY", qEnvironmentVariable("WAYLAND_DISPLAY"));
+        }
         QVERIFY(recorder.start());
         QVERIFY(waitForMainWindow(recorder));
 
@@ -361,5 +380,17 @@ private slots:
     }
 };
 
-MIRELCAP_TEST_MAIN(TestAvSync)
+int main(int argc, char *argv[])
+{
+    QString error;
+    if (qEnvironmentVariableIsSet("MIRELCAP_AVSYNC_ON_GNOME") && !GnomeSession::enter(&error)) {
+        qCritical().noquote() << error;
+        return 1;
+    }
+    TestEnvironment environment;
+    QApplication app(argc, argv);
+    TestAvSync test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_avsync.moc"
