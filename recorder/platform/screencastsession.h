@@ -24,6 +24,8 @@ public:
     // Asks the portal for a monitor; ready() when its first picture is in.
     void start(const QString &restoreToken);
     bool isReady() const;
+    // The desktop stopped sharing (the user ended it from the desktop).
+    bool hasEnded() const { return m_frames && m_frames->hasEnded(); }
     // The grant to keep for next time (empty: none, or it was refused).
     QString restoreToken() const { return m_portal.restoreToken(); }
 

@@ -19,6 +19,8 @@ bool ScreenShare::offered()
 
 void ScreenShare::request()
 {
+    if (m_session && m_session->hasEnded())
+        m_session.reset();
     if (m_session) {
         // A second key press while the desktop asks the user changes nothing.
         if (m_session->isReady())
