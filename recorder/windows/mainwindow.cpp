@@ -62,7 +62,7 @@ MainWindow::MainWindow(QWidget *parent)
     setWindowFlags(Qt::FramelessWindowHint);
     setStyleSheet(styleSheetResource(QStringLiteral(":/Resources/mainwindow.css")));
 
-    systemSoundSeen = checkAudioFilter(this);
+    systemSoundSeen = checkAudioFilter(this, config.audioType());
 
     fillControls();
 
