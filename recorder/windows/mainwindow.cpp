@@ -87,8 +87,11 @@ void MainWindow::offerUnfinishedRecordings()
                                  .arg(name)
                                  .arg(segments.size()));
         question.exec();
-        if (question.accepted())
-            saveRecording(segments);
+        if (!question.accepted())
+            continue;
+        // Where a finished recording leaves it, with its notice below.
+        centreOnDesktop();
+        saveRecording(segments);
     }
 }
 
