@@ -98,6 +98,14 @@ private slots:
                      0);
             segments << segment;
         }
+        // Another program's window in the middle of the desktop: the window
+        // manager places the recorder's new window beside it.
+        QWidget other;
+        other.setGeometry(QRect(QPoint(0, 0), QSize(800, 600))
+                              .translated(QGuiApplication::primaryScreen()->geometry().center() -
+                                          QPoint(400, 300)));
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
         RecorderSession::writeConfig(1, 0, output.path());
         RecorderSession recorder;
         QVERIFY(recorder.start());
