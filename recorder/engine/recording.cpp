@@ -32,9 +32,9 @@ QString clockText(qint64 duration_us)
 
 QString sourceText(SoundSource source, const QString &device)
 {
-    return QStringLiteral("%1“%2”")
-        .arg(source == SoundSource::System ? QStringLiteral("系统声音") : QStringLiteral("麦克风"),
-             device);
+    return QStringLiteral("%1“%2”").arg(source == SoundSource::System ? QStringLiteral("系统声音")
+                                                                      : QStringLiteral("麦克风"),
+                                        device);
 }
 } // namespace
 
@@ -49,8 +49,7 @@ Recording::Recording(QObject *parent) : QObject(parent)
         if (m_state == State::Paused)
             startStandby();
     });
-    connect(&folderWatch, &QFileSystemWatcher::directoryChanged, this,
-            &Recording::onFolderChanged);
+    connect(&folderWatch, &QFileSystemWatcher::directoryChanged, this, &Recording::onFolderChanged);
     connect(&sourceWatch, &SoundSourceWatch::sourcesListed, this, &Recording::onSourcesListed);
 }
 
@@ -348,9 +347,11 @@ void Recording::onSourcesListed(const QStringList &names)
             continue;
         const QString at = clockText(recorded_us());
         const QString device = sourceText(source, command.deviceOf(source));
-        tell(lost ? QStringLiteral("录制到 %1 时%2已断开，之后的录像中没有它的声音。").arg(at, device)
-                  : QStringLiteral("录制到 %1 时%2已重新接入，之后的录像中又有它的声音。")
-                        .arg(at, device));
+        tell(
+            lost
+                ? QStringLiteral("录制到 %1 时%2已断开，之后的录像中没有它的声音。").arg(at, device)
+                : QStringLiteral("录制到 %1 时%2已重新接入，之后的录像中又有它的声音。")
+                      .arg(at, device));
     }
     if (m_state == State::Recording && !current->recordsSoundOf(segmentCommand()))
         switchSegment();
@@ -365,10 +366,10 @@ CaptureCommand Recording::segmentCommand() const
 {
     CaptureCommand segment = command;
     const QList<SoundSource> sources = command.soundSources();
-    const bool system = sources.contains(SoundSource::System) &&
-                        !lostSources.contains(SoundSource::System);
-    const bool microphone = sources.contains(SoundSource::Microphone) &&
-                            !lostSources.contains(SoundSource::Microphone);
+    const bool system =
+        sources.contains(SoundSource::System) && !lostSources.contains(SoundSource::System);
+    const bool microphone =
+        sources.contains(SoundSource::Microphone) && !lostSources.contains(SoundSource::Microphone);
     if (system != sources.contains(SoundSource::System) ||
         microphone != sources.contains(SoundSource::Microphone))
         segment.audioType = system && microphone ? 2 : system ? 0 : microphone ? 1 : 3;
@@ -398,9 +399,9 @@ void Recording::onFolderChanged()
     QDir().mkpath(folder);
     if (m_state != State::Idle)
         tell(QStringLiteral("录制到 %1 时视频文件夹被删除，此前录制的 %2 秒随之丢失；"
-                        "文件夹已重新创建，之后的录像照常保存。")
-             .arg(clockText(now_us))
-             .arg(QString::number(double(lost_us) / 1e6, 'f', 1)));
+                            "文件夹已重新创建，之后的录像照常保存。")
+                 .arg(clockText(now_us))
+                 .arg(QString::number(double(lost_us) / 1e6, 'f', 1)));
     if (m_state == State::Starting || m_state == State::Recording) {
         m_endedSpan_us += current->hasPicture() ? PictureFrame::now_us() - current->start_us() : 0;
         current->disconnect(this);

@@ -61,8 +61,9 @@ bool checkAudioFilter(QWidget *parent, int audioType)
     // concerns.
     if (!listing.answered()) {
         if (audioType >= 0 && audioType <= 2)
-            showMessage(parent, QStringLiteral("没有声音服务应答（PulseAudio 或 PipeWire 未运行），"
-                                               "暂时无法录制声音。\n可以选择“不录制声音”只录制画面。"));
+            showMessage(parent,
+                        QStringLiteral("没有声音服务应答（PulseAudio 或 PipeWire 未运行），"
+                                       "暂时无法录制声音。\n可以选择“不录制声音”只录制画面。"));
         return false;
     }
     showMessage(parent, QStringLiteral("首次启动软件，需要获取管理员权限！"));

@@ -265,8 +265,7 @@ void MainWindow::on_recordStart()
 
 void MainWindow::on_recordDone(QStringList listFile)
 {
-    const QStringList notices =
-        recordingBar ? recordingBar->recording().notices() : QStringList();
+    const QStringList notices = recordingBar ? recordingBar->recording().notices() : QStringList();
     centreOnDesktop();
     endRecording();
     showNormal();
@@ -298,9 +297,9 @@ void MainWindow::saveRecording(const QStringList &segments, const QStringList &n
         for (const QString &segment : segments)
             if (QFileInfo::exists(segment))
                 kept << QDir::toNativeSeparators(segment);
-        text = kept.isEmpty()
-                   ? QStringLiteral("视频保存失败，录像文件已不存在。")
-                   : QStringLiteral("视频保存失败，录像文件仍在：%1").arg(kept.join(QLatin1Char('\n')));
+        text = kept.isEmpty() ? QStringLiteral("视频保存失败，录像文件已不存在。")
+                              : QStringLiteral("视频保存失败，录像文件仍在：%1")
+                                    .arg(kept.join(QLatin1Char('\n')));
     }
     showMessage((QStringList(notices) << text).join(QLatin1Char('\n')));
 }

@@ -42,7 +42,8 @@ double loudest(const QString &path, double from_s, double to_s)
                   QStringLiteral("null"), QStringLiteral("-")});
     ffmpeg.waitForFinished(kSlow_ms);
     static const QRegularExpression max(QStringLiteral("max_volume: (-?[0-9.]+|-inf) dB"));
-    const QRegularExpressionMatch match = max.match(QString::fromUtf8(ffmpeg.readAllStandardError()));
+    const QRegularExpressionMatch match =
+        max.match(QString::fromUtf8(ffmpeg.readAllStandardError()));
     return match.hasMatch() ? match.captured(1).toDouble() : -1000.0;
 }
 
@@ -53,12 +54,13 @@ class Microphone
 public:
     bool unplug()
     {
-        const QString modules = toolOutput(QStringLiteral("pactl"),
-                                           {QStringLiteral("list"), QStringLiteral("short"),
-                                            QStringLiteral("modules")});
+        const QString modules =
+            toolOutput(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
+                                                 QStringLiteral("modules")});
         for (const QString &line : modules.split(QLatin1Char('\n'))) {
             const QStringList fields = line.split(QLatin1Char('\t'));
-            if (fields.size() >= 3 && fields.at(2).startsWith(QStringLiteral("source_name=microphone "))) {
+            if (fields.size() >= 3 &&
+                fields.at(2).startsWith(QStringLiteral("source_name=microphone "))) {
                 m_arguments = fields.at(2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
                 int code = -1;
                 toolOutput(QStringLiteral("pactl"), {QStringLiteral("unload-module"), fields.at(0)},
@@ -81,10 +83,10 @@ public:
     }
     ~Microphone()
     {
-        if (!m_arguments.isEmpty() && !toolOutput(QStringLiteral("pactl"),
-                                                  {QStringLiteral("list"), QStringLiteral("short"),
-                                                   QStringLiteral("sources")})
-                                           .contains(QStringLiteral("\tmicrophone\t")))
+        if (!m_arguments.isEmpty() &&
+            !toolOutput(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
+                                                  QStringLiteral("sources")})
+                 .contains(QStringLiteral("\tmicrophone\t")))
             plugIn();
     }
 
@@ -125,10 +127,10 @@ private slots:
         QTest::addColumn<int>("audioType");
         QTest::addColumn<QString>("toldWhenLost");
         QTest::addColumn<QString>("toldWhenBack");
-        QTest::newRow("output folder removed")
-            << "folder" << 1 << "视频文件夹被删除" << QString();
+        QTest::newRow("output folder removed") << "folder" << 1 << "视频文件夹被删除" << QString();
         QTest::newRow("microphone unplugged and back")
-            << "microphone" << 1 << "麦克风“microphone”已断开" << "麦克风“microphone”已重新接入";
+            << "microphone" << 1 << "麦克风“microphone”已断开"
+            << "麦克风“microphone”已重新接入";
         QTest::newRow("system sound gone and back, with the microphone")
             << "system" << 2 << "系统声音“virtual-audio-capturer”已断开"
             << "系统声音“virtual-audio-capturer”已重新接入";
@@ -188,19 +190,21 @@ private slots:
 
         // The notice tells the same.
         const QString remark = labelText(shown<VideoMessage>(), "text_remark");
-        QVERIFY2(remark.contains(toldWhenLost) && remark.contains(toldWhenBack), qPrintable(remark));
+        QVERIFY2(remark.contains(toldWhenLost) && remark.contains(toldWhenBack),
+                 qPrintable(remark));
         const QStringList saved = QDir(output).entryList({QStringLiteral("*.mp4")}, QDir::Files);
         QCOMPARE(saved.size(), 1);
         const QString file = QDir(output).filePath(saved.first());
         QCOMPARE(decodeErrors(file), QString());
         const MediaInfo media = probeMedia(file);
         const double kept_s = lost == QLatin1String("folder") ? recorded_s - lost_s : recorded_s;
-        const QString spans = QStringLiteral("recorded %1 s, lost %2 s; saved picture %3 s, sound %4 s; %5")
-                                  .arg(recorded_s)
-                                  .arg(lost == QLatin1String("folder") ? lost_s : 0.0)
-                                  .arg(media.videoSpan_s)
-                                  .arg(media.soundSpan_s)
-                                  .arg(remark);
+        const QString spans =
+            QStringLiteral("recorded %1 s, lost %2 s; saved picture %3 s, sound %4 s; %5")
+                .arg(recorded_s)
+                .arg(lost == QLatin1String("folder") ? lost_s : 0.0)
+                .arg(media.videoSpan_s)
+                .arg(media.soundSpan_s)
+                .arg(remark);
         qInfo().noquote() << spans;
         // A key's way to the recorder, and each change of segment.
         QVERIFY2(qAbs(media.videoSpan_s - kept_s) < 1.0, qPrintable(spans));
