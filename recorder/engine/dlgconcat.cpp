@@ -117,11 +117,13 @@ void DlgConcat::on_FinishFFmpeg()
     }
     QFile::rename(outputPath, targetPath);
     // A single segment has moved into the saved file, as a rename would.
-    if (segments.size() == 1) {
+    if (segments.size() == 1)
         QFile::remove(segments.first());
-        for (const QString &file : SegmentTiming::companions(segments.first()))
+    // The sound and timing files beside the segments served only this join
+    // (their sound is in the saved file now); the segments stay.
+    for (const QString &segment : qAsConst(segments))
+        for (const QString &file : SegmentTiming::companions(segment))
             QFile::remove(file);
-    }
     QString folder = listPath().replace(QLatin1Char('\\'), QLatin1Char('/'));
     folder.truncate(folder.lastIndexOf(QLatin1Char('/')));
     // Its time tells a later start that the segments before it were saved.

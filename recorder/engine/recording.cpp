@@ -20,6 +20,22 @@ constexpr int kFailureLines = 20;
 constexpr qint64 kMinimumFreeBytes = 16 * 1024 * 1024;
 // About 11 MB of sound a source at most, all of it cut.
 constexpr int kStandbyRenewal_ms = 60000;
+
+QString clockText(qint64 duration_us)
+{
+    const qint64 seconds = duration_us / 1000000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 3600 / 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString sourceText(SoundSource source, const QString &device)
+{
+    return QStringLiteral("%1“%2”").arg(source == SoundSource::System ? QStringLiteral("系统声音")
+                                                                      : QStringLiteral("麦克风"),
+                                        device);
+}
 } // namespace
 
 Recording::Recording(QObject *parent) : QObject(parent)
@@ -33,6 +49,8 @@ Recording::Recording(QObject *parent) : QObject(parent)
         if (m_state == State::Paused)
             startStandby();
     });
+    connect(&folderWatch, &QFileSystemWatcher::directoryChanged, this, &Recording::onFolderChanged);
+    connect(&sourceWatch, &SoundSourceWatch::sourcesListed, this, &Recording::onSourcesListed);
 }
 
 Recording::~Recording()
@@ -76,8 +94,10 @@ void Recording::prepare(const AudioDeviceListing &listing)
         return;
     QString message;
     openPicture(&message); // a failure is told at the start
-    if (!standby && soundProblem(listing, &message) == Failure::None)
+    if (!standby && soundProblem(listing, &message) == Failure::None) {
         startStandby();
+        followSources();
+    }
 }
 
 bool Recording::openPicture(QString *error)
@@ -96,6 +116,7 @@ void Recording::start(const AudioDeviceListing &listing)
         fail(problem, message);
         return;
     }
+    followSources();
     QString reason;
     if (!openPicture(&reason)) {
         fail(Failure::NoPicture, QStringLiteral("无法获取屏幕画面!\n%1").arg(reason));
@@ -138,12 +159,13 @@ void Recording::startSegment(qint64 moment_us)
         fail(problem, text);
         return;
     }
+    watchFolder();
     std::unique_ptr<SegmentCapture> segment = takeStandby();
     int code = FFmpegProcess::Success;
     if (segment) {
-        code = segment->startPicture(command, &m_picture, moment_us);
+        code = segment->startPicture(segmentCommand(), &m_picture, moment_us);
     } else {
-        segment = std::make_unique<SegmentCapture>(nextSegmentName(), command);
+        segment = std::make_unique<SegmentCapture>(nextSegmentName(), segmentCommand());
         code = segment->start(&m_picture, moment_us);
     }
     if (code != FFmpegProcess::Success) {
@@ -154,8 +176,12 @@ void Recording::startSegment(qint64 moment_us)
     current = std::move(segment);
     connect(current.get(), &SegmentCapture::pictureOutput, this, &Recording::pictureOutput);
     connect(current.get(), &SegmentCapture::firstFrame, this, [this] {
-        if (m_state == State::Starting)
-            setState(State::Recording);
+        if (m_state != State::Starting)
+            return;
+        setState(State::Recording);
+        // A source came or went while it started.
+        if (!current->recordsSoundOf(segmentCommand()))
+            switchSegment();
     });
     connect(current.get(), &SegmentCapture::pictureEnded, this, &Recording::onPictureEnded);
     connect(current.get(), &SegmentCapture::runEndedByItself, this, &Recording::onRunEndedByItself);
@@ -171,7 +197,8 @@ void Recording::startStandby()
     folderProblem(&problem);
     if (problem != Failure::None)
         return; // said when the segment starts
-    auto segment = std::make_unique<SegmentCapture>(nextSegmentName(), command);
+    watchFolder();
+    auto segment = std::make_unique<SegmentCapture>(nextSegmentName(), segmentCommand());
     if (segment->startSound() != FFmpegProcess::Success) {
         segment->discard();
         return;
@@ -195,7 +222,8 @@ void Recording::dropStandby()
 
 std::unique_ptr<SegmentCapture> Recording::takeStandby()
 {
-    if (standby && (!standby->recordsSoundOf(command) || !standby->segment().endsWith(extension)))
+    if (standby &&
+        (!standby->recordsSoundOf(segmentCommand()) || !standby->segment().endsWith(extension)))
         dropStandby();
     standbyRenewal.stop();
     if (standby)
@@ -244,25 +272,7 @@ void Recording::onPictureEnded()
 {
     if (m_state != State::Pausing && m_state != State::Stopping)
         return;
-    SegmentCapture *segment = current.release();
-    if (segment->hasPicture())
-        m_segments << segment->segment();
-    else
-        segment->discard();
-    // Its sound runs may still be taking their last block: the next segment
-    // starts meanwhile, the saved file waits for them.
-    if (segment->hasEnded()) {
-        segment->deleteLater();
-    } else {
-        segment->setParent(this); // ended with the recording at the latest
-        ending.push_back(segment);
-        connect(segment, &SegmentCapture::ended, this, [this, segment] {
-            ending.removeOne(segment);
-            segment->deleteLater();
-            if (m_state == State::Stopping)
-                finishOnceEnded();
-        });
-    }
+    retire(current.release());
     if (m_state == State::Pausing) {
         setState(State::Paused);
         const AfterPause next = std::exchange(afterPause, AfterPause::Stay);
@@ -277,10 +287,162 @@ void Recording::onPictureEnded()
     finishOnceEnded();
 }
 
+void Recording::retire(SegmentCapture *segment)
+{
+    segment->disconnect(this);
+    m_endedSpan_us += segment->hasPicture() ? segment->end_us() - segment->start_us() : 0;
+    // Its file is gone when the folder went while the picture was ending.
+    if (segment->hasPicture() && QFileInfo::exists(segment->segment()))
+        m_segments << segment->segment();
+    else
+        segment->discard();
+    // Its sound runs may still be taking their last block: the next segment
+    // starts meanwhile, the saved file waits for them.
+    if (segment->hasEnded()) {
+        segment->deleteLater();
+        return;
+    }
+    segment->setParent(this); // ended with the recording at the latest
+    ending.push_back(segment);
+    connect(segment, &SegmentCapture::ended, this, [this, segment] {
+        ending.removeOne(segment);
+        segment->deleteLater();
+        if (m_state == State::Stopping)
+            finishOnceEnded();
+    });
+}
+
+void Recording::switchSegment()
+{
+    const qint64 moment_us = PictureFrame::now_us();
+    std::unique_ptr<SegmentCapture> ended = std::move(current);
+    const int code = ended->stop(moment_us);
+    // Its picture run has ended (it was waited for): the file is complete,
+    // and kept ahead of the next one, whose number follows.
+    retire(ended.release());
+    if (code == FFmpegProcess::NotRunning)
+        fail(Failure::AlreadyEnded, QStringLiteral("录像已结束!"));
+    else if (code == FFmpegProcess::DidNotEnd)
+        fail(Failure::DidNotEnd, QStringLiteral("录像异常!"));
+    else
+        startSegment(moment_us);
+}
+
+void Recording::followSources()
+{
+    if (recordsSound())
+        sourceWatch.start();
+}
+
+void Recording::onSourcesListed(const QStringList &names)
+{
+    const QList<SoundSource> lostBefore = lostSources;
+    lostSources.clear();
+    for (SoundSource source : command.soundSources())
+        if (!names.contains(command.deviceOf(source)))
+            lostSources << source;
+    for (SoundSource source : command.soundSources()) {
+        const bool lost = lostSources.contains(source);
+        if (lost == lostBefore.contains(source))
+            continue;
+        const QString at = clockText(recorded_us());
+        const QString device = sourceText(source, command.deviceOf(source));
+        tell(
+            lost
+                ? QStringLiteral("录制到 %1 时%2已断开，之后的录像中没有它的声音。").arg(at, device)
+                : QStringLiteral("录制到 %1 时%2已重新接入，之后的录像中又有它的声音。")
+                      .arg(at, device));
+    }
+    if (m_state == State::Recording && !current->recordsSoundOf(segmentCommand()))
+        switchSegment();
+    else if ((m_state == State::Paused || m_state == State::Idle) && standby &&
+             !standby->recordsSoundOf(segmentCommand())) {
+        dropStandby();
+        startStandby();
+    }
+}
+
+CaptureCommand Recording::segmentCommand() const
+{
+    CaptureCommand segment = command;
+    const QList<SoundSource> sources = command.soundSources();
+    const bool system =
+        sources.contains(SoundSource::System) && !lostSources.contains(SoundSource::System);
+    const bool microphone =
+        sources.contains(SoundSource::Microphone) && !lostSources.contains(SoundSource::Microphone);
+    if (system != sources.contains(SoundSource::System) ||
+        microphone != sources.contains(SoundSource::Microphone))
+        segment.audioType = system && microphone ? 2 : system ? 0 : microphone ? 1 : 3;
+    return segment;
+}
+
+void Recording::watchFolder()
+{
+    const QString folder = segmentFolder();
+    if (!folderWatch.directories().contains(folder))
+        folderWatch.addPath(folder);
+}
+
+void Recording::onFolderChanged()
+{
+    const QString folder = segmentFolder();
+    if (QFileInfo::exists(folder) || m_state == State::Finished || m_state == State::Failed)
+        return;
+    // Every segment in it went with it; the recording goes on in the
+    // folder made again.
+    const qint64 now_us = recorded_us();
+    const qint64 lost_us = now_us - m_keptSince_us;
+    m_keptSince_us = now_us;
+    m_segments.clear();
+    for (SegmentCapture *segment : qAsConst(ending))
+        segment->discard();
+    QDir().mkpath(folder);
+    if (m_state != State::Idle)
+        tell(QStringLiteral("录制到 %1 时视频文件夹被删除，此前录制的 %2 秒随之丢失；"
+                            "文件夹已重新创建，之后的录像照常保存。")
+                 .arg(clockText(now_us))
+                 .arg(QString::number(double(lost_us) / 1e6, 'f', 1)));
+    if (m_state == State::Starting || m_state == State::Recording) {
+        m_endedSpan_us += current->hasPicture() ? PictureFrame::now_us() - current->start_us() : 0;
+        current->disconnect(this);
+        current->discard();
+        current.release()->deleteLater();
+        startSegment(PictureFrame::now_us());
+    } else {
+        // Paused: the sound kept ready for the next segment went too.
+        const bool renew = standby != nullptr;
+        dropStandby();
+        if (renew)
+            startStandby();
+        watchFolder();
+    }
+}
+
+qint64 Recording::recorded_us() const
+{
+    const bool running = current && current->hasPicture() &&
+                         (m_state == State::Recording || m_state == State::Starting);
+    return m_endedSpan_us + (running ? PictureFrame::now_us() - current->start_us() : 0);
+}
+
+void Recording::tell(const QString &text)
+{
+    m_notices << text;
+    emit noticed(text);
+}
+
+void Recording::stopWatching()
+{
+    sourceWatch.stop();
+    if (!folderWatch.directories().isEmpty())
+        folderWatch.removePaths(folderWatch.directories());
+}
+
 void Recording::finishOnceEnded()
 {
     if (!ending.isEmpty())
         return;
+    stopWatching();
     m_picture.close();
     setState(State::Finished);
     emit finished(m_segments);
@@ -333,6 +495,7 @@ void Recording::onRunEndedByItself()
 
 void Recording::fail(Failure failure, const QString &message)
 {
+    stopWatching();
     dropStandby();
     m_picture.close();
     m_failure = failure;

@@ -2,7 +2,9 @@
 
 #include "engine/capturecommand.h"
 #include "engine/picturestream.h"
+#include "platform/soundsourcewatch.h"
 
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -78,6 +80,8 @@ public:
     QString segmentFolder() const;
     // Where the frames come from (tests give it a source of their own).
     PictureStream &picture() { return m_picture; }
+    // What the recording lost, or got back, while it went on, in order.
+    const QStringList &notices() const { return m_notices; }
 
 signals:
     void stateChanged(Recording::State state);
@@ -86,6 +90,8 @@ signals:
     void segmentStarted();
     void finished(const QStringList &segments);
     void failed(Recording::Failure failure, const QString &message);
+    // One more of notices().
+    void noticed(const QString &text);
 
 private:
     Failure soundProblem(const AudioDeviceListing &listing, QString *message);
@@ -103,6 +109,23 @@ private:
     void fail(Failure failure, const QString &message);
     void setState(State state);
     QString folderProblem(Failure *failure) const;
+    // The command of the next segment: the sound sources that are gone from
+    // the sound server are left out (the server would hand their streams
+    // another source), silence takes their place.
+    CaptureCommand segmentCommand() const;
+    // Puts a segment whose picture has ended among the kept ones (or away)
+    // and keeps it until its sound runs have ended.
+    void retire(SegmentCapture *segment);
+    // Ends the current segment now and goes on in a new one at once.
+    void switchSegment();
+    void followSources();
+    void onSourcesListed(const QStringList &names);
+    void watchFolder();
+    void onFolderChanged();
+    void stopWatching();
+    // Recording time so far, as the bar counts it.
+    qint64 recorded_us() const;
+    void tell(const QString &text);
     QString runFailureText() const;
 
     PictureStream m_picture;
@@ -116,6 +139,14 @@ private:
     // Earlier segments whose sound runs are still ending.
     QList<SegmentCapture *> ending;
     QStringList m_segments;
+    // The segment folder vanishing is noticed at once: what is written into
+    // a removed folder is lost.
+    QFileSystemWatcher folderWatch;
+    SoundSourceWatch sourceWatch;
+    QList<SoundSource> lostSources;
+    qint64 m_endedSpan_us = 0; // the recorded time of the segments ended so far
+    qint64 m_keptSince_us = 0; // the recorded time at which the folder was last lost
+    QStringList m_notices;
     // Asked for while the pause was still ending its picture run.
     enum class AfterPause { Stay, Resume, Stop } afterPause = AfterPause::Stay;
 };

@@ -26,7 +26,13 @@ ScreenFloating::ScreenFloating(QWidget *parent)
     connect(&m_recording, &::Recording::stateChanged, this, &ScreenFloating::on_recordingState,
             Qt::QueuedConnection);
     connect(&m_recording, &::Recording::pictureOutput, this, &ScreenFloating::on_ReadyRead);
-    connect(&m_recording, &::Recording::segmentStarted, this, &ScreenFloating::sig_recordStart);
+    connect(&m_recording, &::Recording::segmentStarted, this, [this] {
+        // The time of the segment before, ended by a pause or by a source
+        // that came or went, joins the earlier ones.
+        elapsed.segmentEnded();
+        emit sig_recordStart();
+    });
+    connect(&m_recording, &::Recording::noticed, this, &ScreenFloating::showNotice);
     connect(&m_recording, &::Recording::finished, this, &ScreenFloating::sig_recordDone,
             Qt::QueuedConnection);
     connect(
@@ -100,7 +106,9 @@ void ScreenFloating::on_recordingState(::Recording::State state)
         return;
     switch (state) {
     case ::Recording::State::Starting:
-        ui->text_time->setText(QStringLiteral("启动中"));
+        // A segment that follows at once keeps showing the time.
+        if (m_state != Recording)
+            ui->text_time->setText(QStringLiteral("启动中"));
         setState(Recording);
         break;
     case ::Recording::State::Recording:
@@ -117,7 +125,6 @@ void ScreenFloating::on_recordingState(::Recording::State state)
         setState(Busy);
         break;
     case ::Recording::State::Paused:
-        elapsed.segmentEnded();
         setState(Paused);
         break;
     case ::Recording::State::Idle:
@@ -178,6 +185,15 @@ void ScreenFloating::on_ReadyRead(const QString &text)
     const QString time = elapsed.update(text);
     if (m_state == Recording && !time.isNull())
         ui->text_time->setText(time);
+}
+
+void ScreenFloating::showNotice(const QString &text)
+{
+    ui->text_notice->setText(text);
+    ui->text_notice->show();
+    setToolTip(m_recording.notices().join(QLatin1Char('\n')));
+    setFixedSize(width(), ui->horizontalLayout->sizeHint().height() +
+                              ui->text_notice->heightForWidth(width()));
 }
 
 void ScreenFloating::mousePressEvent(QMouseEvent *event)

@@ -71,6 +71,9 @@ protected:
 private:
     void on_recordingState(::Recording::State state);
     void on_ReadyRead(const QString &text);
+    // Below the buttons while recording: what the recording lost (or got
+    // back) meanwhile.
+    void showNotice(const QString &text);
     void setState(int state);
 
     std::unique_ptr<Ui::ScreenFloating> ui;

@@ -45,6 +45,9 @@ public:
 
     const QString &segment() const { return m_segment; }
     bool hasPicture() const { return m_firstFrameSeen; }
+    // The picture's moments: its start, and its end once stopped.
+    qint64 start_us() const { return m_start_us; }
+    qint64 end_us() const { return m_end_us; }
     // The run that ended by itself, once one has.
     const FFmpegProcess *endedRun() const { return m_endedRun; }
     // Ends any run still going and removes the segment and its companions:

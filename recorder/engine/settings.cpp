@@ -18,6 +18,24 @@ QVariant read(const char *group, const char *key, const QVariant &defaultValue)
     return g_settings ? g_settings->value(combinedKey(group, key), defaultValue) : defaultValue;
 }
 
+// Without a codec Qt writes every character past ASCII escaped, and reads
+// the file's bytes as Latin-1. So bytes past ASCII came from an editor, which
+// writes UTF-8: such a value is read as UTF-8 when it is that.
+QString typedByHand(const QString &value)
+{
+    bool pastAscii = false;
+    for (const QChar c : value) {
+        if (c.unicode() > 0xFF)
+            return value;
+        pastAscii = pastAscii || c.unicode() >= 0x80;
+    }
+    if (!pastAscii)
+        return value;
+    const QByteArray bytes = value.toLatin1();
+    const QString decoded = QString::fromUtf8(bytes);
+    return decoded.toUtf8() == bytes ? decoded : value;
+}
+
 } // namespace
 
 namespace Settings
@@ -53,7 +71,7 @@ int intValue(const char *group, const char *key, int defaultValue, int minimum, 
 
 QString stringValue(const char *group, const char *key, const QString &defaultValue)
 {
-    return read(group, key, defaultValue).toString();
+    return typedByHand(read(group, key, defaultValue).toString());
 }
 
 bool boolValue(const char *group, const char *key, bool defaultValue)

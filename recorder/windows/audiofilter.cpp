@@ -51,16 +51,19 @@ bool registerAudioFilter(bool forceExternal)
     return SoundServer::loadSystemSoundSource(forceExternal);
 }
 
-bool checkAudioFilter(QWidget *parent)
+bool checkAudioFilter(QWidget *parent, int audioType)
 {
     const bool first = Settings::boolValue(SettingsKey::kStart, SettingsKey::kFirst, true);
     const AudioDeviceListing listing = AudioDeviceListing::run();
     if (!first && listing.hasSystemSound())
         return true;
-    // No rights are missing when nothing answers: say what is.
+    // No rights are missing when nothing answers: say what is, to whom it
+    // concerns.
     if (!listing.answered()) {
-        showMessage(parent, QStringLiteral("没有声音服务应答（PulseAudio 或 PipeWire 未运行），"
-                                           "暂时无法录制声音。\n可以选择“不录制声音”只录制画面。"));
+        if (audioType >= 0 && audioType <= 2)
+            showMessage(parent,
+                        QStringLiteral("没有声音服务应答（PulseAudio 或 PipeWire 未运行），"
+                                       "暂时无法录制声音。\n可以选择“不录制声音”只录制画面。"));
         return false;
     }
     showMessage(parent, QStringLiteral("首次启动软件，需要获取管理员权限！"));

@@ -22,7 +22,9 @@ bool registerAudioFilter(bool forceExternal);
 // is missing, tells the user and relaunches the recorder to register it.
 // Returns true when the device was seen in the listing (the main window's
 // system-sound-seen flag); a registration made here still returns false.
-bool checkAudioFilter(QWidget *parent);
+// A missing sound server is told only when the chosen sound (an index of the
+// main window's sound choice) needs it.
+bool checkAudioFilter(QWidget *parent, int audioType = 1);
 
 // The executable relaunchElevated() starts; the recorder's own by default.
 void setRelaunchProgram(const QString &program);

@@ -63,7 +63,7 @@ MainWindow::MainWindow(QWidget *parent)
     setWindowFlags(Qt::FramelessWindowHint);
     setStyleSheet(styleSheetResource(QStringLiteral(":/Resources/mainwindow.css")));
 
-    systemSoundSeen = checkAudioFilter(this);
+    systemSoundSeen = checkAudioFilter(this, config.audioType());
 
     fillControls();
 
@@ -88,8 +88,11 @@ void MainWindow::offerUnfinishedRecordings()
                                  .arg(name)
                                  .arg(segments.size()));
         question.exec();
-        if (question.accepted())
-            saveRecording(segments);
+        if (!question.accepted())
+            continue;
+        // Where a finished recording leaves it, with its notice below.
+        centreOnDesktop();
+        saveRecording(segments);
     }
 }
 
@@ -280,29 +283,43 @@ void MainWindow::on_recordStart()
 
 void MainWindow::on_recordDone(QStringList listFile)
 {
+    const QStringList notices = recordingBar ? recordingBar->recording().notices() : QStringList();
     centreOnDesktop();
     endRecording();
     showNormal();
-    // Stopped before a single frame was taken: nothing to save, nothing failed.
+    // Stopped before a single frame was taken (or all of it went with its
+    // folder): nothing to save.
     if (!listFile.isEmpty())
-        saveRecording(listFile);
+        saveRecording(listFile, notices);
+    else if (!notices.isEmpty())
+        showMessage(notices.join(QLatin1Char('\n')));
     setOptionButtonsEnabled(true);
 }
 
-void MainWindow::saveRecording(const QStringList &segments)
+void MainWindow::saveRecording(const QStringList &segments, const QStringList &notices)
 {
     const QString target = SegmentFolder::finalPath(config.outputPath(), segments.first());
     // Even one segment is copied into an ordinary file; on failure the
     // segments stay where they are, so nothing is lost.
     DlgConcat concat(&config, target, segments, this);
     concat.exec();
-    if (concat.errorText().isEmpty() && QFileInfo::exists(target))
-        showNotice(target);
-    else if (segments.size() > 1 && !concat.errorText().isEmpty())
-        showMessage(concat.errorText());
-    else
-        showMessage(QStringLiteral("视频保存失败，录像文件仍在：%1")
-                        .arg(QDir::toNativeSeparators(segments.first())));
+    if (concat.errorText().isEmpty() && QFileInfo::exists(target)) {
+        showNotice(target, notices.join(QLatin1Char('\n')));
+        return;
+    }
+    QString text = concat.errorText();
+    if (segments.size() == 1 || text.isEmpty()) {
+        // Only files that are there: a folder removed meanwhile took its
+        // segments along.
+        QStringList kept;
+        for (const QString &segment : segments)
+            if (QFileInfo::exists(segment))
+                kept << QDir::toNativeSeparators(segment);
+        text = kept.isEmpty() ? QStringLiteral("视频保存失败，录像文件已不存在。")
+                              : QStringLiteral("视频保存失败，录像文件仍在：%1")
+                                    .arg(kept.join(QLatin1Char('\n')));
+    }
+    showMessage((QStringList(notices) << text).join(QLatin1Char('\n')));
 }
 
 void MainWindow::on_recordError(QString errMsg)
@@ -472,10 +489,10 @@ void MainWindow::endRecording()
         screenShare->drop();
 }
 
-void MainWindow::showNotice(const QString &path)
+void MainWindow::showNotice(const QString &path, const QString &remark)
 {
     notice.reset();
-    notice = std::make_unique<VideoMessage>(path);
+    notice = std::make_unique<VideoMessage>(path, remark);
     connect(notice.get(), &VideoMessage::sig_closeVMsg, this, &MainWindow::on_closeVMsg);
     placeNotice();
 }

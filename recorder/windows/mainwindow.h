@@ -82,11 +82,12 @@ private:
     void centreOnDesktop();
     void endRecording();
     void offerUnfinishedRecordings();
-    // Joins or copies the segments into the final file and says how it went.
-    void saveRecording(const QStringList &segments);
+    // Joins or copies the segments into the final file and says how it
+    // went, with what the recording lost while it went on (notices).
+    void saveRecording(const QStringList &segments, const QStringList &notices = {});
     // After "no sound server": the same area again, without sound.
     void recordPictureOnly();
-    void showNotice(const QString &path);
+    void showNotice(const QString &path, const QString &remark);
     void placeNotice();
     void setOptionButtonsEnabled(bool enabled);
     void showMessage(const QString &text);

@@ -9,13 +9,17 @@
 #include <QFileInfo>
 #include <QUrl>
 
-VideoMessage::VideoMessage(const QString &path)
+VideoMessage::VideoMessage(const QString &path, const QString &remark)
     : QWidget(nullptr), ui(std::make_unique<Ui::VideoMessage>())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setStyleSheet(styleSheetResource(QStringLiteral(":/Resources/VideoMessage.css")));
+    ui->text_remark->setText(remark);
+    ui->text_remark->setVisible(!remark.isEmpty());
+    if (!remark.isEmpty())
+        resize(width(), heightForWidth(width()));
     show();
     m_filePath = path;
     ui->text_filename->setText(QFileInfo(path).fileName());

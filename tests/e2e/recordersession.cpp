@@ -54,6 +54,13 @@ void RecorderSession::writeConfigValue(const QString &key, const QVariant &value
     QSettings(configPath(), QSettings::IniFormat).setValue(key, value);
 }
 
+void RecorderSession::writeConfigText(const QByteArray &text)
+{
+    QFile config(configPath());
+    if (config.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        config.write(text);
+}
+
 void RecorderSession::writeConfig(int audioType, int format, const QString &outputFolder)
 {
     QSettings config(configPath(), QSettings::IniFormat);

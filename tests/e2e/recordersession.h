@@ -25,6 +25,8 @@ public:
     static void writeConfig(int audioType, int format, const QString &outputFolder);
     // One more value in config.ini, as "group/key".
     static void writeConfigValue(const QString &key, const QVariant &value);
+    // config.ini as these bytes, as typed by hand.
+    static void writeConfigText(const QByteArray &text);
 
     // Qt's scale factor of the recorder's desktop: its windows are that much
     // larger on the screen.

@@ -236,11 +236,11 @@ private slots:
         QCOMPARE(joined.count(QStringLiteral("audio")), 1);
         QVERIFY2(qAbs(joined.duration_s - total_s) <= 0.5,
                  qPrintable(QStringLiteral("%1 against %2").arg(joined.duration_s).arg(total_s)));
-        // A single segment has moved into the file, its sound and timing with
-        // it; joined ones stay.
+        // A single segment has moved into the file; joined ones stay. Their
+        // sound and timing are in the file now, and nowhere else.
         for (const QString &segment : segments) {
             QCOMPARE(QFile::exists(segment), count > 1);
-            QCOMPARE(SegmentTiming::companions(segment).isEmpty(), count == 1);
+            QCOMPARE(SegmentTiming::companions(segment), QStringList());
         }
     }
 

@@ -1,5 +1,6 @@
 #include "../engine/mediaprobe.h"
 #include "engine/segmentfolder.h"
+#include "engine/settings.h"
 #include "recordingbar.h"
 #include "support/testenvironment.h"
 #include "windows/mainwindow.h"
@@ -70,6 +71,36 @@ private slots:
         QTRY_VERIFY(!currentBar());
         for (const QString &name : savedVideos(output.path()))
             QFile::remove(output.filePath(name));
+    }
+
+    void theNoServerWordOnlyForChosenSound_data()
+    {
+        QTest::addColumn<int>("audioType");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("system sound") << 0 << true;
+        QTest::newRow("microphone") << 1 << true;
+        QTest::newRow("both") << 2 << true;
+        QTest::newRow("no sound") << 3 << false;
+    }
+
+    void theNoServerWordOnlyForChosenSound()
+    {
+        QFETCH(int, audioType);
+        QFETCH(bool, told);
+        Settings::setValue(SettingsKey::kVideo, SettingsKey::kAudioType, audioType);
+        const QByteArray server = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", "unix:/nonexistent/native");
+        MessageDismisser answerer;
+        {
+            MainWindow window;
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+        }
+        qputenv("PULSE_SERVER", server);
+        Settings::setValue(SettingsKey::kVideo, SettingsKey::kAudioType, 1);
+        QCOMPARE(answerer.texts.size(), told ? 1 : 0);
+        if (told)
+            QVERIFY2(answerer.texts.first().contains(QStringLiteral("没有声音服务应答")),
+                     qPrintable(answerer.texts.first()));
     }
 
     // Stopped before the first frame: nothing saved, nothing failed, and no

@@ -208,6 +208,21 @@ private slots:
         QVERIFY(child<QPushButton>(*window, "btn_outputDir")->isEnabled());
     }
 
+    // Its folder was removed after the recording ended: no message names it.
+    void aSegmentThatIsGoneIsNotNamed()
+    {
+        auto window = makeWindow();
+        QVERIFY(window);
+        const QString segment = output.filePath("TVX_TEMP/gone@0.mp4");
+        QVERIFY(!QFile::exists(segment));
+
+        QMetaObject::invokeMethod(window.get(), "on_recordDone", Q_ARG(QStringList, {segment}));
+
+        QCOMPARE(answerer->texts.size(), 1);
+        QCOMPARE(answerer->texts.first(), QStringLiteral("视频保存失败，录像文件已不存在。"));
+        QVERIFY(!notice());
+    }
+
     // Stopped before a single frame: nothing to save and nothing failed.
     void anEmptyRecordingSavesNothing()
     {

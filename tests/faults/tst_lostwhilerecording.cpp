@@ -1,0 +1,233 @@
+#include "../engine/mediaprobe.h"
+#include "engine/segmentfolder.h"
+#include "engine/settings.h"
+#include "platform/soundserver.h"
+#include "recordingbar.h"
+#include "support/processes.h"
+#include "support/testenvironment.h"
+#include "windows/mainwindow.h"
+#include "windows/messagedismisser.h"
+#include "windows/videomessage.h"
+
+#include <QLabel>
+#include <QRegularExpression>
+
+using namespace RecordingBar;
+
+namespace
+{
+
+template <typename Window> Window *shown()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<Window *>(widget); window && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+QString labelText(QWidget *window, const char *name)
+{
+    auto *label = window ? window->findChild<QLabel *>(QLatin1String(name)) : nullptr;
+    return label && label->isVisible() ? label->text() : QString();
+}
+
+// The loudest sample of the file's sound between two moments, in dB.
+double loudest(const QString &path, double from_s, double to_s)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-ss"), QString::number(from_s), QStringLiteral("-t"),
+                  QString::number(to_s - from_s), QStringLiteral("-i"), path, QStringLiteral("-vn"),
+                  QStringLiteral("-af"), QStringLiteral("volumedetect"), QStringLiteral("-f"),
+                  QStringLiteral("null"), QStringLiteral("-")});
+    ffmpeg.waitForFinished(kSlow_ms);
+    static const QRegularExpression max(QStringLiteral("max_volume: (-?[0-9.]+|-inf) dB"));
+    const QRegularExpressionMatch match =
+        max.match(QString::fromUtf8(ffmpeg.readAllStandardError()));
+    return match.hasMatch() ? match.captured(1).toDouble() : -1000.0;
+}
+
+// The test server's microphone, a remap of a sink that plays a tone: its
+// module is unloaded and loaded again as a sound card comes and goes.
+class Microphone
+{
+public:
+    bool unplug()
+    {
+        const QString modules =
+            toolOutput(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
+                                                 QStringLiteral("modules")});
+        for (const QString &line : modules.split(QLatin1Char('\n'))) {
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            if (fields.size() >= 3 &&
+                fields.at(2).startsWith(QStringLiteral("source_name=microphone "))) {
+                m_arguments = fields.at(2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                int code = -1;
+                toolOutput(QStringLiteral("pactl"), {QStringLiteral("unload-module"), fields.at(0)},
+                           &code);
+                return code == 0;
+            }
+        }
+        return false;
+    }
+    bool plugIn()
+    {
+        int code = -1;
+        toolOutput(QStringLiteral("pactl"),
+                   QStringList{QStringLiteral("load-module"), QStringLiteral("module-remap-source")}
+                       << m_arguments,
+                   &code);
+        toolOutput(QStringLiteral("pactl"),
+                   {QStringLiteral("set-default-source"), QStringLiteral("microphone")});
+        return code == 0;
+    }
+    ~Microphone()
+    {
+        if (!m_arguments.isEmpty() &&
+            !toolOutput(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
+                                                  QStringLiteral("sources")})
+                 .contains(QStringLiteral("\tmicrophone\t")))
+            plugIn();
+    }
+
+private:
+    QStringList m_arguments;
+};
+
+} // namespace
+
+// What a recording loses while it goes on (its folder removed, a sound
+// source gone from the sound server): the recording goes on, says so on the
+// bar at once and with the saved file, and saves all that was not lost.
+class TestLostWhileRecording : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir work;
+    static constexpr int kPart_ms = 3000;
+
+    static void recordFor(QElapsedTimer &clock, int until_ms)
+    {
+        QTest::qWait(qMax(0, until_ms - int(clock.elapsed())));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            QSKIP("needs the test sound server");
+        QVERIFY(settleReturningUser(work.filePath(QStringLiteral("unused"))));
+    }
+
+    void cleanup() { QVERIFY(SoundServer::loadSystemSoundSource(false)); }
+
+    void theRestIsSavedAndTheLossTold_data()
+    {
+        QTest::addColumn<QString>("lost");
+        QTest::addColumn<int>("audioType");
+        QTest::addColumn<QString>("toldWhenLost");
+        QTest::addColumn<QString>("toldWhenBack");
+        QTest::newRow("output folder removed") << "folder" << 1 << "视频文件夹被删除" << QString();
+        QTest::newRow("microphone unplugged and back")
+            << "microphone" << 1 << "麦克风“microphone”已断开"
+            << "麦克风“microphone”已重新接入";
+        QTest::newRow("system sound gone and back, with the microphone")
+            << "system" << 2 << "系统声音“virtual-audio-capturer”已断开"
+            << "系统声音“virtual-audio-capturer”已重新接入";
+    }
+
+    void theRestIsSavedAndTheLossTold()
+    {
+        QFETCH(QString, lost);
+        QFETCH(int, audioType);
+        QFETCH(QString, toldWhenLost);
+        QFETCH(QString, toldWhenBack);
+        const QString output = work.filePath(QString::fromUtf8(QTest::currentDataTag()));
+        Settings::setValue(SettingsKey::kVideo, SettingsKey::kOutputPath, output);
+        Settings::setValue(SettingsKey::kVideo, SettingsKey::kAudioType, audioType);
+        Microphone microphone;
+        MessageDismisser answerer;
+        MainWindow window;
+        QMetaObject::invokeMethod(&window, "on_screenSelected",
+                                  Q_ARG(QRect, QRect(100, 100, 160, 120)));
+        QTRY_VERIFY(shown<ScreenFloating>());
+        ScreenFloating *bar = shown<ScreenFloating>();
+        QString error;
+        QVERIFY2(begin(*bar, &error), qPrintable(error));
+        QElapsedTimer clock;
+        clock.start();
+
+        recordFor(clock, kPart_ms);
+        const double lost_s = clock.elapsed() / 1000.0;
+        if (lost == QLatin1String("folder"))
+            QCOMPARE(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), output}), 0);
+        else if (lost == QLatin1String("microphone"))
+            QVERIFY(microphone.unplug());
+        else
+            QVERIFY(SoundServer::unloadSystemSoundSource());
+        // Told on the bar while it records on.
+        QTRY_VERIFY2_WITH_TIMEOUT(labelText(bar, "text_notice").contains(toldWhenLost),
+                                  qPrintable(labelText(bar, "text_notice")), kSlow_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->recording().state(), Recording::State::Recording, kSlow_ms);
+        QVERIFY(QFileInfo::exists(SegmentFolder::path(output)));
+
+        recordFor(clock, 2 * kPart_ms);
+        const double back_s = clock.elapsed() / 1000.0;
+        if (lost == QLatin1String("microphone"))
+            QVERIFY(microphone.plugIn());
+        else if (lost == QLatin1String("system"))
+            QVERIFY(SoundServer::loadSystemSoundSource(false));
+        if (!toldWhenBack.isEmpty())
+            QTRY_VERIFY2_WITH_TIMEOUT(labelText(bar, "text_notice").contains(toldWhenBack),
+                                      qPrintable(labelText(bar, "text_notice")), kSlow_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->recording().state(), Recording::State::Recording, kSlow_ms);
+
+        recordFor(clock, 3 * kPart_ms);
+        QMetaObject::invokeMethod(&window, "on_hotkey_stop");
+        const double recorded_s = clock.elapsed() / 1000.0;
+        QTRY_VERIFY_WITH_TIMEOUT(shown<VideoMessage>(), kSlow_ms);
+        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join(QLatin1Char('\n'))));
+
+        // The notice tells the same.
+        const QString remark = labelText(shown<VideoMessage>(), "text_remark");
+        QVERIFY2(remark.contains(toldWhenLost) && remark.contains(toldWhenBack),
+                 qPrintable(remark));
+        const QStringList saved = QDir(output).entryList({QStringLiteral("*.mp4")}, QDir::Files);
+        QCOMPARE(saved.size(), 1);
+        const QString file = QDir(output).filePath(saved.first());
+        QCOMPARE(decodeErrors(file), QString());
+        const MediaInfo media = probeMedia(file);
+        const double kept_s = lost == QLatin1String("folder") ? recorded_s - lost_s : recorded_s;
+        const QString spans =
+            QStringLiteral("recorded %1 s, lost %2 s; saved picture %3 s, sound %4 s; %5")
+                .arg(recorded_s)
+                .arg(lost == QLatin1String("folder") ? lost_s : 0.0)
+                .arg(media.videoSpan_s)
+                .arg(media.soundSpan_s)
+                .arg(remark);
+        qInfo().noquote() << spans;
+        // A key's way to the recorder, and each change of segment.
+        QVERIFY2(qAbs(media.videoSpan_s - kept_s) < 1.0, qPrintable(spans));
+        QVERIFY2(qAbs(media.soundSpan_s - kept_s) < 1.0, qPrintable(spans));
+        if (lost == QLatin1String("folder")) {
+            static const QRegularExpression seconds(QStringLiteral("此前录制的 ([0-9.]+) 秒"));
+            const QRegularExpressionMatch told = seconds.match(remark);
+            QVERIFY2(told.hasMatch() && qAbs(told.captured(1).toDouble() - lost_s) < 1.0,
+                     qPrintable(spans));
+        }
+        if (lost == QLatin1String("microphone")) {
+            // The tone, then silence while it was gone, then the tone again.
+            const double kGone_dB = -60;
+            QVERIFY2(loudest(file, 0.5, lost_s - 0.5) > kGone_dB, qPrintable(spans));
+            QVERIFY2(loudest(file, lost_s + 0.5, back_s - 0.5) < kGone_dB, qPrintable(spans));
+            QVERIFY2(loudest(file, back_s + 1.0, recorded_s - 0.5) > kGone_dB, qPrintable(spans));
+        }
+        // Only the segments stay beside the saved file, no sound or timing files.
+        QCOMPARE(QDir(SegmentFolder::path(output))
+                     .entryList({QStringLiteral("*.mka"), QStringLiteral("*.sync")}, QDir::Files),
+                 QStringList());
+    }
+};
+
+MIRELCAP_TEST_MAIN(TestLostWhileRecording)
+#include "tst_lostwhilerecording.moc"
