@@ -144,6 +144,13 @@ void MainWindow::setHotkey(Hotkey &hotkey, const QString &key)
     connect(hotkey.shortcut.get(), &MyGlobalShortCut::activated, this, hotkey.action);
 }
 
+void MainWindow::runHotkeyAction(HotkeyAction action)
+{
+    for (const Hotkey *hotkey : {&startHotkey, &stopHotkey, &pauseHotkey})
+        if (hotkey->kind == action)
+            (this->*hotkey->action)();
+}
+
 MainWindow::Hotkey *MainWindow::hotkeyOfEdit(const QObject *edit)
 {
     if (edit == ui->edit_start)
