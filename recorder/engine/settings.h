@@ -23,6 +23,9 @@ constexpr char kTextMarkFontSize[] = "text_mark_font_size";
 constexpr char kTextMark[] = "text_mark";
 constexpr char kImageMarkPos[] = "image_mark_pos";
 constexpr char kImageMarkPath[] = "image_mark_path";
+
+constexpr char kHotkey[] = "hotkey";
+constexpr char kDesktopShortcutsOffered[] = "desktop_shortcuts_offered";
 } // namespace SettingsKey
 
 // The one process-wide settings object. Reads never fail: a missing file or

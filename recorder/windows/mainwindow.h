@@ -18,6 +18,7 @@ class QComboBox;
 class ScreenCapture;
 class ScreenFloating;
 class VideoMessage;
+class WaylandHotkeys;
 
 // The recorder's panel: options, hotkeys and the start of a region selection.
 // It owns the short-lived objects of one recording (region frame, recording
@@ -96,6 +97,7 @@ private:
     void setOptionButtonsEnabled(bool enabled);
     void showMessage(const QString &text);
     void warnAboutWayland();
+    void startWaylandHotkeys();
 
     std::unique_ptr<Ui::MainWindowClass> ui;
     WindowDrag drag;
@@ -111,6 +113,7 @@ private:
                       &MainWindow::on_hotkey_stop};
     Hotkey pauseHotkey{HotkeyAction::Pause, QStringLiteral("F8"), nullptr,
                        &MainWindow::on_hotkey_pause};
-
+    // Only in a Wayland session; made before the hotkeys are set.
+    WaylandHotkeys *waylandHotkeys = nullptr;
     QVideoConfig config;
 };
