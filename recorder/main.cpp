@@ -79,7 +79,8 @@ int main(int argc, char *argv[])
     });
     window->show();
     if (commandLine.action() == HotkeyAction::Start)
-        QTimer::singleShot(0, window.get(), [&window] { window->runHotkeyAction(HotkeyAction::Start); });
+        QTimer::singleShot(0, window.get(),
+                           [&window] { window->runHotkeyAction(HotkeyAction::Start); });
     QObject::connect(&instance, &SingleInstance::actionRequested, window.get(),
                      &MainWindow::runHotkeyAction);
     const int exitCode = app->exec();

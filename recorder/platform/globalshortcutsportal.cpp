@@ -91,9 +91,8 @@ void GlobalShortcutsPortal::bind(const QList<Shortcut> &shortcuts)
         return;
     }
     // The interface is offered when the portal has a version for it.
-    QDBusMessage get =
-        QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                       QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << kInterface << QStringLiteral("version");
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(get, kCallTimeout_ms), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, &GlobalShortcutsPortal::onVersion);
@@ -123,9 +122,10 @@ void GlobalShortcutsPortal::bindShortcuts()
     m_state = State::Binding;
     QList<PortalShortcut> shortcuts;
     for (const Shortcut &shortcut : qAsConst(m_shortcuts))
-        shortcuts.append({shortcut.id,
-                          {{QStringLiteral("description"), shortcut.description},
-                           {QStringLiteral("preferred_trigger"), triggerOf(shortcut.preferredKey)}}});
+        shortcuts.append(
+            {shortcut.id,
+             {{QStringLiteral("description"), shortcut.description},
+              {QStringLiteral("preferred_trigger"), triggerOf(shortcut.preferredKey)}}});
     callWithRequest(QStringLiteral("BindShortcuts"),
                     {QVariant::fromValue(QDBusObjectPath(m_session)),
                      QVariant::fromValue(shortcuts), QString()},

@@ -118,9 +118,10 @@ void WaylandHotkeys::offerCustomShortcuts()
     if (!GnomeCustomShortcuts::isAvailable()) {
         CDlgMessage message(
             m_window, 1,
-            QStringLiteral("无法把快捷键设为桌面的自定义快捷键：系统缺少 GNOME 的快捷键设置"
-                           "（org.gnome.settings-daemon.plugins.media-keys）。"
-                           "\n快捷键只在本程序的窗口有焦点时有效；可以在桌面设置中把按键绑定到命令%1。")
+            QStringLiteral(
+                "无法把快捷键设为桌面的自定义快捷键：系统缺少 GNOME 的快捷键设置"
+                "（org.gnome.settings-daemon.plugins.media-keys）。"
+                "\n快捷键只在本程序的窗口有焦点时有效；可以在桌面设置中把按键绑定到命令%1。")
                 .arg(commandsText()));
         message.exec();
         return;
@@ -136,7 +137,8 @@ void WaylandHotkeys::offerCustomShortcuts()
         return;
     QList<GnomeCustomShortcuts::Shortcut> shortcuts;
     for (HotkeyAction action : kActions)
-        shortcuts.append({idOf(action), QStringLiteral("Tavrix录屏软件：%1").arg(captionOf(action)),
+        shortcuts.append({idOf(action),
+                          QStringLiteral("Tavrix录屏软件：%1").arg(captionOf(action)),
                           {program(), CommandLine::optionOf(action)},
                           QKeySequence(m_keys[action], QKeySequence::PortableText)});
     if (GnomeCustomShortcuts::add(shortcuts))
@@ -157,7 +159,8 @@ QString WaylandHotkeys::mechanismText() const
 {
     switch (m_mechanism) {
     case Mechanism::DesktopPortal:
-        return QStringLiteral("Wayland 桌面：快捷键由桌面的全局快捷键服务提供，实际按键以桌面的设置为准。");
+        return QStringLiteral(
+            "Wayland 桌面：快捷键由桌面的全局快捷键服务提供，实际按键以桌面的设置为准。");
     case Mechanism::DesktopCustomShortcuts:
         return QStringLiteral("Wayland 桌面：快捷键是桌面的自定义快捷键，按下时运行命令%1；"
                               "可在系统设置的“键盘”中修改。")

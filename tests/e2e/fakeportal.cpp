@@ -54,7 +54,8 @@ bool FakePortal::handleMessage(const QDBusMessage &message, const QDBusConnectio
         const QVariantMap options = qdbus_cast<QVariantMap>(arguments.value(0));
         m_session = kPath + "/session/" + senderPart(message) + "/" +
                     options.value("session_handle_token").toString();
-        grant(message, options, {{"session_handle", QVariant::fromValue(QDBusObjectPath(m_session))}});
+        grant(message, options,
+              {{"session_handle", QVariant::fromValue(QDBusObjectPath(m_session))}});
         return true;
     }
     if (message.member() == "BindShortcuts") {
@@ -79,8 +80,8 @@ bool FakePortal::handleMessage(const QDBusMessage &message, const QDBusConnectio
 void FakePortal::grant(const QDBusMessage &call, const QVariantMap &options,
                        const QVariantMap &results)
 {
-    const QString request = kPath + "/request/" + senderPart(call) + "/" +
-                            options.value("handle_token").toString();
+    const QString request =
+        kPath + "/request/" + senderPart(call) + "/" + options.value("handle_token").toString();
     m_bus.send(call.createReply(QVariant::fromValue(QDBusObjectPath(request))));
     QDBusMessage response =
         QDBusMessage::createSignal(request, "org.freedesktop.portal.Request", "Response");

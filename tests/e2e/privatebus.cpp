@@ -16,13 +16,14 @@ bool PrivateBus::start()
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig><type>session</type><listen>unix:dir=" +
-               QFile::encodeName(m_folder.path()) +
-               "</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-               "<allow eavesdrop=\"true\"/><allow own=\"*\"/><allow receive_sender=\"*\"/>"
-               "</policy></busconfig>\n");
+    file.write(
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        "<busconfig><type>session</type><listen>unix:dir=" +
+        QFile::encodeName(m_folder.path()) +
+        "</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+        "<allow eavesdrop=\"true\"/><allow own=\"*\"/><allow receive_sender=\"*\"/>"
+        "</policy></busconfig>\n");
     file.close();
     m_daemon.start("dbus-daemon", {"--nofork", "--print-address=1", "--config-file=" + config});
     if (!m_daemon.waitForStarted(10000))
