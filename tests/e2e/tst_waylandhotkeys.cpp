@@ -112,6 +112,15 @@ private slots:
         QVERIFY(says(recorder, "Hotkeys: the desktop's global shortcuts service"));
         portal->press("start");
         QVERIFY(overlayComesUp(recorder));
+
+        // A key changed in the main window is offered to the desktop. The
+        // start key's edit is in the first row of the options.
+        const QRect main = recorder.find(Window::Main);
+        RecorderSession::click(main.topLeft() + QPoint(135, 130));
+        QTest::qWait(500);
+        RecorderSession::key("F9");
+        QTRY_COMPARE_WITH_TIMEOUT(portal->boundTriggers().value("start"), QString("F9"),
+                                  kWindowTimeout_ms);
     }
 
     void gnomeIsOfferedItsCustomShortcutsOnce_data()
