@@ -5,31 +5,24 @@
 namespace
 {
 
-constexpr HotkeyAction kActions[] = {HotkeyAction::Start, HotkeyAction::Stop, HotkeyAction::Pause};
+struct ActionOption {
+    HotkeyAction action;
+    const char *name;
+    const char *description;
+};
+
+const ActionOption kOptions[] = {
+    {HotkeyAction::Start, "start",
+     "让正在运行的录屏软件执行“开始”快捷键的操作（没有在运行时先启动它）"},
+    {HotkeyAction::Stop, "stop", "让正在运行的录屏软件执行“停止”快捷键的操作"},
+    {HotkeyAction::Pause, "pause", "让正在运行的录屏软件执行“暂停”快捷键的操作（暂停或继续）"},
+};
 
 QString nameOf(HotkeyAction action)
 {
-    switch (action) {
-    case HotkeyAction::Start:
-        return QStringLiteral("start");
-    case HotkeyAction::Stop:
-        return QStringLiteral("stop");
-    case HotkeyAction::Pause:
-        return QStringLiteral("pause");
-    }
-    return {};
-}
-
-QString descriptionOf(HotkeyAction action)
-{
-    switch (action) {
-    case HotkeyAction::Start:
-        return QStringLiteral("让正在运行的录屏软件执行“开始”快捷键的操作（没有在运行时先启动它）");
-    case HotkeyAction::Stop:
-        return QStringLiteral("让正在运行的录屏软件执行“停止”快捷键的操作");
-    case HotkeyAction::Pause:
-        return QStringLiteral("让正在运行的录屏软件执行“暂停”快捷键的操作（暂停或继续）");
-    }
+    for (const ActionOption &option : kOptions)
+        if (option.action == action)
+            return QLatin1String(option.name);
     return {};
 }
 
@@ -40,8 +33,9 @@ CommandLine::CommandLine(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Tavrix录屏软件"));
     const QCommandLineOption help = parser.addHelpOption();
-    for (HotkeyAction action : kActions)
-        parser.addOption(QCommandLineOption(nameOf(action), descriptionOf(action)));
+    for (const ActionOption &option : kOptions)
+        parser.addOption(
+            QCommandLineOption(QLatin1String(option.name), QString::fromUtf8(option.description)));
     m_helpText = parser.helpText();
 
     if (!parser.parse(arguments)) {
@@ -52,14 +46,14 @@ CommandLine::CommandLine(const QStringList &arguments)
         return;
     }
     m_help = parser.isSet(help);
-    for (HotkeyAction action : kActions) {
-        if (!parser.isSet(nameOf(action)))
+    for (const ActionOption &option : kOptions) {
+        if (!parser.isSet(QLatin1String(option.name)))
             continue;
         if (m_action) {
             m_error = QStringLiteral("一次只能给出 --start、--stop、--pause 中的一个");
             return;
         }
-        m_action = action;
+        m_action = option.action;
     }
 }
 

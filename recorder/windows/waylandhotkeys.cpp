@@ -23,15 +23,8 @@ QString idOf(HotkeyAction action)
 
 QString captionOf(HotkeyAction action)
 {
-    switch (action) {
-    case HotkeyAction::Start:
-        return QStringLiteral("开始录屏");
-    case HotkeyAction::Stop:
-        return QStringLiteral("停止录屏");
-    case HotkeyAction::Pause:
-        return QStringLiteral("暂停或继续录屏");
-    }
-    return {};
+    const char *const captions[] = {"开始录屏", "停止录屏", "暂停或继续录屏"};
+    return QString::fromUtf8(captions[int(action)]);
 }
 
 QString program()
