@@ -1,3 +1,4 @@
+#include "engine/commandline.h"
 #include "engine/qglobal.h"
 #include "engine/settings.h"
 #include "platform/crashhandler.h"
@@ -6,7 +7,40 @@
 #include "windows/mainwindow.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <cstdio>
 #include <memory>
+
+namespace
+{
+
+// The exit code when the command line is all this process has to do, else -1.
+int runCommandLine(const CommandLine &commandLine, const SingleInstance &instance)
+{
+    if (!commandLine.errorText().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(commandLine.errorText()));
+        return 2;
+    }
+    if (commandLine.helpRequested()) {
+        std::fprintf(stdout, "%s", qPrintable(commandLine.helpText()));
+        return 0;
+    }
+    const std::optional<HotkeyAction> action = commandLine.action();
+    if (!action)
+        return -1;
+    if (instance.askRunningInstance(*action))
+        return 0;
+    // A start key pressed before the recorder runs starts it; stopping or
+    // pausing a recorder that does not run has nothing to act on.
+    if (*action == HotkeyAction::Start)
+        return -1;
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(QStringLiteral("Tavrix录屏软件没有在运行，无法执行 %1")
+                                .arg(CommandLine::optionOf(*action))));
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -32,7 +66,12 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    const CommandLine commandLine(QCoreApplication::arguments());
     SingleInstance instance(QStringLiteral("Mirelcap2"));
+    if (const int exitCode = runCommandLine(commandLine, instance); exitCode >= 0) {
+        Settings::close();
+        return exitCode;
+    }
     if (!instance.tryToRun()) {
         Settings::close();
         return 0;
@@ -44,6 +83,11 @@ int main(int argc, char *argv[])
         window->activateWindow();
     });
     window->show();
+    if (commandLine.action() == HotkeyAction::Start)
+        QTimer::singleShot(0, window.get(),
+                           [&window] { window->runHotkeyAction(HotkeyAction::Start); });
+    QObject::connect(&instance, &SingleInstance::actionRequested, window.get(),
+                     &MainWindow::runHotkeyAction);
     const int exitCode = app->exec();
     Settings::close();
     return exitCode;

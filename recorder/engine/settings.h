@@ -27,6 +27,9 @@ constexpr char kImageMarkPath[] = "image_mark_path";
 // The Wayland desktop's grant to share its screen, kept so it is asked once.
 constexpr char kScreenCast[] = "screencast";
 constexpr char kRestoreToken[] = "restore_token";
+
+constexpr char kHotkey[] = "hotkey";
+constexpr char kDesktopShortcutsOffered[] = "desktop_shortcuts_offered";
 } // namespace SettingsKey
 
 // The one process-wide settings object. Reads never fail: a missing file or

@@ -1,6 +1,7 @@
 #include "platform/displaysession.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 bool DisplaySession::isWayland()
@@ -10,4 +11,12 @@ bool DisplaySession::isWayland()
     return qEnvironmentVariable("XDG_SESSION_TYPE")
                    .compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0 ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+bool DisplaySession::isGnome()
+{
+    // A list such as "ubuntu:GNOME".
+    const QStringList desktops =
+        qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return desktops.contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
 }

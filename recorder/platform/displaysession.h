@@ -8,4 +8,8 @@ namespace DisplaySession
 // provides (XWayland), which holds only the windows of X11 programs.
 bool isWayland();
 
+// A GNOME desktop (Ubuntu's included), whose settings daemon runs the
+// custom keyboard shortcuts.
+bool isGnome();
+
 } // namespace DisplaySession

@@ -16,6 +16,7 @@
 #include "windows/stylesheet.h"
 #include "windows/videomessage.h"
 #include "windows/watermark.h"
+#include "windows/waylandhotkeys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -67,8 +68,11 @@ MainWindow::MainWindow(QWidget *parent)
 
     fillControls();
 
+    if (DisplaySession::isWayland())
+        waylandHotkeys = new WaylandHotkeys(this);
     for (Hotkey *hotkey : {&startHotkey, &stopHotkey, &pauseHotkey})
         setHotkey(*hotkey, hotkey->key);
+    startWaylandHotkeys();
 
     show();
     offerUnfinishedRecordings();
@@ -146,6 +150,28 @@ void MainWindow::setHotkey(Hotkey &hotkey, const QString &key)
     hotkey.shortcut.reset();
     hotkey.shortcut = std::make_unique<MyGlobalShortCut>(key);
     connect(hotkey.shortcut.get(), &MyGlobalShortCut::activated, this, hotkey.action);
+    if (waylandHotkeys)
+        waylandHotkeys->setKey(hotkey.kind, key);
+}
+
+void MainWindow::runHotkeyAction(HotkeyAction action)
+{
+    for (const Hotkey *hotkey : {&startHotkey, &stopHotkey, &pauseHotkey})
+        if (hotkey->kind == action)
+            (this->*hotkey->action)();
+}
+
+void MainWindow::startWaylandHotkeys()
+{
+    // The X key grabs stay: they still work in the recorder's own windows.
+    if (!waylandHotkeys)
+        return;
+    connect(waylandHotkeys, &WaylandHotkeys::actionRequested, this, &MainWindow::runHotkeyAction);
+    connect(waylandHotkeys, &WaylandHotkeys::mechanismChanged, this, [this] {
+        for (QWidget *box : {ui->frame_start, ui->frame_stop, ui->frame_pause})
+            box->setToolTip(waylandHotkeys->mechanismText());
+    });
+    waylandHotkeys->start();
 }
 
 MainWindow::Hotkey *MainWindow::hotkeyOfEdit(const QObject *edit)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/hotkeyaction.h"
 #include "engine/qvideoconfig.h"
 #include "engine/windowdrag.h"
 
@@ -18,6 +19,7 @@ class ScreenCapture;
 class ScreenShare;
 class ScreenFloating;
 class VideoMessage;
+class WaylandHotkeys;
 
 // The recorder's panel: options, hotkeys and the start of a region selection.
 // It owns the short-lived objects of one recording (region frame, recording
@@ -28,6 +30,10 @@ class MainWindow : public QMainWindow
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
+
+public slots:
+    // What the action's hotkey does, for requests from outside the window.
+    void runHotkeyAction(HotkeyAction action);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -64,9 +70,10 @@ private slots:
     void on_hotkey_pause();
 
 private:
-    // One of the three global hotkeys: its key text, its registration and
-    // the slot it drives.
+    // One of the three global hotkeys: its action, key text, registration
+    // and the slot it drives.
     struct Hotkey {
+        HotkeyAction kind;
         QString key;
         std::unique_ptr<MyGlobalShortCut> shortcut;
         void (MainWindow::*action)();
@@ -93,6 +100,7 @@ private:
     void showMessage(const QString &text);
     void warnAboutWayland();
     void openSelection();
+    void startWaylandHotkeys();
 
     std::unique_ptr<Ui::MainWindowClass> ui;
     WindowDrag drag;
@@ -103,8 +111,13 @@ private:
     bool systemSoundSeen = false;
     QRect recordedArea;
     bool waylandTold = false;
-    Hotkey startHotkey{QStringLiteral("F6"), nullptr, &MainWindow::on_hotkey_start};
-    Hotkey stopHotkey{QStringLiteral("F7"), nullptr, &MainWindow::on_hotkey_stop};
-    Hotkey pauseHotkey{QStringLiteral("F8"), nullptr, &MainWindow::on_hotkey_pause};
+    Hotkey startHotkey{HotkeyAction::Start, QStringLiteral("F6"), nullptr,
+                       &MainWindow::on_hotkey_start};
+    Hotkey stopHotkey{HotkeyAction::Stop, QStringLiteral("F7"), nullptr,
+                      &MainWindow::on_hotkey_stop};
+    Hotkey pauseHotkey{HotkeyAction::Pause, QStringLiteral("F8"), nullptr,
+                       &MainWindow::on_hotkey_pause};
+    // Only in a Wayland session; made before the hotkeys are set.
+    WaylandHotkeys *waylandHotkeys = nullptr;
     QVideoConfig config;
 };

@@ -76,13 +76,20 @@ void RecorderSession::setEnvironment(const QString &name, const QString &value)
     environmentChanges.append({name, value});
 }
 
-bool RecorderSession::start()
+bool RecorderSession::start(const QStringList &arguments)
 {
     process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setWorkingDirectory(workingFolder.isEmpty()
                                      ? QFileInfo(QStringLiteral(MIRELCAP_BINARY)).absolutePath()
                                      : workingFolder);
+    process->setProcessEnvironment(processEnvironment());
+    process->start(QStringLiteral(MIRELCAP_BINARY), arguments);
+    return process->waitForStarted(30000);
+}
+
+QProcessEnvironment RecorderSession::processEnvironment() const
+{
     // The test display is an X session, whatever desktop the tests were
     // started from.
     QProcessEnvironment changed = environment;
@@ -94,9 +101,18 @@ bool RecorderSession::start()
         else
             changed.insert(change.first, change.second);
     }
-    process->setProcessEnvironment(changed);
-    process->start(QStringLiteral(MIRELCAP_BINARY), QStringList());
-    return process->waitForStarted(30000);
+    return changed;
+}
+
+int RecorderSession::command(const QStringList &arguments, QString *errors) const
+{
+    QProcess command;
+    command.setProcessEnvironment(processEnvironment());
+    command.start(QStringLiteral(MIRELCAP_BINARY), arguments);
+    const bool ended = command.waitForFinished(60000);
+    if (errors)
+        *errors = QString::fromUtf8(command.readAllStandardError());
+    return ended && command.exitStatus() == QProcess::NormalExit ? command.exitCode() : -1;
 }
 
 bool RecorderSession::isRunning() const
@@ -212,6 +228,15 @@ QRect RecorderSession::find(Window window) const
 bool RecorderSession::isCapturing() const
 {
     return capturingFfmpegOf(pid()) != 0;
+}
+
+bool RecorderSession::selectArea(const QRect &area)
+{
+    if (!QTest::qWaitFor([&] { return isShown(Window::Overlay); }, 60000))
+        return false;
+    drag(area.topLeft(), area.bottomRight() + QPoint(1, 1));
+    click(area.center(), 2);
+    return true;
 }
 
 void RecorderSession::key(const QString &name)

@@ -41,7 +41,12 @@ public:
     // The recorder's environment (sound server, folders); the test's own
     // unless set before start().
     void setEnvironment(const QProcessEnvironment &environment) { this->environment = environment; }
-    bool start();
+    // Starts the recorder, with the given command-line arguments.
+    bool start(const QStringList &arguments = {});
+    // Runs the recorder's executable once more, in the same environment, to
+    // its end; returns its exit code (-1 when it did not end normally), and
+    // what it wrote to its error output in *errors.
+    int command(const QStringList &arguments, QString *errors = nullptr) const;
     bool isRunning() const;
     qint64 pid() const;
     // What the recorder has printed so far.
@@ -55,6 +60,10 @@ public:
     // Runs ffmpeg for a capture (not a device listing) as a child now?
     bool isCapturing() const;
 
+    // Waits for the overlay, drags out the area on it and confirms it with a
+    // double click; false when the overlay did not come up.
+    bool selectArea(const QRect &area);
+
     static void key(const QString &name);
     static void click(const QPoint &point, int repeat = 1);
     static void drag(const QPoint &from, const QPoint &to);
@@ -66,6 +75,7 @@ public:
                        int *exitCode = nullptr);
 
 private:
+    QProcessEnvironment processEnvironment() const;
     QList<QRect> visibleWindows() const;
     bool isScaled(int screenPixels, int windowPixels) const;
 

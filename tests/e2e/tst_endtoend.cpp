@@ -25,16 +25,6 @@ class TestEndToEnd : public QObject
         return QDir(folder).entryList({"*.mp4", "*.flv"}, QDir::Files);
     }
 
-    // Drags out an area on the overlay and confirms it with a double click.
-    static bool selectArea(RecorderSession &recorder, const QRect &area)
-    {
-        if (!QTest::qWaitFor([&] { return recorder.isShown(Window::Overlay); }, kWindowTimeout_ms))
-            return false;
-        RecorderSession::drag(area.topLeft(), area.bottomRight() + QPoint(1, 1));
-        RecorderSession::click(area.center(), 2);
-        return true;
-    }
-
     // Recording time as the user counts it: from pressing a key that starts
     // or continues the recording until the key that pauses or stops it.
     static void recordFor(QElapsedTimer &segment, int duration_ms, const QString &endKey,
@@ -88,7 +78,7 @@ private slots:
         // An odd-sized area: the video gets the even size below it.
         RecorderSession::key("F6");
         const QRect area(301, 203, 401, 301);
-        QVERIFY(selectArea(recorder, area));
+        QVERIFY(recorder.selectArea(area));
         QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Bar), kWindowTimeout_ms);
         QTRY_VERIFY_WITH_TIMEOUT(!recorder.isShown(Window::Main), kWindowTimeout_ms);
         // Centred under the area.
@@ -168,7 +158,7 @@ private slots:
         // The device goes away after the start-up check: ffmpeg cannot open it.
         QVERIFY(SoundServer::unloadSystemSoundSource());
         RecorderSession::key("F6");
-        QVERIFY(selectArea(recorder, QRect(200, 200, 320, 240)));
+        QVERIFY(recorder.selectArea(QRect(200, 200, 320, 240)));
         QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Bar), kWindowTimeout_ms);
         RecorderSession::key("F6");
 
@@ -252,7 +242,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Main), kWindowTimeout_ms);
 
         RecorderSession::key("F6");
-        QVERIFY(selectArea(recorder, QRect(200, 200, 400, 300)));
+        QVERIFY(recorder.selectArea(QRect(200, 200, 400, 300)));
         QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Bar), kWindowTimeout_ms);
         RecorderSession::key("F6");
         QTRY_VERIFY_WITH_TIMEOUT(recorder.isCapturing() || recorder.isShown(Window::Message),

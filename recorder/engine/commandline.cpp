@@ -1,0 +1,63 @@
+#include "engine/commandline.h"
+
+#include <QCommandLineParser>
+
+namespace
+{
+
+struct ActionOption {
+    HotkeyAction action;
+    const char *name;
+    const char *description;
+};
+
+const ActionOption kOptions[] = {
+    {HotkeyAction::Start, "start",
+     "让正在运行的录屏软件执行“开始”快捷键的操作（没有在运行时先启动它）"},
+    {HotkeyAction::Stop, "stop", "让正在运行的录屏软件执行“停止”快捷键的操作"},
+    {HotkeyAction::Pause, "pause", "让正在运行的录屏软件执行“暂停”快捷键的操作（暂停或继续）"},
+};
+
+QString nameOf(HotkeyAction action)
+{
+    for (const ActionOption &option : kOptions)
+        if (option.action == action)
+            return QLatin1String(option.name);
+    return {};
+}
+
+} // namespace
+
+CommandLine::CommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Tavrix录屏软件"));
+    const QCommandLineOption help = parser.addHelpOption();
+    for (const ActionOption &option : kOptions)
+        parser.addOption(
+            QCommandLineOption(QLatin1String(option.name), QString::fromUtf8(option.description)));
+    m_helpText = parser.helpText();
+
+    if (!parser.parse(arguments)) {
+        m_error = parser.unknownOptionNames().isEmpty()
+                      ? parser.errorText()
+                      : QStringLiteral("不认识的选项：%1")
+                            .arg(parser.unknownOptionNames().join(QStringLiteral("、")));
+        return;
+    }
+    m_help = parser.isSet(help);
+    for (const ActionOption &option : kOptions) {
+        if (!parser.isSet(QLatin1String(option.name)))
+            continue;
+        if (m_action) {
+            m_error = QStringLiteral("一次只能给出 --start、--stop、--pause 中的一个");
+            return;
+        }
+        m_action = option.action;
+    }
+}
+
+QString CommandLine::optionOf(HotkeyAction action)
+{
+    return QStringLiteral("--") + nameOf(action);
+}

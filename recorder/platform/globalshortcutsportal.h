@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+class QDBusMessage;
+class QDBusPendingCallWatcher;
+
+// The desktop's global-shortcuts service (the portal's GlobalShortcuts
+// interface), for Wayland sessions where key grabs of X programs see only
+// keys typed into their own windows. Everything is asynchronous: the answer
+// comes as bound() or unavailable(), presses as activated().
+class GlobalShortcutsPortal : public QObject
+{
+    Q_OBJECT
+public:
+    struct Shortcut {
+        QString id;
+        QString description;
+        QKeySequence preferredKey;
+    };
+
+    explicit GlobalShortcutsPortal(QObject *parent = nullptr);
+
+    // Asks for the shortcuts; once a session is open, again with new keys.
+    // The desktop has the last word on the keys.
+    void bind(const QList<Shortcut> &shortcuts);
+
+signals:
+    void bound();
+    // The desktop offers no such service, or it refused or never answered.
+    void unavailable();
+    void activated(const QString &id);
+
+private slots:
+    // Connected by name: QDBusConnection::connect knows no other way.
+    void onResponse(const QDBusMessage &message);
+    void onActivated(const QDBusMessage &message);
+
+private:
+    enum class State { Idle, Checking, CreatingSession, Binding, Bound, Unavailable };
+
+    void onVersion(QDBusPendingCallWatcher *watcher);
+    void createSession();
+    void bindShortcuts();
+    // Sends a portal call that answers through a Request object.
+    void callWithRequest(const QString &method, QList<QVariant> arguments, QVariantMap options);
+    void fail();
+
+    QDBusConnection m_bus;
+    State m_state = State::Idle;
+    QList<Shortcut> m_shortcuts;
+    QString m_session;
+    bool m_bound = false;
+    QString m_request;
+    int m_tokens = 0;
+    // A desktop that accepts a call but never answers it.
+    QTimer m_answerTimeout;
+};
