@@ -117,6 +117,35 @@ private slots:
         recorder.stop();
     }
 
+    // GNOME offers no global-shortcuts portal: the recorder is driven from
+    // the command line (what the desktop's own shortcuts run).
+    void commandLineDrivesTheRecording()
+    {
+        const QString token = GnomeSession::grantScreen();
+        QVERIFY(!token.isEmpty());
+        RecorderSession recorder;
+        QVERIFY(startRecorder(recorder, token));
+        QCOMPARE(recorder.command({"--start"}), 0);
+        const QRect area(200, 200, 400, 240);
+        QVERIFY2(recorder.selectArea(area), qPrintable(recorder.output()));
+        QVERIFY(QTest::qWaitFor([&] { return recorder.isShown(Window::Bar); }, kWindowTimeout_ms));
+        for (const char *option : {"--start", "--pause", "--pause", "--stop"}) {
+            QTest::qWait(1500);
+            QString errors;
+            QVERIFY2(recorder.command({option}) == 0, qPrintable(errors));
+        }
+        QVERIFY2(QTest::qWaitFor([&] { return !videos(m_output.path()).isEmpty(); },
+                                 kWindowTimeout_ms),
+                 qPrintable(recorder.output()));
+        const MediaInfo info = probeMedia(m_output.filePath(videos(m_output.path()).constFirst()));
+        QVERIFY2(info.error.isEmpty(), qPrintable(info.error));
+        QCOMPARE(info.first("video").width, area.width());
+        // Two stretches of about 1.5 s, the pause between them left out.
+        QVERIFY2(info.duration_s > 2.5 && info.duration_s < 4.5,
+                 qPrintable(QString::number(info.duration_s)));
+        recorder.stop();
+    }
+
     // The desktop's share dialog comes when there is no grant or the one
     // kept is refused; cancelling it records nothing and forgets the token.
     void dialogCancelled_data()
