@@ -28,6 +28,11 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // The program is asked to end (SIGTERM, the session ending): a recording
+    // in progress is stopped and saved as the stop key would, then the
+    // program quits, without asking and without the notice.
+    void endOnRequest();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -90,6 +95,9 @@ private:
     void setOptionButtonsEnabled(bool enabled);
     void showMessage(const QString &text);
     void warnAboutWayland();
+    // Quits once the running handler has returned, from whichever event
+    // loop runs then (also a dialog's).
+    void quitSoon();
 
     std::unique_ptr<Ui::MainWindowClass> ui;
     WindowDrag drag;
@@ -99,6 +107,9 @@ private:
     bool systemSoundSeen = false;
     QRect recordedArea;
     bool waylandTold = false;
+    bool endRequested = false;
+    // A recording is being joined into its file: ending waits for it.
+    bool saving = false;
     Hotkey startHotkey{QStringLiteral("F6"), nullptr, &MainWindow::on_hotkey_start};
     Hotkey stopHotkey{QStringLiteral("F7"), nullptr, &MainWindow::on_hotkey_stop};
     Hotkey pauseHotkey{QStringLiteral("F8"), nullptr, &MainWindow::on_hotkey_pause};
