@@ -2,6 +2,7 @@
 #include "forms/tfrmcomminst.h"
 
 #include "core/fileroutines.h"
+#include "core/folderlock.h"
 #include "core/installlog.h"
 #include "core/processroutines.h"
 #include "core/registryroutines.h"
@@ -38,6 +39,10 @@ void TFrmCommInst::btnUninstallClick()
         ShowMsgBox(QStringLiteral("当前目录不是本软件的安装目录，未删除任何文件！"));
         return;
     }
+
+    FolderLock lock(FTargetDir);
+    if (!lockTargetFolder(lock) || !mayEndRecorder())
+        return;
 
     ui->cnMain->setCurrentWidget(ui->tbUninProcess);
     QThread::msleep(200);
@@ -85,7 +90,7 @@ void TFrmCommInst::RemoveInstallation()
         if (!version.isEmpty())
             FAPI->ReportUninstall(version);
     }
-    EndProgramsIn(FTargetDir, FConfigFile->MainProg);
+    endRecorder(ui->lblUninRecorderClosed);
 
     InstallLog log(FTargetDir);
     if (!log.load())
@@ -207,6 +212,7 @@ void TFrmCommInst::showKept(const QStringList &kept)
                              .arg(QDir::toNativeSeparators(FTargetDir), names));
     ui->lblKept->setToolTip(kept.join(QLatin1Char('\n')));
     ui->lblKept->show();
+    fitToText(ui->lblKept);
 }
 
 void TFrmCommInst::btnUninExitClick()

@@ -1,5 +1,6 @@
 // The install role driven inside the test: the real window, real resources
 // registered at run time, a real HTTP server on 127.0.0.1 as the service.
+#include "core/folderlock.h"
 #include "core/tconfigfile.h"
 #include "forms/tfrmcomminst.h"
 #include "installertest.h"
@@ -7,6 +8,7 @@
 #include "serviceserver.h"
 #include "support/testenvironment.h"
 #include "testfiles.h"
+#include "textfit.h"
 #include "undeletablefile.h"
 
 #include <QAbstractButton>
@@ -128,6 +130,8 @@ private slots:
     void failuresNameTheirCause();
     void foreignFilesAreAskedAbout_data();
     void foreignFilesAreAskedAbout();
+    void productFilesAreNotForeign_data();
+    void productFilesAreNotForeign();
     void temporaryFilesArePrivate_data();
     void temporaryFilesArePrivate();
     void unattendedNeverAsks_data();
@@ -136,6 +140,7 @@ private slots:
     void frameworkPage_data();
     void frameworkPage();
     void customInstallToggles();
+    void anotherInstallHoldsTheFolder();
     void closeAsksFirst();
 
 private:
@@ -229,6 +234,7 @@ void TestInstallFlow::install()
         QCOMPARE(quit.first().first().toInt(), 1);
 
     QCOMPARE(answerer.texts().filter(QStringLiteral("网络连接异常")).size(), yes.size());
+    QCOMPARE(answerer.cutOff(), QStringList());
     const bool installs = message.isEmpty();
     if (!installs)
         QVERIFY2(answerer.texts().contains(message), qPrintable(answerer.texts().join('|')));
@@ -407,6 +413,13 @@ void TestInstallFlow::failuresNameTheirCause()
     QVERIFY2(answerer.texts().first().contains(message), qPrintable(answerer.texts().first()));
     QVERIFY(retryOffered(form));
     QVERIFY(form.findChild<QLabel *>(QStringLiteral("lblWaitingInfo"))->text().contains(message));
+    // The box and the page show the whole of it, long paths wrapped.
+    QCOMPARE(answerer.cutOff(), QStringList());
+    QCOMPARE(cutOffIn(form.findChild<QLabel *>(QStringLiteral("lblWaitingInfo"))), QString());
+    const QWidget *retry = form.findChild<QWidget *>(QStringLiteral("btnRetry"));
+    QVERIFY(retry->mapTo(&form, QPoint()).y() >
+            form.findChild<QLabel *>(QStringLiteral("lblWaitingInfo"))->geometry().bottom());
+    QVERIFY(form.rect().contains(QRect(retry->mapTo(&form, QPoint()), retry->size())));
     QCOMPARE(quit.count(), 0);
     QVERIFY2(tree(dir).isEmpty(), qPrintable(tree(dir).join(' ')));
     if (!setup.startsWith(QLatin1String("full")))
@@ -448,6 +461,7 @@ void TestInstallFlow::foreignFilesAreAskedAbout()
 
     QCOMPARE(answerer.texts().size(), 1);
     QVERIFY(answerer.texts().first().contains(QStringLiteral("my notes.txt")));
+    QCOMPARE(answerer.cutOff(), QStringList());
     QVERIFY(answerer.texts().first().contains(QStringLiteral("recordings")));
     QCOMPARE(page(form), answer ? QStringLiteral("tbFinish") : QStringLiteral("tbInstall"));
     QCOMPARE(uninstallEntryExists(), answer);
@@ -458,6 +472,47 @@ void TestInstallFlow::foreignFilesAreAskedAbout()
     QCOMPARE(log.contains(QStringLiteral("file\tMirelcap\n")), answer);
     QVERIFY(!log.contains(QStringLiteral("my notes")));
     QVERIFY(!log.contains(QStringLiteral("recordings")));
+}
+
+void TestInstallFlow::productFilesAreNotForeign_data()
+{
+    QTest::addColumn<QStringList>("userFiles");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("only the product's files") << QStringList() << QString();
+    QTest::newRow("the product's and the user's files")
+        << QStringList{"my notes.txt"} << QStringLiteral("（my notes.txt）");
+}
+
+// An install cut short left the product's files without its record: they
+// are the product's, overwritten and later removed with it, not the user's.
+void TestInstallFlow::productFilesAreNotForeign()
+{
+    QFETCH(QStringList, userFiles);
+    QFETCH(QString, question);
+    const QString dir = m_home->installDir();
+    QVERIFY(writeFile(dir + QStringLiteral("/Mirelcap"), "half"));
+    QVERIFY(writeFile(dir + QStringLiteral("/platforms/plugin.so"), "half"));
+    QVERIFY(writeFile(dir + QStringLiteral("/unin.exe"), "half"));
+    for (const QString &file : userFiles)
+        QVERIFY(writeFile(dir + '/' + file, "mine"));
+    m_server->setDownloadInfo(info(m_server->baseUrl() + QStringLiteral("/pkg.zip"), "3"));
+    EmbeddedResources resources(quietSettings(), smallProduct());
+    QVERIFY(resources.isValid());
+
+    DialogAnswerer answerer;
+    TFrmCommInst form;
+    form.show();
+    click(form, "btnInstall");
+
+    QCOMPARE(answerer.texts().size(), question.isEmpty() ? 0 : 1);
+    if (!question.isEmpty())
+        QVERIFY2(answerer.texts().first().contains(question), qPrintable(answerer.texts().first()));
+    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+    QCOMPARE(fileBytes(dir + QStringLiteral("/Mirelcap")), program());
+    const QString log = fileText(dir + QStringLiteral("/install.log"));
+    QVERIFY(log.contains(QStringLiteral("file\tMirelcap\n")));
+    QVERIFY(log.contains(QStringLiteral("file\tplatforms/plugin.so\n")));
+    QVERIFY(!log.contains(QStringLiteral("my notes")));
 }
 
 void TestInstallFlow::temporaryFilesArePrivate_data()
@@ -640,6 +695,34 @@ void TestInstallFlow::frameworkPage()
     QCOMPARE(page(form), QStringLiteral("tbFinish"));
 }
 
+// While another install or uninstall holds the folder, the window says so
+// and installs nothing; once it is free, the install goes on.
+void TestInstallFlow::anotherInstallHoldsTheFolder()
+{
+    m_server->setDownloadInfo(info(m_server->baseUrl() + QStringLiteral("/pkg.zip"), "3"));
+    EmbeddedResources resources(quietSettings(), smallProduct());
+    QVERIFY(resources.isValid());
+    auto other = std::make_unique<FolderLock>(m_home->installDir());
+    QVERIFY(other->lock(0));
+
+    DialogAnswerer answerer;
+    TFrmCommInst form;
+    form.show();
+    click(form, "btnInstall");
+    QCOMPARE(answerer.texts(),
+             QStringList{QStringLiteral("另一个安装程序正在安装或卸载“%1”，请等它结束后再试。")
+                             .arg(m_home->installDir())});
+    QCOMPARE(answerer.cutOff(), QStringList());
+    QCOMPARE(page(form), QStringLiteral("tbInstall"));
+    QVERIFY(!QFileInfo::exists(m_home->installDir() + QStringLiteral("/Mirelcap")));
+    QVERIFY(!uninstallEntryExists());
+
+    other.reset();
+    click(form, "btnInstall");
+    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+    QCOMPARE(tree(m_home->installDir()), kInstalled);
+}
+
 void TestInstallFlow::customInstallToggles()
 {
     EmbeddedResources resources(quietSettings(), smallProduct());
@@ -651,7 +734,8 @@ void TestInstallFlow::customInstallToggles()
     auto *down = form.findChild<QWidget *>(QStringLiteral("imgDown"));
     auto *up = form.findChild<QWidget *>(QStringLiteral("imgUp"));
     QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("edtPath"))->text(), m_home->installDir());
-    QVERIFY(QFileInfo(m_home->installDir()).isDir());
+    // Not made until the product is installed into it.
+    QVERIFY(!QFileInfo::exists(m_home->installDir()));
 
     QTest::mouseClick(down, Qt::LeftButton);
     QCOMPARE(form.height(), 500);
