@@ -170,11 +170,21 @@ std::unique_ptr<EmbeddedResources> builtProduct()
         payload.open(QIODevice::ReadOnly) ? payload.readAll() : QByteArray());
 }
 
-// Presses Return on the box, as a user who reads it does.
-void answerWithReturn(const QString &box)
+// Presses Return on the child's box, as a user who reads it does, until
+// the box is gone; false when it stays.
+bool answerWithReturn(const QProcess &process)
 {
-    xdotool({"windowactivate", "--sync", box});
-    xdotool({"key", "--window", box, "Return"});
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000) {
+        const QString box = dialogOf(process);
+        if (box.isEmpty())
+            return true;
+        xdotool({"windowactivate", "--sync", box});
+        xdotool({"key", "Return"});
+        QTest::qWait(500);
+    }
+    return false;
 }
 
 // The videos in folder, by name.
@@ -496,7 +506,7 @@ void TestQuorrel::onlyTheRecorderOfTheFolderEnds()
     QVERIFY(clickUntil(uninstaller, 300, 325,
                        [&uninstaller] { return !dialogOf(uninstaller).isEmpty(); }));
     QCOMPARE(inFolder.state(), QProcess::Running);
-    answerWithReturn(dialogOf(uninstaller));
+    QVERIFY(answerWithReturn(uninstaller));
     QTRY_VERIFY_WITH_TIMEOUT(!uninstallEntryExists(), 60000);
     QTRY_COMPARE_WITH_TIMEOUT(inFolder.state(), QProcess::NotRunning, 20000);
     QCOMPARE(inFolder.exitCode(), int(SIGTERM));
@@ -712,7 +722,7 @@ void TestQuorrel::recordingUninstallAsksAndSaves()
     // Asked, nothing done yet.
     QVERIFY(recorder.isCapturing());
     QVERIFY(uninstallEntryExists());
-    answerWithReturn(dialogOf(uninstaller));
+    QVERIFY(answerWithReturn(uninstaller));
     QTRY_VERIFY_WITH_TIMEOUT(!uninstallEntryExists(), 60000);
     QVERIFY(!recorder.isRunning());
     const QStringList saved = videosIn(output);
