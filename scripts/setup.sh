@@ -13,7 +13,7 @@ PACKAGES=(
     ffmpeg pulseaudio pulseaudio-utils pavucontrol fonts-wqy-microhei libpulse-dev
     pipewire pipewire-pulse wireplumber
     xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps xterm imagemagick gdb dbus-daemon xdg-utils
-    desktop-file-utils
+    desktop-file-utils libgtk-3-bin
 )
 
 install_missing_packages() {

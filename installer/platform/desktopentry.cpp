@@ -67,13 +67,17 @@ QString DesktopEntry::text(const QString &name, const QString &target, const QSt
                            const QString &categories)
 {
     const QString folder = QFileInfo(target).absolutePath();
+    // Desktops look the program named first up before they turn "%%" back
+    // into "%": a program path holding '%' is reached through env.
+    QString exec = quotedExecArgument(target);
+    if (target.contains(QLatin1Char('%')))
+        exec.prepend(QStringLiteral("env "));
     QString text = QStringLiteral("[Desktop Entry]\n"
                                   "Type=Application\n"
                                   "Name=%1\n"
                                   "Exec=%2\n"
                                   "Path=%3\n")
-                       .arg(escapedValue(name), escapedValue(quotedExecArgument(target)),
-                            escapedValue(folder));
+                       .arg(escapedValue(name), escapedValue(exec), escapedValue(folder));
     if (!icon.isEmpty())
         text += QStringLiteral("Icon=") + escapedValue(icon) + QLatin1Char('\n');
     if (!categories.isEmpty())

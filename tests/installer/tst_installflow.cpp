@@ -6,6 +6,7 @@
 #include "installertest.h"
 #include "platform/registrystore.h"
 #include "serviceserver.h"
+#include "support/processes.h"
 #include "support/testenvironment.h"
 #include "testfiles.h"
 #include "textfit.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStackedWidget>
+#include <QStandardPaths>
 
 namespace
 {
@@ -139,6 +141,8 @@ private slots:
     void startNow();
     void frameworkPage_data();
     void frameworkPage();
+    void entriesStartTheProgram_data();
+    void entriesStartTheProgram();
     void customInstallToggles();
     void anotherInstallHoldsTheFolder();
     void closeAsksFirst();
@@ -721,6 +725,65 @@ void TestInstallFlow::anotherInstallHoldsTheFolder()
     click(form, "btnInstall");
     QCOMPARE(page(form), QStringLiteral("tbFinish"));
     QCOMPARE(tree(m_home->installDir()), kInstalled);
+}
+
+void TestInstallFlow::entriesStartTheProgram_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("spaces") << QStringLiteral("My Apps");
+    QTest::newRow("quotes") << QStringLiteral("it's \"here\"");
+    QTest::newRow("dollar and backquote") << QStringLiteral("$HOME `id`");
+    QTest::newRow("backslash") << QStringLiteral("a\\b");
+    QTest::newRow("Chinese") << QStringLiteral("软件");
+    QTest::newRow("leading dash") << QStringLiteral("-rf");
+    QTest::newRow("percent") << QStringLiteral("100%f");
+}
+
+// The desktop's own launchers start the installed program from every entry
+// the install made, whatever the folder is called; every entry validates.
+void TestInstallFlow::entriesStartTheProgram()
+{
+    QFETCH(QString, folder);
+    for (const char *tool : {"gio", "gtk-launch", "desktop-file-validate"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP("needs gio, gtk-launch and desktop-file-validate");
+    }
+    m_server->setDownloadInfo(info(m_server->baseUrl() + QStringLiteral("/pkg.zip"), "3"));
+    EmbeddedResources resources(quietSettings(), smallProduct());
+    QVERIFY(resources.isValid());
+    const QString dir = m_home->path() + '/' + folder + QStringLiteral("/Tavrix录屏软件");
+    DialogAnswerer answerer;
+    TFrmCommInst form;
+    form.findChild<QLineEdit *>(QStringLiteral("edtPath"))->setText(dir);
+    click(form, "btnInstall");
+    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+
+    const QString menuEntry = m_home->startMenuEntry(QStringLiteral("Tavrix录屏软件"));
+    const QString started = m_home->path() + QStringLiteral("/started");
+    const QList<QPair<QString, QStringList>> launches = {
+        {QStringLiteral("gio"), {QStringLiteral("launch"), m_home->desktopEntry()}},
+        {QStringLiteral("gio"), {QStringLiteral("launch"), menuEntry}},
+        // By its desktop id, as a menu starts it.
+        {QStringLiteral("gtk-launch"), {QStringLiteral("Tavrix录屏软件-Tavrix录屏软件")}},
+    };
+    for (const auto &launch : launches) {
+        QFile::remove(started);
+        QProcess launcher;
+        launcher.setProcessChannelMode(QProcess::MergedChannels);
+        launcher.start(launch.first, launch.second);
+        QVERIFY(launcher.waitForFinished(30000));
+        QVERIFY2(launcher.exitCode() == 0,
+                 qPrintable(launch.first + ": " + QString::fromLocal8Bit(launcher.readAll())));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(started).size() > 0, 20000);
+        QCOMPARE(fileText(started).trimmed(), dir);
+    }
+    for (const QString &entry : {m_home->desktopEntry(), menuEntry,
+                                 m_home->startMenuEntry(QStringLiteral("卸载Tavrix录屏软件"))}) {
+        int exitCode = -1;
+        const QString said =
+            toolOutput(QStringLiteral("desktop-file-validate"), {entry}, &exitCode);
+        QVERIFY2(exitCode == 0 && said.isEmpty(), qPrintable(entry + ": " + said));
+    }
 }
 
 void TestInstallFlow::customInstallToggles()

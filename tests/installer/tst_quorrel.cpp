@@ -306,6 +306,8 @@ void TestQuorrel::autoInstall()
              '"' + dir + QStringLiteral("/unin.exe\""));
     QCOMPARE(uninstallItem.value(QStringLiteral("Name")), kUninName);
     QCOMPARE(uninstallItem.value(QStringLiteral("Icon")), icon);
+    QCOMPARE(uninstallItem.value(QStringLiteral("Categories")),
+             QStringLiteral("AudioVideo;Video;Recorder;"));
     for (const QString &entry :
          {m_home->desktopEntry(), m_home->startMenuEntry(QStringLiteral("Tavrix录屏软件")),
           m_home->startMenuEntry(kUninName)})
