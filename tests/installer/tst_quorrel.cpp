@@ -400,6 +400,9 @@ void TestQuorrel::uninstallThroughButtons()
     QTRY_VERIFY_WITH_TIMEOUT(
         !QFileInfo::exists(QFileInfo(m_home->startMenuEntry(kUninName)).path()), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(tree(config), QStringList(), 20000);
+    // Nor do the keys made only to hold the uninstall entry stay.
+    QVERIFY2(!QFileInfo::exists(m_home->path() + QStringLiteral("/.config/Quorrel")),
+             qPrintable(tree(m_home->path() + QStringLiteral("/.config/Quorrel")).join(' ')));
     // The sound source the install loaded goes with it.
     if (sound && !hadSource && logged)
         QTRY_VERIFY_WITH_TIMEOUT(!hasCaptureSource(), 20000);
