@@ -14,6 +14,7 @@
 #include "core/tapi.h"
 #include "core/tconfigfile.h"
 #include "core/unzip.h"
+#include "core/workfolder.h"
 #include "forms/closebuttonaway.h"
 #include "forms/httpdownload.h"
 #include "forms/tfrmconfirmbox.h"
@@ -25,7 +26,6 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QThread>
 
 namespace
@@ -82,9 +82,9 @@ void TFrmCommInst::btnInstallClick()
         return;
 
     setStatus(ui->lblWaitingInfo, QStringLiteral("开始安装..."));
-    // A folder of its own: nobody else's file can be read or replaced there,
-    // and it goes with everything in it.
-    QTemporaryDir temp(GetTempDir() + QStringLiteral("Quorrel-XXXXXX"));
+    // What killed runs left behind goes first.
+    WorkFolder::removeStale();
+    const WorkFolder temp;
     if (!temp.isValid()) {
         installFailed(QStringLiteral("无法在临时文件夹“%1”中准备安装包：%2")
                           .arg(QDir::toNativeSeparators(QDir::tempPath()),

@@ -15,9 +15,13 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QStandardPaths>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -136,6 +140,7 @@ private slots:
     void productFilesAreNotForeign();
     void temporaryFilesArePrivate_data();
     void temporaryFilesArePrivate();
+    void killedRunsLeaveNoWorkFolder();
     void unattendedNeverAsks_data();
     void unattendedNeverAsks();
     void startNow();
@@ -556,6 +561,41 @@ void TestInstallFlow::temporaryFilesArePrivate()
     QCOMPARE(fileBytes(victim), QByteArray("keep me"));
     QVERIFY(temporary.contains(QStringLiteral("tvxvideorecord_win.zip")));
     QCOMPARE(tree(QDir::tempPath()), temporary);
+}
+
+// A run killed mid-way leaves its work folder with the archive in it; the
+// next run removes it, and leaves the folder of a run still going.
+void TestInstallFlow::killedRunsLeaveNoWorkFolder()
+{
+    const QString dead = QDir::tempPath() + QStringLiteral("/Quorrel-dead01");
+    const QString live = QDir::tempPath() + QStringLiteral("/Quorrel-live01");
+    for (const QString &folder : {dead, live})
+        QVERIFY(writeFile(folder + QStringLiteral("/tvxvideorecord_win.zip"), "archive"));
+    // The killed run's mark: taken by a process that then ended without
+    // giving it back.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        QLockFile mark(dead + QStringLiteral("/owner.lock"));
+        ::_exit(mark.tryLock(0) ? 0 : 1);
+    }
+    int status = -1;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QLockFile running(live + QStringLiteral("/owner.lock"));
+    QVERIFY(running.tryLock(0));
+    m_server->setDownloadInfo(info(m_server->baseUrl() + QStringLiteral("/pkg.zip"), "3"));
+    EmbeddedResources resources(quietSettings(), smallProduct());
+    QVERIFY(resources.isValid());
+
+    DialogAnswerer answerer;
+    TFrmCommInst form;
+    click(form, "btnInstall");
+
+    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+    QVERIFY(!QFileInfo::exists(dead));
+    QCOMPARE(tree(live), QStringList({"owner.lock", "tvxvideorecord_win.zip"}));
+    QCOMPARE(QDir(QDir::tempPath()).entryList({QStringLiteral("Quorrel-*")}, QDir::Dirs),
+             QStringList{"Quorrel-live01"});
 }
 
 void TestInstallFlow::unattendedNeverAsks_data()
