@@ -2,6 +2,7 @@
 #include "engine/qglobal.h"
 #include "engine/settings.h"
 #include "platform/crashhandler.h"
+#include "platform/endrequest.h"
 #include "platform/singleinstance.h"
 #include "windows/audiofilter.h"
 #include "windows/mainwindow.h"
@@ -78,6 +79,8 @@ int main(int argc, char *argv[])
     }
 
     auto window = std::make_unique<MainWindow>();
+    EndRequest endRequest;
+    QObject::connect(&endRequest, &EndRequest::requested, window.get(), &MainWindow::endOnRequest);
     QObject::connect(&instance, &SingleInstance::raiseRequested, window.get(), [&window] {
         window->raise();
         window->activateWindow();

@@ -13,7 +13,7 @@ PACKAGES=(
     ffmpeg pulseaudio pulseaudio-utils pavucontrol fonts-wqy-microhei libpulse-dev
     pipewire pipewire-pulse wireplumber
     xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps xterm imagemagick gdb dbus-daemon xdg-utils
-    desktop-file-utils libglib2.0-dev gnome-settings-daemon-common
+    desktop-file-utils libglib2.0-dev gnome-settings-daemon-common libgtk-3-bin
     mutter xwayland xdg-desktop-portal xdg-desktop-portal-gnome libglib2.0-bin gsettings-desktop-schemas
     libgl1-mesa-dri libegl-mesa0 foot
 )

@@ -202,3 +202,27 @@ QString WriteProblem(const QString &folder, qint64 neededBytes, const QString &f
         return QStringLiteral("没有写入权限");
     return fallback;
 }
+
+QString ResolvedPath(const QString &path)
+{
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString rest;
+    while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) {
+        const QFileInfo info(existing);
+        rest = rest.isEmpty() ? info.fileName() : info.fileName() + QLatin1Char('/') + rest;
+        existing = info.path();
+    }
+    const QString resolved = QFileInfo(existing).canonicalFilePath();
+    const QString base = resolved.isEmpty() ? existing : resolved;
+    if (rest.isEmpty())
+        return base;
+    return base.endsWith(QLatin1Char('/')) ? base + rest : base + QLatin1Char('/') + rest;
+}
+
+bool IsSameOrInside(const QString &child, const QString &folder)
+{
+    const QString place = ResolvedPath(child);
+    const QString root = ResolvedPath(folder);
+    return place == root ||
+           place.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+}

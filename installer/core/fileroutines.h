@@ -33,6 +33,13 @@ bool DeleteTree(const QString &dir);
 // Creates dir with its missing parents and appends each folder it made to
 // made (outermost first); false when dir is not a folder afterwards.
 bool MakeFolders(const QString &dir, QStringList *made);
+// path absolute and cleaned, with every link on the way resolved: the
+// deepest part that exists is taken as the system finds it, the rest is
+// appended. Two spellings of one place (through a linked folder) give the
+// same text.
+QString ResolvedPath(const QString &path);
+// child is folder itself or lies below it, links resolved on both sides.
+bool IsSameOrInside(const QString &child, const QString &folder);
 // Why a file of neededBytes cannot be written into folder, in the user's
 // words: the place is a file, the disk is read-only, full or out of file
 // entries, or the user may not write there; fallback when none of these

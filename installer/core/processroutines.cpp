@@ -27,6 +27,23 @@ qint64 run(const QString &cmd, ProgramStarter::User user, bool wait, const QStri
     return ok ? code : 0;
 }
 
+// Processes of this user named imageName whose executable lies directly in
+// folder.
+QVector<qint64> programsIn(const QString &folder, const QString &imageName)
+{
+    QVector<qint64> found;
+    const QString dir = QDir(folder).canonicalPath();
+    if (dir.isEmpty())
+        return found;
+    const QVector<ProcessTable::Entry> processes = ProcessTable::ownProcesses();
+    for (const ProcessTable::Entry &process : processes) {
+        if (sameImage(process.imageName, imageName) &&
+            QDir(QFileInfo(process.exePath).path()).canonicalPath() == dir)
+            found.append(process.pid);
+    }
+    return found;
+}
+
 } // namespace
 
 bool IsVistaOrLater()
@@ -61,18 +78,17 @@ qint64 RunWithOwnToken(const QString &cmd, bool keepIntegrity, bool show, bool w
     return run(cmd, ProgramStarter::User::Own, wait, dir);
 }
 
+bool IsProgramRunningIn(const QString &folder, const QString &imageName)
+{
+    return !programsIn(folder, imageName).isEmpty();
+}
+
 bool EndProgramsIn(const QString &folder, const QString &imageName, int graceMs)
 {
-    const QString dir = QDir(folder).canonicalPath();
-    if (dir.isEmpty())
-        return true;
     QVector<qint64> asked;
-    const QVector<ProcessTable::Entry> processes = ProcessTable::ownProcesses();
-    for (const ProcessTable::Entry &process : processes) {
-        if (sameImage(process.imageName, imageName) &&
-            QDir(QFileInfo(process.exePath).path()).canonicalPath() == dir &&
-            ProcessTable::askToEnd(process.pid))
-            asked.append(process.pid);
+    for (const qint64 pid : programsIn(folder, imageName)) {
+        if (ProcessTable::askToEnd(pid))
+            asked.append(pid);
     }
     const QDeadlineTimer deadline(graceMs);
     const auto anyRunning = [&asked] {

@@ -20,6 +20,10 @@ qint64 RunAsShellUser(const QString &cmd, bool useOwnToken, bool show, bool wait
 qint64 RunWithOwnToken(const QString &cmd, bool keepIntegrity, bool show, bool wait,
                        const QString &dir);
 
+// True while a process of this user named imageName (as EndProgramsIn
+// compares it) runs from folder.
+bool IsProgramRunningIn(const QString &folder, const QString &imageName);
+
 // Ends every process of this user whose image name equals imageName
 // (trimmed, without regard to case) and whose executable lies directly in
 // folder, as a closed program ends (SIGTERM: a recorder finishes its

@@ -161,7 +161,12 @@ bool DeleteUninstallEntry(const QString &softId)
     RegKey key;
     if (RegOpenKeyView(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_ALL_ACCESS, key) != ERROR_SUCCESS)
         return false;
-    return RegDeleteSubKey(key, softId) == ERROR_SUCCESS;
+    if (RegDeleteSubKey(key, softId) != ERROR_SUCCESS)
+        return false;
+    key.close();
+    // The keys above it were made only to hold it.
+    RegistryStore(QStringLiteral("HKEY_LOCAL_MACHINE")).pruneEmptyKeys(kUninstallKey);
+    return true;
 }
 
 QString ReadInstalledVersion(const QString &softId)

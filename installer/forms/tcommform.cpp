@@ -1,5 +1,6 @@
 #include "forms/tcommform.h"
 
+#include <QAbstractButton>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -22,6 +23,11 @@ void TCommForm::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         done(mrCancel);
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_defaultButton &&
+        m_defaultButton->isEnabled()) {
+        m_defaultButton->click();
         return;
     }
     QDialog::keyPressEvent(event);

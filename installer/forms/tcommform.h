@@ -2,8 +2,11 @@
 
 #include <QDialog>
 
+class QAbstractButton;
+
 // Base of the installer's dialogs: centred on the screen, closed by Esc
-// (modal result 2, as a cancel), fixed font.
+// (modal result 2, as a cancel), Return presses the default button, fixed
+// font.
 class TCommForm : public QDialog
 {
     Q_OBJECT
@@ -17,10 +20,13 @@ public:
     // Form font fontName at fontSize points.
     void initSettingManual(const QString &fontName, int fontSize);
     void setVisible(bool visible) override;
+    // The button Return and Enter press.
+    void setDefaultButton(QAbstractButton *button) { m_defaultButton = button; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool m_centred = false;
+    QAbstractButton *m_defaultButton = nullptr;
 };

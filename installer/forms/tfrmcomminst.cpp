@@ -1,9 +1,11 @@
 #include "forms/tfrmcomminst.h"
 
 #include "core/fileroutines.h"
+#include "core/folderlock.h"
 #include "core/installererror.h"
 #include "core/messageroutines.h"
 #include "core/processroutines.h"
+#include "core/recorderoutput.h"
 #include "core/resourceroutines.h"
 #include "core/stringroutines.h"
 #include "core/tapi.h"
@@ -54,6 +56,7 @@ TFrmCommInst::TFrmCommInst(const QStringList &arguments, QWidget *parent)
     tmrAutoInst.setSingleShot(false);
     connect(&tmrAutoInst, &QTimer::timeout, this, &TFrmCommInst::tmrAutoInstTimer);
     connect(ui->imgbtnClose, &TImgBtn::clicked, this, &TFrmCommInst::imgbtnCloseClick);
+    connect(ui->cnMain, &QStackedWidget::currentChanged, this, &TFrmCommInst::fitWindowToPage);
     idhtp1 = new HttpDownload(this);
     connect(idhtp1, &HttpDownload::workBegin, this, &TFrmCommInst::idhtp1WorkBegin);
     connect(idhtp1, &HttpDownload::work, this, &TFrmCommInst::idhtp1Work);
@@ -132,14 +135,17 @@ void TFrmCommInst::FormCreate(const QStringList &arguments)
             return;
         }
         ui->cnMain->setCurrentWidget(ui->tbInstall);
-        FDefaultDir = GetLocalAppDataDir() + QLatin1Char('/') + FConfigFile->ProgramDirName;
-        ui->edtPath->setText(QDir::toNativeSeparators(FDefaultDir));
-        MakeFolders(FDefaultDir, &FDefaultDirMade);
+        // Made only when the product is installed into it: a window opened
+        // and closed, or an install elsewhere, leaves no empty folder.
+        ui->edtPath->setText(QDir::toNativeSeparators(GetLocalAppDataDir() + QLatin1Char('/') +
+                                                      FConfigFile->ProgramDirName));
     } else {
         ui->cnMain->setCurrentWidget(ui->tbUninstall);
     }
     ui->btnRetry->hide();
     ui->lblKept->hide();
+    ui->lblRecorderClosed->hide();
+    ui->lblUninRecorderClosed->hide();
 
     // Running recorders are left alone until an install or uninstall starts,
     // and then only the one in that folder is ended.
@@ -229,7 +235,7 @@ void TFrmCommInst::ToggleCustomInstall()
     FImgDown = !FImgDown;
     ui->imgDown->setVisible(!ui->imgDown->isVisible());
     ui->imgUp->setVisible(!ui->imgUp->isVisible());
-    setFixedHeight(FImgDown ? 500 : 400);
+    setFixedHeight((FImgDown ? 500 : 400) + FPageGrowth);
 }
 
 void TFrmCommInst::btnChangeInstallClick()
@@ -272,6 +278,103 @@ QString TFrmCommInst::GetFromSource() const
 QString TFrmCommInst::MainProgFullPath() const
 {
     return FTargetDir + FConfigFile->MainProgPath + FConfigFile->MainProg;
+}
+
+bool TFrmCommInst::lockTargetFolder(FolderLock &lock)
+{
+    // Unattended, the later of two installs waits for the earlier one.
+    constexpr int kUnattendedWaitMs = 10 * 60 * 1000;
+    if (lock.lock(FbAutoInst ? kUnattendedWaitMs : 0))
+        return true;
+    const QString text = QStringLiteral("另一个安装程序正在安装或卸载“%1”，请等它结束后再试。")
+                             .arg(QDir::toNativeSeparators(FTargetDir));
+    if (FbAutoInst) {
+        installFailed(text, AfterFailure::Quit);
+        return false;
+    }
+    ShowMsgBox(text);
+    return false;
+}
+
+bool TFrmCommInst::mayEndRecorder()
+{
+    if (FbAutoInst || !IsProgramRunningIn(FTargetDir, FConfigFile->MainProg))
+        return true;
+    return ShowConfirm(QStringLiteral("录屏软件正在运行。%1前需要关闭它，正在进行的录像会先保存。"
+                                      "是否关闭录屏软件并继续？")
+                           .arg(FUninstallRole ? QStringLiteral("卸载") : QStringLiteral("安装")));
+}
+
+void TFrmCommInst::endRecorder(QLabel *note)
+{
+    // Joining a long recording's pieces takes a while; one that has not
+    // ended by then is ended at once, and its pieces are offered at its
+    // next start.
+    constexpr int kSaveMs = 120 * 1000;
+    note->hide();
+    if (!IsProgramRunningIn(FTargetDir, FConfigFile->MainProg))
+        return;
+    const RecorderOutput output(FConfigFile->MainProg);
+    const QHash<QString, QDateTime> before = output.videos();
+    EndProgramsIn(FTargetDir, FConfigFile->MainProg, kSaveMs);
+    const QStringList saved = output.savedSince(before);
+    QString text = QStringLiteral("录屏软件已关闭。");
+    if (!saved.isEmpty())
+        text = QStringLiteral("录屏软件已关闭，正在进行的录像已保存为“%1”。")
+                   .arg(QDir::toNativeSeparators(saved.join(QStringLiteral("”、“"))));
+    else if (output.hasUnsavedSegments())
+        text =
+            QStringLiteral("录屏软件已关闭，未保存完的录像留在“%1”中，下次启动录屏软件时可以保存。")
+                .arg(QDir::toNativeSeparators(output.folder() + QStringLiteral("/TVX_TEMP")));
+    note->setText(text);
+    note->show();
+    fitToText(note);
+    if (FbAutoInst)
+        WriteUnattendedLine(text);
+}
+
+void TFrmCommInst::fitToText(QLabel *label)
+{
+    const char *const designedKey = "designedHeight";
+    if (!label->property(designedKey).isValid())
+        label->setProperty(designedKey, label->height());
+    const int wanted =
+        qMax(label->property(designedKey).toInt(), label->heightForWidth(label->width()));
+    const int change = wanted - label->height();
+    if (change == 0)
+        return;
+    const int below = label->geometry().bottom() + 1;
+    const QList<QWidget *> siblings =
+        label->parentWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *sibling : siblings) {
+        if (sibling != label && sibling->y() >= below)
+            sibling->move(sibling->x(), sibling->y() + change);
+    }
+    label->resize(label->width(), wanted);
+    fitWindowToPage();
+}
+
+void TFrmCommInst::fitWindowToPage()
+{
+    constexpr int kPageHeight = 147;
+    const QWidget *page = ui->cnMain->currentWidget();
+    int bottom = 0;
+    const QList<QWidget *> parts =
+        page->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QWidget *part : parts) {
+        if (part->isVisibleTo(page))
+            bottom = qMax(bottom, part->geometry().bottom() + 1);
+    }
+    const int growth = qMax(0, bottom - kPageHeight);
+    const int change = growth - FPageGrowth;
+    if (change == 0)
+        return;
+    FPageGrowth = growth;
+    ui->cnMain->resize(ui->cnMain->width(), kPageHeight + growth);
+    for (QWidget *row : {static_cast<QWidget *>(ui->lblPath), static_cast<QWidget *>(ui->edtPath),
+                         static_cast<QWidget *>(ui->btnChangeInstall)})
+        row->move(row->x(), row->y() + change);
+    setFixedHeight(height() + change);
 }
 
 void TFrmCommInst::runProgress(int from, int to, int pauseMs)

@@ -6,9 +6,11 @@
 #include <QWidget>
 #include <memory>
 
+class FolderLock;
 class FormDragger;
 class HttpDownload;
 class InstallLog;
+class QLabel;
 class TAPI;
 class TConfigFile;
 
@@ -72,6 +74,9 @@ private:
     void btnRetryClick();
     bool confirmTargetFolder();
     bool carriesPayload() const;
+    // The entries of the archive this program carries (none for a build
+    // without).
+    QStringList payloadEntryNames() const;
     bool fetchDownloadInfo(QString &url, QString &ver, QString &frameworkUrl);
     bool checkFramework(const QString &frameworkUrl);
     bool preparePayload(const QString &url, const QString &zipPath);
@@ -95,13 +100,29 @@ private:
     void idhtp1Work(qint64 workCount);
     void UnzipProgress(int percent);
 
+    // A recorder running from the install folder: the user is asked before it
+    // is ended (unattended it is ended without asking); false when it is to
+    // keep running.
+    bool mayEndRecorder();
+    // Ends it, giving it the time to save its recording, and says on note
+    // (and, unattended, on the error output) what became of the recording.
+    void endRecorder(QLabel *note);
+    // The same folder is installed or removed by one program at a time; the
+    // user is told when another holds it. False when it is held.
+    bool lockTargetFolder(FolderLock &lock);
+
+    // Fits a message label of a page to its text: what lies below it on
+    // the page moves along, and the window grows when the page needs it.
+    void fitToText(QLabel *label);
+    // The window as tall as the current page's content needs.
+    void fitWindowToPage();
+
     // Uninstall role.
     void btnUninstallClick();
     bool isProductFolder() const;
     bool entryNamesThisFolder() const;
     void RemoveInstallation();
     void noteUnloggedInstall(InstallLog &log) const;
-    QStringList payloadEntryNames() const;
     void clearConfigFolder() const;
     // What the uninstaller left in the install folder, for the finish page.
     void showKept(const QStringList &kept);
@@ -131,12 +152,11 @@ private:
     bool FbAutoInst = false;
     qint64 FLastTime = 0;
     bool FShowMainForm = true;
+    // How much taller than designed the current page's content makes the
+    // window.
+    int FPageGrowth = 0;
     bool FUninstallRole = false;
     int FExitCode = 0;
-    // Folders made at start-up for the default install folder: the install
-    // counts them as its own.
-    QString FDefaultDir;
-    QStringList FDefaultDirMade;
     // Folders the uninstaller removes once it is gone, when they are empty.
     QStringList FFoldersAfterExit;
     QTimer tmrAutoInst;

@@ -3,6 +3,7 @@
 
 #include "core/buildsettings.h"
 #include "core/fileroutines.h"
+#include "core/folderlock.h"
 #include "core/installlog.h"
 #include "core/messageroutines.h"
 #include "core/processroutines.h"
@@ -13,6 +14,7 @@
 #include "core/tapi.h"
 #include "core/tconfigfile.h"
 #include "core/unzip.h"
+#include "core/workfolder.h"
 #include "forms/closebuttonaway.h"
 #include "forms/httpdownload.h"
 #include "forms/tfrmconfirmbox.h"
@@ -24,7 +26,6 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QThread>
 
 namespace
@@ -46,7 +47,8 @@ void TFrmCommInst::btnInstallClick()
 {
     tmrAutoInst.stop();
     FTargetDir = QDir::cleanPath(QDir::fromNativeSeparators(ui->edtPath->text()));
-    if (!confirmTargetFolder())
+    FolderLock lock(FTargetDir);
+    if (!lockTargetFolder(lock) || !confirmTargetFolder() || !mayEndRecorder())
         return;
     CloseButtonAway closeAway(ui->imgbtnClose, true);
 
@@ -80,9 +82,9 @@ void TFrmCommInst::btnInstallClick()
         return;
 
     setStatus(ui->lblWaitingInfo, QStringLiteral("开始安装..."));
-    // A folder of its own: nobody else's file can be read or replaced there,
-    // and it goes with everything in it.
-    QTemporaryDir temp(GetTempDir() + QStringLiteral("Quorrel-XXXXXX"));
+    // What killed runs left behind goes first.
+    WorkFolder::removeStale();
+    const WorkFolder temp;
     if (!temp.isValid()) {
         installFailed(QStringLiteral("无法在临时文件夹“%1”中准备安装包：%2")
                           .arg(QDir::toNativeSeparators(QDir::tempPath()),
@@ -110,7 +112,9 @@ void TFrmCommInst::btnInstallClick()
 
     // Only the recorder that runs from this folder has to go, as a closed
     // program goes, so that its recording is kept.
-    EndProgramsIn(FTargetDir, FConfigFile->MainProg);
+    if (IsProgramRunningIn(FTargetDir, FConfigFile->MainProg))
+        setStatus(ui->lblWaitingInfo, QStringLiteral("正在关闭录屏软件并保存录像..."));
+    endRecorder(ui->lblRecorderClosed);
     if (!extractPayload(zipPath, log)) {
         rollBack(log, earlier);
         return;
@@ -132,6 +136,8 @@ void TFrmCommInst::btnInstallClick()
 void TFrmCommInst::btnRetryClick()
 {
     ui->btnRetry->hide();
+    ui->lblWaitingInfo->clear();
+    fitToText(ui->lblWaitingInfo);
     ui->pbProgress->setValue(0);
     ui->cnMain->setCurrentWidget(ui->tbInstall);
 }
@@ -151,6 +157,16 @@ bool TFrmCommInst::confirmTargetFolder()
         if (entry.fileName() != InstallLog::fileName() &&
             !earlier.contains(kind, entry.absoluteFilePath()))
             foreign << entry.fileName();
+    }
+    if (!foreign.isEmpty()) {
+        // What the product itself puts there (left by an install that was cut
+        // short) is overwritten and removed with it: no user's file.
+        QStringList own = {uninstallerName(), QFileInfo(iconPath()).fileName(),
+                           QStringLiteral("config.dat")};
+        for (const QString &name : payloadEntryNames())
+            own << name.section(QLatin1Char('/'), 0, 0);
+        for (const QString &name : qAsConst(own))
+            foreign.removeAll(name);
     }
     if (foreign.isEmpty() || FbAutoInst)
         return true;
@@ -260,9 +276,6 @@ bool TFrmCommInst::makeTargetFolder(InstallLog &log)
 {
     QStringList made;
     const bool ok = MakeFolders(FTargetDir, &made);
-    // The default folder was made at start-up on the install's behalf.
-    if (FTargetDir == QDir::cleanPath(FDefaultDir))
-        made = FDefaultDirMade + made;
     for (const QString &folder : qAsConst(made))
         log.add(InstallLog::Kind::Folder, folder);
     if (ok && QFileInfo(FTargetDir).isWritable())
@@ -320,6 +333,7 @@ void TFrmCommInst::installFailed(const QString &text, AfterFailure after)
     ui->lblWaitingInfo->setText(text);
     ui->lblWaitingInfo->setToolTip(text);
     ui->btnRetry->show();
+    fitToText(ui->lblWaitingInfo);
 }
 
 void TFrmCommInst::btnInstallExitClick()

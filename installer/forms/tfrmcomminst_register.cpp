@@ -98,7 +98,7 @@ bool TFrmCommInst::createShortcuts(InstallLog &log)
          CreateStartMenuShortcut(main, FConfigFile->ProgramDirName, FConfigFile->ShortcutName, icon,
                                  categories)},
         {StartMenuShortcutPath(unin, FConfigFile->ProgramDirName, uninName),
-         CreateStartMenuShortcut(unin, FConfigFile->ProgramDirName, uninName, icon)},
+         CreateStartMenuShortcut(unin, FConfigFile->ProgramDirName, uninName, icon, categories)},
     };
     for (const auto &entry : entries) {
         if (entry.written)

@@ -2,6 +2,7 @@
 #include "forms/tfrmcomminst.h"
 
 #include "core/fileroutines.h"
+#include "core/folderlock.h"
 #include "core/installlog.h"
 #include "core/processroutines.h"
 #include "core/registryroutines.h"
@@ -25,32 +26,6 @@
 
 #include <algorithm>
 
-namespace
-{
-
-QString cleanFolder(QString path)
-{
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
-
-bool isInside(const QString &path, const QString &folder)
-{
-    return cleanFolder(path).startsWith(cleanFolder(folder) + QLatin1Char('/'));
-}
-
-// path's folder really is folder or below it: no link on the way leads
-// elsewhere.
-bool liesIn(const QString &path, const QString &folder)
-{
-    const QString parent = QFileInfo(QFileInfo(path).path()).canonicalFilePath();
-    const QString root = QFileInfo(folder).canonicalFilePath();
-    return !parent.isEmpty() && !root.isEmpty() &&
-           (parent == root || parent.startsWith(root + QLatin1Char('/')));
-}
-
-} // namespace
-
 void TFrmCommInst::btnUninstallClick()
 {
     CloseButtonAway closeAway(ui->imgbtnClose, false);
@@ -64,6 +39,10 @@ void TFrmCommInst::btnUninstallClick()
         ShowMsgBox(QStringLiteral("当前目录不是本软件的安装目录，未删除任何文件！"));
         return;
     }
+
+    FolderLock lock(FTargetDir);
+    if (!lockTargetFolder(lock) || !mayEndRecorder())
+        return;
 
     ui->cnMain->setCurrentWidget(ui->tbUninProcess);
     QThread::msleep(200);
@@ -97,7 +76,10 @@ bool TFrmCommInst::entryNamesThisFolder() const
     key.close();
     if (uninstaller.isEmpty())
         return false;
-    return cleanFolder(QFileInfo(cleanFolder(uninstaller)).path()) == cleanFolder(FTargetDir);
+    // Through a linked folder the entry and this program may spell the
+    // folder differently.
+    return ResolvedPath(QFileInfo(QDir::fromNativeSeparators(uninstaller)).path()) ==
+           ResolvedPath(FTargetDir);
 }
 
 void TFrmCommInst::RemoveInstallation()
@@ -108,11 +90,14 @@ void TFrmCommInst::RemoveInstallation()
         if (!version.isEmpty())
             FAPI->ReportUninstall(version);
     }
-    EndProgramsIn(FTargetDir, FConfigFile->MainProg);
+    endRecorder(ui->lblUninRecorderClosed);
 
     InstallLog log(FTargetDir);
     if (!log.load())
         noteUnloggedInstall(log);
+    const QString menuFolder =
+        QFileInfo(StartMenuShortcutPath(MainProgFullPath(), FConfigFile->ProgramDirName, QString()))
+            .path();
     QStringList folders;
     for (const InstallLog::Item &item : log.items()) {
         const QString path = log.pathOf(item);
@@ -120,18 +105,21 @@ void TFrmCommInst::RemoveInstallation()
         case InstallLog::Kind::File:
             // Only inside the install folder, and the running uninstaller
             // goes once it has ended.
-            if (isInside(path, FTargetDir) && liesIn(path, FTargetDir) &&
+            if (IsSameOrInside(QFileInfo(path).path(), FTargetDir) &&
                 QFileInfo(path).fileName() != uninstallerName())
                 ForceDeleteFile(path);
             break;
         case InstallLog::Kind::Shortcut:
             // Another copy installed since owns it now.
             if (path.endsWith(QLatin1String(".desktop")) &&
-                DesktopEntry::startsIn(path, FTargetDir))
+                ResolvedPath(DesktopEntry::startFolder(path)) == ResolvedPath(FTargetDir))
                 ForceDeleteFile(path);
             break;
         case InstallLog::Kind::Folder:
-            folders << path;
+            // Only the install folder's own and the menu folder the install
+            // made; a hand-edited line cannot take the user's folders.
+            if (IsSameOrInside(path, FTargetDir) || ResolvedPath(path) == ResolvedPath(menuFolder))
+                folders << path;
             break;
         case InstallLog::Kind::UninstallKey:
             if (entryIsOurs)
@@ -203,9 +191,8 @@ void TFrmCommInst::clearConfigFolder() const
     const QString config = FConfigFile->ConfigPathForUinstall;
     if (config.isEmpty() || !QFileInfo(config).isDir())
         return;
-    const QString folder = cleanFolder(config);
-    const QString target = cleanFolder(FTargetDir);
-    if (folder == target || isInside(folder, target) || isInside(target, folder) ||
+    const QString folder = ResolvedPath(config);
+    if (IsSameOrInside(folder, FTargetDir) || IsSameOrInside(FTargetDir, folder) ||
         QFileInfo::exists(InstallLog(folder).filePath()) ||
         QFileInfo::exists(folder + FConfigFile->MainProgPath + FConfigFile->MainProg))
         return;
@@ -225,6 +212,7 @@ void TFrmCommInst::showKept(const QStringList &kept)
                              .arg(QDir::toNativeSeparators(FTargetDir), names));
     ui->lblKept->setToolTip(kept.join(QLatin1Char('\n')));
     ui->lblKept->show();
+    fitToText(ui->lblKept);
 }
 
 void TFrmCommInst::btnUninExitClick()

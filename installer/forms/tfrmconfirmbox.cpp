@@ -31,9 +31,11 @@ TFrmConfirmbox::TFrmConfirmbox(const QString &msg)
     connect(ui->btnYes, &TTextImageButton::mouseEntered, this, [hover]() { hover(true); });
     connect(ui->btnYes, &TTextImageButton::mouseLeft, this, [hover]() { hover(false); });
     connect(ui->btnYes, &TTextImageButton::clicked, this, [this]() { done(mrOk); });
+    setDefaultButton(ui->btnYes);
     connect(ui->btnNo, &TTextImageButton::clicked, this, [this]() { done(mrCancel); });
     finishCreate();
     ui->lblMsg->setText(msg);
+    DialogStyle::fitToMessage(this, ui->imgMain, ui->lblMsg);
 }
 
 TFrmConfirmbox::~TFrmConfirmbox()

@@ -14,8 +14,10 @@ TFrmMsgBox::TFrmMsgBox(const QString &msg) : TCommLangForm(nullptr, true), ui(ne
     ui->imgIcon->setPixmap(icon);
     ui->btnOK->loadPictures(QStringLiteral("btn_msg_"));
     connect(ui->btnOK, &TTextImageButton::clicked, this, [this]() { done(mrOk); });
+    setDefaultButton(ui->btnOK);
     finishCreate();
     ui->lblMsg->setText(msg);
+    DialogStyle::fitToMessage(this, ui->imgMain, ui->lblMsg);
 }
 
 TFrmMsgBox::~TFrmMsgBox()

@@ -26,6 +26,25 @@ QString escapedValue(const QString &value)
     return out;
 }
 
+QString unescapedValue(const QString &value)
+{
+    QString out;
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
+            out += c;
+            continue;
+        }
+        const QChar next = value.at(++i);
+        out += next == QLatin1Char('n')   ? QChar(QLatin1Char('\n'))
+               : next == QLatin1Char('r') ? QChar(QLatin1Char('\r'))
+               : next == QLatin1Char('t') ? QChar(QLatin1Char('\t'))
+               : next == QLatin1Char('s') ? QChar(QLatin1Char(' '))
+                                          : next;
+    }
+    return out;
+}
+
 // One Exec argument in double quotes: '"', '`', '$' and '\' get a backslash,
 // and '%' is doubled so that no field code is read into it.
 QString quotedExecArgument(const QString &argument)
@@ -48,13 +67,17 @@ QString DesktopEntry::text(const QString &name, const QString &target, const QSt
                            const QString &categories)
 {
     const QString folder = QFileInfo(target).absolutePath();
+    // Desktops look the program named first up before they turn "%%" back
+    // into "%": a program path holding '%' is reached through env.
+    QString exec = quotedExecArgument(target);
+    if (target.contains(QLatin1Char('%')))
+        exec.prepend(QStringLiteral("env "));
     QString text = QStringLiteral("[Desktop Entry]\n"
                                   "Type=Application\n"
                                   "Name=%1\n"
                                   "Exec=%2\n"
                                   "Path=%3\n")
-                       .arg(escapedValue(name), escapedValue(quotedExecArgument(target)),
-                            escapedValue(folder));
+                       .arg(escapedValue(name), escapedValue(exec), escapedValue(folder));
     if (!icon.isEmpty())
         text += QStringLiteral("Icon=") + escapedValue(icon) + QLatin1Char('\n');
     if (!categories.isEmpty())
@@ -78,12 +101,16 @@ bool DesktopEntry::write(const QString &path, const QString &name, const QString
                                            QFile::ExeOther);
 }
 
-bool DesktopEntry::startsIn(const QString &path, const QString &folder)
+QString DesktopEntry::startFolder(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QString expected = QStringLiteral("Path=") + escapedValue(QDir::cleanPath(folder));
+        return {};
+    const QString key = QStringLiteral("Path=");
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    return lines.contains(expected);
+    for (const QString &line : lines) {
+        if (line.startsWith(key))
+            return unescapedValue(line.mid(key.size()));
+    }
+    return {};
 }

@@ -16,7 +16,8 @@ QString text(const QString &name, const QString &target, const QString &icon = Q
 // path, creating its folder; false when it cannot be written.
 bool write(const QString &path, const QString &name, const QString &target,
            const QString &icon = QString(), const QString &categories = QString());
-// True when the entry at path starts a program in folder (its Path= value).
-bool startsIn(const QString &path, const QString &folder);
+// The folder the entry at path starts its program in (its Path= value,
+// unescaped); "" when there is none or the file cannot be read.
+QString startFolder(const QString &path);
 
 } // namespace DesktopEntry

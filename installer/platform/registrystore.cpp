@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -194,6 +195,28 @@ void RegistryStore::load()
             continue;
         current->values.append(v);
     }
+}
+
+bool RegistryStore::pruneEmptyKeys(const QString &keyPath)
+{
+    bool changed = false;
+    for (QString path = normalizedPath(keyPath); !path.isEmpty();
+         path = path.left(qMax(0, path.lastIndexOf(QLatin1Char('\\'))))) {
+        const int index = indexOf(path);
+        if (index < 0)
+            continue;
+        if (!m_keys.at(index).values.isEmpty() || !subKeys(path).isEmpty())
+            break;
+        m_keys.remove(index);
+        changed = true;
+    }
+    if (!m_keys.isEmpty())
+        return !changed || save();
+    QFile::remove(filePath());
+    // Only when empty: another root's file may still be there.
+    QDir().rmdir(folder());
+    QDir().rmdir(QFileInfo(QDir::cleanPath(folder())).path());
+    return !QFileInfo::exists(filePath());
 }
 
 bool RegistryStore::save() const

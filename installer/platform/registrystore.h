@@ -35,6 +35,11 @@ public:
     // Deletes a key that has no sub-keys; false otherwise.
     bool deleteKey(const QString &keyPath);
 
+    // Deletes keyPath and then its parents, each only while it holds neither
+    // values nor sub-keys (keys made only on the way to a deleted one). A
+    // store left empty goes with its file and the emptied folders.
+    bool pruneEmptyKeys(const QString &keyPath);
+
     // "a\\b\" and "\a\b" are the key "a\b".
     static QString normalizedPath(const QString &keyPath);
 

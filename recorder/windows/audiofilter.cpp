@@ -66,8 +66,11 @@ bool checkAudioFilter(QWidget *parent, int audioType)
                                        "暂时无法录制声音。\n可以选择“不录制声音”只录制画面。"));
         return false;
     }
-    showMessage(parent, QStringLiteral("首次启动软件，需要获取管理员权限！"));
+    // Registering the system-sound source needs no administrator rights
+    // here (the sound server belongs to the user): it is done without a
+    // word, and only a failure is told.
     if (!relaunchElevated())
-        showMessage(parent, QStringLiteral("获取管理员权限失败，请使用管理员权限启动！"));
+        showMessage(parent, QStringLiteral("无法注册系统声音录制设备（virtual-audio-capturer），"
+                                           "暂时无法录制系统声音。"));
     return false;
 }

@@ -233,9 +233,30 @@ void MainWindow::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
-        recordingBar->on_btn_stop_clicked();
+        // It may have ended while the question was open.
+        if (recordingBar)
+            recordingBar->on_btn_stop_clicked();
     }
     event->accept();
+}
+
+void MainWindow::endOnRequest()
+{
+    endRequested = true;
+    if (saving)
+        return; // saveRecording() quits once the file is written
+    if (recordingBar && recordingBar->recording().state() != Recording::State::Idle) {
+        // Whatever state it is in, it ends in on_recordDone or
+        // on_recordError, which then quit.
+        recordingBar->on_btn_stop_clicked();
+        return;
+    }
+    quitSoon();
+}
+
+void MainWindow::quitSoon()
+{
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void MainWindow::on_btn_hide_clicked()
@@ -309,6 +330,13 @@ void MainWindow::on_recordStart()
 
 void MainWindow::on_recordDone(QStringList listFile)
 {
+    if (endRequested) {
+        endRecording();
+        if (!listFile.isEmpty())
+            saveRecording(listFile);
+        quitSoon();
+        return;
+    }
     const QStringList notices = recordingBar ? recordingBar->recording().notices() : QStringList();
     centreOnDesktop();
     endRecording();
@@ -328,7 +356,15 @@ void MainWindow::saveRecording(const QStringList &segments, const QStringList &n
     // Even one segment is copied into an ordinary file; on failure the
     // segments stay where they are, so nothing is lost.
     DlgConcat concat(&config, target, segments, this);
+    saving = true;
     concat.exec();
+    saving = false;
+    if (endRequested) {
+        // Nobody is there to read a notice; what could not be joined stays
+        // in the segment folder, offered at the next start.
+        quitSoon();
+        return;
+    }
     if (concat.errorText().isEmpty() && QFileInfo::exists(target)) {
         showNotice(target, notices.join(QLatin1Char('\n')));
         return;
@@ -345,11 +381,19 @@ void MainWindow::saveRecording(const QStringList &segments, const QStringList &n
                               : QStringLiteral("视频保存失败，录像文件仍在：%1")
                                     .arg(kept.join(QLatin1Char('\n')));
     }
-    showMessage((QStringList(notices) << text).join(QLatin1Char('\n')));
+    showMessage((QStringList(notices) << text).join(QLatin1Char('
+')));
 }
 
 void MainWindow::on_recordError(QString errMsg)
 {
+    if (endRequested) {
+        // What the recording kept stays in its segment folder, offered at
+        // the next start.
+        endRecording();
+        quitSoon();
+        return;
+    }
     const Recording::Failure failure =
         recordingBar ? recordingBar->failure() : Recording::Failure::None;
     centreOnDesktop();

@@ -31,6 +31,11 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // The program is asked to end (SIGTERM, the session ending): a recording
+    // in progress is stopped and saved as the stop key would, then the
+    // program quits, without asking and without the notice.
+    void endOnRequest();
+
 public slots:
     // What the action's hotkey does, for requests from outside the window.
     void runHotkeyAction(HotkeyAction action);
@@ -101,6 +106,9 @@ private:
     void warnAboutWayland();
     void openSelection();
     void startWaylandHotkeys();
+    // Quits once the running handler has returned, from whichever event
+    // loop runs then (also a dialog's).
+    void quitSoon();
 
     std::unique_ptr<Ui::MainWindowClass> ui;
     WindowDrag drag;
@@ -111,6 +119,9 @@ private:
     bool systemSoundSeen = false;
     QRect recordedArea;
     bool waylandTold = false;
+    bool endRequested = false;
+    // A recording is being joined into its file: ending waits for it.
+    bool saving = false;
     Hotkey startHotkey{HotkeyAction::Start, QStringLiteral("F6"), nullptr,
                        &MainWindow::on_hotkey_start};
     Hotkey stopHotkey{HotkeyAction::Stop, QStringLiteral("F7"), nullptr,

@@ -80,11 +80,10 @@ bool RecorderSession::start(const QStringList &arguments)
 {
     process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::MergedChannels);
-    process->setWorkingDirectory(workingFolder.isEmpty()
-                                     ? QFileInfo(QStringLiteral(MIRELCAP_BINARY)).absolutePath()
-                                     : workingFolder);
+    process->setWorkingDirectory(workingFolder.isEmpty() ? QFileInfo(program).absolutePath()
+                                                         : workingFolder);
     process->setProcessEnvironment(processEnvironment());
-    process->start(QStringLiteral(MIRELCAP_BINARY), arguments);
+    process->start(program, arguments);
     return process->waitForStarted(30000);
 }
 
@@ -108,7 +107,7 @@ int RecorderSession::command(const QStringList &arguments, QString *errors) cons
 {
     QProcess command;
     command.setProcessEnvironment(processEnvironment());
-    command.start(QStringLiteral(MIRELCAP_BINARY), arguments);
+    command.start(program, arguments);
     const bool ended = command.waitForFinished(60000);
     if (errors)
         *errors = QString::fromUtf8(command.readAllStandardError());
@@ -248,6 +247,41 @@ void RecorderSession::click(const QPoint &point, int repeat)
 {
     xdotool({"mousemove", "--sync", QString::number(point.x()), QString::number(point.y())});
     xdotool({"click", "--repeat", QString::number(repeat), "--delay", "80", "1"});
+}
+
+qint64 RecorderSession::recordAFewSeconds(const QString &outputFolder) const
+{
+    constexpr int kTimeout_ms = 30000;
+    const auto shown = [this](Window window) {
+        return QTest::qWaitFor([&] { return isShown(window); }, kTimeout_ms);
+    };
+    if (!shown(Window::Main))
+        return 0;
+    key(QStringLiteral("F6"));
+    if (!shown(Window::Overlay))
+        return 0;
+    const QRect area(200, 200, 320, 240);
+    drag(area.topLeft(), area.bottomRight() + QPoint(1, 1));
+    click(area.center(), 2);
+    if (!shown(Window::Bar))
+        return 0;
+    key(QStringLiteral("F6"));
+    qint64 ffmpeg = 0;
+    if (!QTest::qWaitFor([&] { return (ffmpeg = capturingFfmpegOf(pid())) > 0; }, kTimeout_ms))
+        return 0;
+    // The first fragment past the file's header: a still area makes small
+    // ones.
+    const QDir segments(outputFolder + QStringLiteral("/TVX_TEMP"));
+    const auto segmentBytes = [&segments] {
+        qint64 total = 0;
+        for (const QFileInfo &file : segments.entryInfoList({QStringLiteral("*.mp4")}, QDir::Files))
+            total += file.size();
+        return total;
+    };
+    if (!QTest::qWaitFor([&] { return segmentBytes() > 2 * 1024; }, kTimeout_ms))
+        return 0;
+    QTest::qWait(3000);
+    return ffmpeg;
 }
 
 void RecorderSession::drag(const QPoint &from, const QPoint &to)

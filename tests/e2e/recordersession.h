@@ -35,6 +35,9 @@ public:
     // For the recorder's process: a variable set (or, with a null value,
     // removed) on top of the test's environment.
     void setEnvironment(const QString &name, const QString &value);
+    // The recorder to start: the built one by default (an installed copy,
+    // for instance).
+    void setProgram(const QString &path) { program = path; }
     // The folder the recorder is started in; its own folder by default.
     void setWorkingFolder(const QString &folder) { workingFolder = folder; }
 
@@ -56,6 +59,11 @@ public:
 
     QRect find(Window window) const;
     bool isShown(Window window) const { return !find(window).isEmpty(); }
+
+    // Records an area of the running recorder (main window shown, default
+    // hotkeys) until its first segment in outputFolder holds a few seconds;
+    // the capturing ffmpeg's id, or 0 when the recording did not get there.
+    qint64 recordAFewSeconds(const QString &outputFolder) const;
 
     // Runs ffmpeg for a capture (not a device listing) as a child now?
     bool isCapturing() const;
@@ -84,4 +92,5 @@ private:
     qreal m_scale = 1;
     QList<QPair<QString, QString>> environmentChanges;
     QString workingFolder;
+    QString program = QStringLiteral(MIRELCAP_BINARY);
 };

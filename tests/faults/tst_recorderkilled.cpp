@@ -1,5 +1,6 @@
 #include "../engine/mediaprobe.h"
 #include "e2e/recordersession.h"
+#include "engine/segmentfolder.h"
 #include "platform/soundserver.h"
 #include "recordingbar.h"
 #include "support/processes.h"
@@ -8,22 +9,15 @@
 #include <csignal>
 #include <sys/types.h>
 
-// The built recorder killed outright while it records: its ffmpeg ends with
-// it and leaves a playable segment, and the next start offers to save it.
+// The built recorder ended while it records. Asked to end, it saves the
+// recording and exits; killed outright, its ffmpeg ends with it and leaves a
+// playable segment, and the next start offers to save it.
 class TestRecorderKilled : public QObject
 {
     Q_OBJECT
 
     using Window = RecorderSession::Window;
     static constexpr int kWindowTimeout_ms = 30000;
-
-    static qint64 segmentBytes(const QDir &folder)
-    {
-        qint64 total = 0;
-        for (const QFileInfo &file : folder.entryInfoList({QStringLiteral("*.mp4")}, QDir::Files))
-            total += file.size();
-        return total;
-    }
 
 private slots:
     void initTestCase()
@@ -35,28 +29,58 @@ private slots:
         QVERIFY(SoundServer::loadSystemSoundSource(true));
     }
 
+    void askedToEndItSavesTheRecording_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("SIGTERM while recording") << int(SIGTERM) << false;
+        QTest::newRow("SIGTERM while paused") << int(SIGTERM) << true;
+        QTest::newRow("SIGHUP while recording") << int(SIGHUP) << false;
+    }
+
+    // Asked to end, as an installer or the session ending asks, the recorder
+    // stops and saves as the stop key would, and then exits by itself.
+    void askedToEndItSavesTheRecording()
+    {
+        QFETCH(int, signalNumber);
+        QFETCH(bool, paused);
+        QTemporaryDir output;
+        RecorderSession recorder;
+        RecorderSession::writeConfig(1, 0, output.path());
+        QVERIFY(recorder.start());
+        const qint64 ffmpeg = recorder.recordAFewSeconds(output.path());
+        QVERIFY(ffmpeg > 0);
+        if (paused) {
+            RecorderSession::key(QStringLiteral("F8"));
+            QTRY_VERIFY_WITH_TIMEOUT(!processAlive(ffmpeg), kWindowTimeout_ms);
+        }
+
+        QCOMPARE(::kill(pid_t(recorder.pid()), signalNumber), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.isRunning(), kWindowTimeout_ms);
+        QVERIFY(!processAlive(ffmpeg));
+
+        const QStringList saved =
+            QDir(output.path()).entryList({QStringLiteral("*.mp4")}, QDir::Files);
+        QCOMPARE(saved.size(), 1);
+        const QString file = output.filePath(saved.first());
+        QCOMPARE(RecordingBar::decodeErrors(file), QString());
+        QVERIFY2(probeMedia(file).videoSpan_s >= 2.0,
+                 qPrintable(QString::number(probeMedia(file).videoSpan_s)));
+        // As after the stop key: only the marker of the saved segments stays.
+        QCOMPARE(QDir(output.filePath(QStringLiteral("TVX_TEMP"))).entryList(QDir::Files),
+                 QStringList{SegmentFolder::markerName()});
+        recorder.stop();
+    }
+
     void theNextStartOffersWhatTheKilledRecorderLeft()
     {
         QTemporaryDir output;
-        RecorderSession::writeConfig(1, 0, output.path());
         RecorderSession recorder;
+        RecorderSession::writeConfig(1, 0, output.path());
         QVERIFY(recorder.start());
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Main), kWindowTimeout_ms);
-        RecorderSession::key(QStringLiteral("F6"));
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Overlay), kWindowTimeout_ms);
-        const QRect area(200, 200, 320, 240);
-        RecorderSession::drag(area.topLeft(), area.bottomRight() + QPoint(1, 1));
-        RecorderSession::click(area.center(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Bar), kWindowTimeout_ms);
-        RecorderSession::key(QStringLiteral("F6"));
-        qint64 ffmpeg = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((ffmpeg = capturingFfmpegOf(recorder.pid())) > 0,
-                                 kWindowTimeout_ms);
-        // Wait for the first fragment past the file's header: a still area
-        // makes small ones.
+        const qint64 ffmpeg = recorder.recordAFewSeconds(output.path());
+        QVERIFY(ffmpeg > 0);
         const QDir segments(output.filePath(QStringLiteral("TVX_TEMP")));
-        QTRY_VERIFY_WITH_TIMEOUT(segmentBytes(segments) > 2 * 1024, kWindowTimeout_ms);
-        QTest::qWait(3000);
 
         QCOMPARE(::kill(pid_t(recorder.pid()), SIGKILL), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!recorder.isRunning(), kWindowTimeout_ms);

@@ -2,6 +2,7 @@
 
 #include "serviceserver.h"
 #include "testfiles.h"
+#include "textfit.h"
 
 #include "core/registryroutines.h"
 #include "forms/tfrmconfirmbox.h"
@@ -250,6 +251,9 @@ void DialogAnswerer::poll()
     if (qobject_cast<TFrmMsgBox *>(modal) || qobject_cast<TFrmConfirmbox *>(modal)) {
         auto *message = modal->findChild<QLabel *>(QStringLiteral("lblMsg"));
         m_texts << (message ? message->text() : QString());
+        const QString cut = message ? cutOffIn(message) : QStringLiteral("no lblMsg");
+        if (!cut.isEmpty())
+            m_cutOff << cut;
         const bool yes =
             qobject_cast<TFrmMsgBox *>(modal) || m_answers.isEmpty() || m_answers.takeFirst();
         static_cast<QDialog *>(modal)->done(yes ? 1 : 2);

@@ -76,6 +76,8 @@ class DialogAnswerer : public QObject
 public:
     explicit DialogAnswerer(QList<bool> answers = {});
     QStringList texts() const { return m_texts; }
+    // What was cut off in the installer's own boxes (see cutOffIn).
+    QStringList cutOff() const { return m_cutOff; }
 
 private:
     void poll();
@@ -83,6 +85,7 @@ private:
     QTimer m_timer;
     QList<bool> m_answers;
     QStringList m_texts;
+    QStringList m_cutOff;
 };
 
 // A value of the product's uninstall entry in the registry store; "" when

@@ -4,6 +4,7 @@
 #include "forms/timgbtn.h"
 #include "forms/ttextimagebutton.h"
 #include "support/testenvironment.h"
+#include "textfit.h"
 
 #include <QLabel>
 #include <QScreen>
@@ -57,10 +58,13 @@ private slots:
         QTest::newRow("OK") << false << "btnOK" << 1;
         QTest::newRow("message close picture") << false << "imgbtnClose" << 2;
         QTest::newRow("message Esc") << false << "" << 2;
+        QTest::newRow("message Return") << false << "Return" << 1;
         QTest::newRow("Yes") << true << "btnYes" << 1;
         QTest::newRow("No") << true << "btnNo" << 2;
         QTest::newRow("confirm close picture") << true << "imgbtnClose" << 2;
         QTest::newRow("confirm Esc") << true << "" << 2;
+        // "是" is the default button.
+        QTest::newRow("confirm Return") << true << "Return" << 1;
     }
     void resultCodes()
     {
@@ -72,10 +76,64 @@ private slots:
         whenModal([control](QWidget *dialog) {
             if (control.isEmpty())
                 QTest::keyClick(dialog, Qt::Key_Escape);
+            else if (control == QLatin1String("Return"))
+                QTest::keyClick(dialog, Qt::Key_Return);
             else
                 QTest::mouseClick(dialog->findChild<QWidget *>(control), Qt::LeftButton);
         });
         QCOMPARE(box->exec(), result);
+    }
+
+    void longMessagesFit_data()
+    {
+        QTest::addColumn<QString>("text");
+        // The longest texts the installer shows, with the paths of a test
+        // run's home, and a path without a single place to break.
+        const QString home = QDir::tempPath() + QStringLiteral("/mirelcap-tests.AbCdEf/home/"
+                                                               "qt_temp-XXXXXX");
+        const QString folder = home + QStringLiteral("/Documents/Tavrix录屏软件");
+        QTest::newRow("folder with the user's files")
+            << QStringLiteral("安装目录“%1”中已有其他文件（my notes.txt、recordings、.keep 等）。"
+                              "安装不会改动它们，卸载时也会保留。是否继续安装到此目录？")
+                   .arg(folder);
+        QTest::newRow("disk full")
+            << QStringLiteral("无法写入“%1/platforms/plugin.so”：磁盘空间不足，请选择其他目录")
+                   .arg(folder);
+        QTest::newRow("a file in place of the folder")
+            << QStringLiteral("无法写入安装目录“%1/place/App”：“%1/place”是一个文件，不是文件夹，"
+                              "请选择其他目录")
+                   .arg(home);
+        QTest::newRow("https address")
+            << QStringLiteral("https not supported! https://example.invalid/downloads/"
+                              "tvxvideorecord_win/3.4.1/Tavrix录屏软件-setup-full-package.zip");
+        QTest::newRow("recorder closed")
+            << QStringLiteral("录屏软件已关闭，正在进行的录像已保存为“%1/Videos/"
+                              "Tavrix录屏软件20261214193012.mp4”。")
+                   .arg(home);
+        QTest::newRow("a name without breaks") << QStringLiteral("/") + QString(150, 'x');
+    }
+    // Every box is as tall as its message: nothing of it is cut off, and the
+    // buttons stay below it, inside the box, on the screen.
+    void longMessagesFit()
+    {
+        QFETCH(QString, text);
+        for (const bool confirm : {false, true}) {
+            QScopedPointer<TCommForm> box(confirm
+                                              ? static_cast<TCommForm *>(new TFrmConfirmbox(text))
+                                              : new TFrmMsgBox(text));
+            box->show();
+            QVERIFY(QTest::qWaitForWindowExposed(box.data()));
+            const auto *message = box->findChild<QLabel *>(QStringLiteral("lblMsg"));
+            QCOMPARE(message->text(), text);
+            QCOMPARE(cutOffIn(message), QString());
+            const QList<TTextImageButton *> buttons = box->findChildren<TTextImageButton *>();
+            QCOMPARE(buttons.size(), confirm ? 2 : 1);
+            for (const TTextImageButton *button : buttons) {
+                QVERIFY(button->y() > message->geometry().bottom());
+                QVERIFY(box->rect().contains(button->geometry()));
+            }
+            QVERIFY(box->screen()->availableGeometry().contains(box->frameGeometry()));
+        }
     }
 
     void showRoutines()

@@ -130,6 +130,39 @@ private slots:
         QCOMPARE(GetLocalAppDataDir(), QDir::homePath() + QStringLiteral("/.local/share"));
     }
 
+    void placesThroughLinks_data()
+    {
+        QTest::addColumn<QString>("child");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("inside");
+        // m_root holds "real/App" and "linked" -> "real".
+        QTest::newRow("the folder through a link") << "linked/App"
+                                                   << "real/App" << true;
+        QTest::newRow("a file below it through a link") << "linked/App/sub/file"
+                                                        << "real/App" << true;
+        QTest::newRow("the link seen from the real side") << "real/App/x"
+                                                          << "linked/App" << true;
+        QTest::newRow("a name that only begins alike") << "real/Apps"
+                                                       << "real/App" << false;
+        QTest::newRow("the parent") << "real"
+                                    << "real/App" << false;
+        QTest::newRow("a way out by ..") << "real/App/../Other"
+                                         << "real/App" << false;
+    }
+    // Places compared after their links are resolved, also where the end of
+    // the path does not exist yet.
+    void placesThroughLinks()
+    {
+        QFETCH(QString, child);
+        QFETCH(QString, folder);
+        QFETCH(bool, inside);
+        QVERIFY(QDir().mkpath(m_root + QStringLiteral("/real/App")));
+        QVERIFY(QFile::link(m_root + QStringLiteral("/real"), m_root + QStringLiteral("/linked")));
+        QCOMPARE(IsSameOrInside(m_root + '/' + child, m_root + '/' + folder), inside);
+        QCOMPARE(ResolvedPath(m_root + QStringLiteral("/linked/App/new/file")),
+                 QFileInfo(m_root).canonicalFilePath() + QStringLiteral("/real/App/new/file"));
+    }
+
     void diskFree()
     {
         qint64 mb = -1;

@@ -1,19 +1,27 @@
 // The install role driven inside the test: the real window, real resources
 // registered at run time, a real HTTP server on 127.0.0.1 as the service.
+#include "core/folderlock.h"
 #include "core/tconfigfile.h"
 #include "forms/tfrmcomminst.h"
 #include "installertest.h"
 #include "platform/registrystore.h"
 #include "serviceserver.h"
+#include "support/processes.h"
 #include "support/testenvironment.h"
 #include "testfiles.h"
+#include "textfit.h"
 #include "undeletablefile.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QProgressBar>
 #include <QStackedWidget>
+#include <QStandardPaths>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -128,14 +136,20 @@ private slots:
     void failuresNameTheirCause();
     void foreignFilesAreAskedAbout_data();
     void foreignFilesAreAskedAbout();
+    void productFilesAreNotForeign_data();
+    void productFilesAreNotForeign();
     void temporaryFilesArePrivate_data();
     void temporaryFilesArePrivate();
+    void killedRunsLeaveNoWorkFolder();
     void unattendedNeverAsks_data();
     void unattendedNeverAsks();
     void startNow();
     void frameworkPage_data();
     void frameworkPage();
+    void entriesStartTheProgram_data();
+    void entriesStartTheProgram();
     void customInstallToggles();
+    void anotherInstallHoldsTheFolder();
     void closeAsksFirst();
 
 private:
@@ -229,6 +243,7 @@ void TestInstallFlow::install()
         QCOMPARE(quit.first().first().toInt(), 1);
 
     QCOMPARE(answerer.texts().filter(QStringLiteral("网络连接异常")).size(), yes.size());
+    QCOMPARE(answerer.cutOff(), QStringList());
     const bool installs = message.isEmpty();
     if (!installs)
         QVERIFY2(answerer.texts().contains(message), qPrintable(answerer.texts().join('|')));
@@ -407,6 +422,13 @@ void TestInstallFlow::failuresNameTheirCause()
     QVERIFY2(answerer.texts().first().contains(message), qPrintable(answerer.texts().first()));
     QVERIFY(retryOffered(form));
     QVERIFY(form.findChild<QLabel *>(QStringLiteral("lblWaitingInfo"))->text().contains(message));
+    // The box and the page show the whole of it, long paths wrapped.
+    QCOMPARE(answerer.cutOff(), QStringList());
+    QCOMPARE(cutOffIn(form.findChild<QLabel *>(QStringLiteral("lblWaitingInfo"))), QString());
+    const QWidget *retry = form.findChild<QWidget *>(QStringLiteral("btnRetry"));
+    QVERIFY(retry->mapTo(&form, QPoint()).y() >
+            form.findChild<QLabel *>(QStringLiteral("lblWaitingInfo"))->geometry().bottom());
+    QVERIFY(form.rect().contains(QRect(retry->mapTo(&form, QPoint()), retry->size())));
     QCOMPARE(quit.count(), 0);
     QVERIFY2(tree(dir).isEmpty(), qPrintable(tree(dir).join(' ')));
     if (!setup.startsWith(QLatin1String("full")))
@@ -448,6 +470,7 @@ void TestInstallFlow::foreignFilesAreAskedAbout()
 
     QCOMPARE(answerer.texts().size(), 1);
     QVERIFY(answerer.texts().first().contains(QStringLiteral("my notes.txt")));
+    QCOMPARE(answerer.cutOff(), QStringList());
     QVERIFY(answerer.texts().first().contains(QStringLiteral("recordings")));
     QCOMPARE(page(form), answer ? QStringLiteral("tbFinish") : QStringLiteral("tbInstall"));
     QCOMPARE(uninstallEntryExists(), answer);
@@ -458,6 +481,47 @@ void TestInstallFlow::foreignFilesAreAskedAbout()
     QCOMPARE(log.contains(QStringLiteral("file\tMirelcap\n")), answer);
     QVERIFY(!log.contains(QStringLiteral("my notes")));
     QVERIFY(!log.contains(QStringLiteral("recordings")));
+}
+
+void TestInstallFlow::productFilesAreNotForeign_data()
+{
+    QTest::addColumn<QStringList>("userFiles");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("only the product's files") << QStringList() << QString();
+    QTest::newRow("the product's and the user's files")
+        << QStringList{"my notes.txt"} << QStringLiteral("（my notes.txt）");
+}
+
+// An install cut short left the product's files without its record: they
+// are the product's, overwritten and later removed with it, not the user's.
+void TestInstallFlow::productFilesAreNotForeign()
+{
+    QFETCH(QStringList, userFiles);
+    QFETCH(QString, question);
+    const QString dir = m_home->installDir();
+    QVERIFY(writeFile(dir + QStringLiteral("/Mirelcap"), "half"));
+    QVERIFY(writeFile(dir + QStringLiteral("/platforms/plugin.so"), "half"));
+    QVERIFY(writeFile(dir + QStringLiteral("/unin.exe"), "half"));
+    for (const QString &file : userFiles)
+        QVERIFY(writeFile(dir + '/' + file, "mine"));
+    m_server->setDownloadInfo(info(m_server->baseUrl() + QStringLiteral("/pkg.zip"), "3"));
+    EmbeddedResources resources(quietSettings(), smallProduct());
+    QVERIFY(resources.isValid());
+
+    DialogAnswerer answerer;
+    TFrmCommInst form;
+    form.show();
+    click(form, "btnInstall");
+
+    QCOMPARE(answerer.texts().size(), question.isEmpty() ? 0 : 1);
+    if (!question.isEmpty())
+        QVERIFY2(answerer.texts().first().contains(question), qPrintable(answerer.texts().first()));
+    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+    QCOMPARE(fileBytes(dir + QStringLiteral("/Mirelcap")), program());
+    const QString log = fileText(dir + QStringLiteral("/install.log"));
+    QVERIFY(log.contains(QStringLiteral("file\tMirelcap\n")));
+    QVERIFY(log.contains(QStringLiteral("file\tplatforms/plugin.so\n")));
+    QVERIFY(!log.contains(QStringLiteral("my notes")));
 }
 
 void TestInstallFlow::temporaryFilesArePrivate_data()
@@ -497,6 +561,41 @@ void TestInstallFlow::temporaryFilesArePrivate()
     QCOMPARE(fileBytes(victim), QByteArray("keep me"));
     QVERIFY(temporary.contains(QStringLiteral("tvxvideorecord_win.zip")));
     QCOMPARE(tree(QDir::tempPath()), temporary);
+}
+
+// A run killed mid-way leaves its work folder with the archive in it; the
+// next run removes it, and leaves the folder of a run still going.
+void TestInstallFlow::killedRunsLeaveNoWorkFolder()
+{
+    const QString dead = QDir::tempPath() + QStringLiteral("/Quorrel-dead01");
+    const QString live = QDir::tempPath() + QStringLiteral("/Quorrel-live01");
+    for (const QString &folder : {dead, live})
+        QVERIFY(writeFile(folder + QStringLiteral("/tvxvideorecord_win.zip"), "archive"));
+    // The killed run's mark: taken by a process that then ended without
+    // giving it back.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        QLockFile mark(dead + QStringLiteral("/owner.lock"));
+        ::_exit(mark.tryLock(0) ? 0 : 1);
+    }
+    int status = -1;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QLockFile running(live + QStringLiteral("/owner.lock"));
+    QVERIFY(running.tryLock(0));
+    m_server->setDownloadInfo(info(m_server->baseUrl() + QStringLiteral("/pkg.zip"), "3"));
+    EmbeddedResources resources(quietSettings(), smallProduct());
+    QVERIFY(resources.isValid());
+
+    DialogAnswerer answerer;
+    TFrmCommInst form;
+    click(form, "btnInstall");
+
+    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+    QVERIFY(!QFileInfo::exists(dead));
+    QCOMPARE(tree(live), QStringList({"owner.lock", "tvxvideorecord_win.zip"}));
+    QCOMPARE(QDir(QDir::tempPath()).entryList({QStringLiteral("Quorrel-*")}, QDir::Dirs),
+             QStringList{"Quorrel-live01"});
 }
 
 void TestInstallFlow::unattendedNeverAsks_data()
@@ -640,6 +739,93 @@ void TestInstallFlow::frameworkPage()
     QCOMPARE(page(form), QStringLiteral("tbFinish"));
 }
 
+// While another install or uninstall holds the folder, the window says so
+// and installs nothing; once it is free, the install goes on.
+void TestInstallFlow::anotherInstallHoldsTheFolder()
+{
+    m_server->setDownloadInfo(info(m_server->baseUrl() + QStringLiteral("/pkg.zip"), "3"));
+    EmbeddedResources resources(quietSettings(), smallProduct());
+    QVERIFY(resources.isValid());
+    auto other = std::make_unique<FolderLock>(m_home->installDir());
+    QVERIFY(other->lock(0));
+
+    DialogAnswerer answerer;
+    TFrmCommInst form;
+    form.show();
+    click(form, "btnInstall");
+    QCOMPARE(answerer.texts(),
+             QStringList{QStringLiteral("另一个安装程序正在安装或卸载“%1”，请等它结束后再试。")
+                             .arg(m_home->installDir())});
+    QCOMPARE(answerer.cutOff(), QStringList());
+    QCOMPARE(page(form), QStringLiteral("tbInstall"));
+    QVERIFY(!QFileInfo::exists(m_home->installDir() + QStringLiteral("/Mirelcap")));
+    QVERIFY(!uninstallEntryExists());
+
+    other.reset();
+    click(form, "btnInstall");
+    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+    QCOMPARE(tree(m_home->installDir()), kInstalled);
+}
+
+void TestInstallFlow::entriesStartTheProgram_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("spaces") << QStringLiteral("My Apps");
+    QTest::newRow("quotes") << QStringLiteral("it's \"here\"");
+    QTest::newRow("dollar and backquote") << QStringLiteral("$HOME `id`");
+    QTest::newRow("backslash") << QStringLiteral("a\\b");
+    QTest::newRow("Chinese") << QStringLiteral("软件");
+    QTest::newRow("leading dash") << QStringLiteral("-rf");
+    QTest::newRow("percent") << QStringLiteral("100%f");
+}
+
+// The desktop's own launchers start the installed program from every entry
+// the install made, whatever the folder is called; every entry validates.
+void TestInstallFlow::entriesStartTheProgram()
+{
+    QFETCH(QString, folder);
+    for (const char *tool : {"gio", "gtk-launch", "desktop-file-validate"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP("needs gio, gtk-launch and desktop-file-validate");
+    }
+    m_server->setDownloadInfo(info(m_server->baseUrl() + QStringLiteral("/pkg.zip"), "3"));
+    EmbeddedResources resources(quietSettings(), smallProduct());
+    QVERIFY(resources.isValid());
+    const QString dir = m_home->path() + '/' + folder + QStringLiteral("/Tavrix录屏软件");
+    DialogAnswerer answerer;
+    TFrmCommInst form;
+    form.findChild<QLineEdit *>(QStringLiteral("edtPath"))->setText(dir);
+    click(form, "btnInstall");
+    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+
+    const QString menuEntry = m_home->startMenuEntry(QStringLiteral("Tavrix录屏软件"));
+    const QString started = m_home->path() + QStringLiteral("/started");
+    const QList<QPair<QString, QStringList>> launches = {
+        {QStringLiteral("gio"), {QStringLiteral("launch"), m_home->desktopEntry()}},
+        {QStringLiteral("gio"), {QStringLiteral("launch"), menuEntry}},
+        // By its desktop id, as a menu starts it.
+        {QStringLiteral("gtk-launch"), {QStringLiteral("Tavrix录屏软件-Tavrix录屏软件")}},
+    };
+    for (const auto &launch : launches) {
+        QFile::remove(started);
+        QProcess launcher;
+        launcher.setProcessChannelMode(QProcess::MergedChannels);
+        launcher.start(launch.first, launch.second);
+        QVERIFY(launcher.waitForFinished(30000));
+        QVERIFY2(launcher.exitCode() == 0,
+                 qPrintable(launch.first + ": " + QString::fromLocal8Bit(launcher.readAll())));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(started).size() > 0, 20000);
+        QCOMPARE(fileText(started).trimmed(), dir);
+    }
+    for (const QString &entry : {m_home->desktopEntry(), menuEntry,
+                                 m_home->startMenuEntry(QStringLiteral("卸载Tavrix录屏软件"))}) {
+        int exitCode = -1;
+        const QString said =
+            toolOutput(QStringLiteral("desktop-file-validate"), {entry}, &exitCode);
+        QVERIFY2(exitCode == 0 && said.isEmpty(), qPrintable(entry + ": " + said));
+    }
+}
+
 void TestInstallFlow::customInstallToggles()
 {
     EmbeddedResources resources(quietSettings(), smallProduct());
@@ -651,7 +837,8 @@ void TestInstallFlow::customInstallToggles()
     auto *down = form.findChild<QWidget *>(QStringLiteral("imgDown"));
     auto *up = form.findChild<QWidget *>(QStringLiteral("imgUp"));
     QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("edtPath"))->text(), m_home->installDir());
-    QVERIFY(QFileInfo(m_home->installDir()).isDir());
+    // Not made until the product is installed into it.
+    QVERIFY(!QFileInfo::exists(m_home->installDir()));
 
     QTest::mouseClick(down, Qt::LeftButton);
     QCOMPARE(form.height(), 500);

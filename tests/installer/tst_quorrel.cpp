@@ -1,6 +1,9 @@
 // The built installer with the real recorder as its payload, run as a child
 // process in a fresh home, talking to a real HTTP server on 127.0.0.1; its
 // uninstaller is driven through its buttons on the X server.
+#include "../engine/mediaprobe.h"
+#include "core/folderlock.h"
+#include "e2e/recordersession.h"
 #include "forms/tfrmcomminst.h"
 #include "installertest.h"
 #include "serviceserver.h"
@@ -10,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QCryptographicHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProcess>
@@ -145,6 +149,61 @@ void unloadCaptureSource()
         QProcess::execute(QStringLiteral("pactl"), {"unload-module", module.section('\t', 0, 0)});
 }
 
+// The message or confirm box the child shows over its window.
+QString dialogOf(const QProcess &process)
+{
+    for (const QString &window : windowsOf(process)) {
+        if (xdotool({"getwindowgeometry", window}).filter(QStringLiteral("Geometry: 410x")).size())
+            return window;
+    }
+    return {};
+}
+
+// The built product as the window install in this process carries it,
+// leaving the sound server alone.
+std::unique_ptr<EmbeddedResources> builtProduct()
+{
+    QFile payload(QFileInfo(QStringLiteral(QUORREL_BINARY)).path() +
+                  QStringLiteral("/payload.zip"));
+    return std::make_unique<EmbeddedResources>(
+        shippedSettings({{QStringLiteral("RegDllName"), QString()}}),
+        payload.open(QIODevice::ReadOnly) ? payload.readAll() : QByteArray());
+}
+
+// Presses Return on the child's box, as a user who reads it does, until
+// the box is gone; false when it stays.
+bool answerWithReturn(const QProcess &process)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000) {
+        const QString box = dialogOf(process);
+        if (box.isEmpty())
+            return true;
+        xdotool({"windowactivate", "--sync", box});
+        xdotool({"key", "Return"});
+        QTest::qWait(500);
+    }
+    return false;
+}
+
+// The videos in folder, by name.
+QStringList videosIn(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Name);
+}
+
+// The file is a whole recording of at least a few seconds.
+bool isSavedRecording(const QString &path)
+{
+    const MediaInfo info = probeMedia(path);
+    if (!info.error.isEmpty() || info.videoSpan_s < 2.0) {
+        qWarning("%s: %s, %.1f s", qPrintable(path), qPrintable(info.error), info.videoSpan_s);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestQuorrel : public QObject
@@ -164,9 +223,19 @@ private slots:
     void unattendedEndsByItself_data();
     void unattendedEndsByItself();
     void uninstallerElsewhereRemovesNothing();
+    void recordingInProgressIsSaved_data();
+    void recordingInProgressIsSaved();
+    void recordingUninstallAsksAndSaves();
+    void foldersOutsideAreKept_data();
+    void foldersOutsideAreKept();
+    void linkedParentFolder();
+    void twoInstallsAtOnce();
 
 private:
     bool install(const QString &program = QStringLiteral(QUORREL_BINARY));
+    // Runs the installed uninstaller through its two buttons; false when it
+    // did not get to its end.
+    bool uninstallThroughButtons(QProcess &uninstaller);
 
     std::unique_ptr<FreshHome> m_home;
     std::unique_ptr<ServiceServer> m_server;
@@ -237,6 +306,8 @@ void TestQuorrel::autoInstall()
              '"' + dir + QStringLiteral("/unin.exe\""));
     QCOMPARE(uninstallItem.value(QStringLiteral("Name")), kUninName);
     QCOMPARE(uninstallItem.value(QStringLiteral("Icon")), icon);
+    QCOMPARE(uninstallItem.value(QStringLiteral("Categories")),
+             QStringLiteral("AudioVideo;Video;Recorder;"));
     for (const QString &entry :
          {m_home->desktopEntry(), m_home->startMenuEntry(QStringLiteral("Tavrix录屏软件")),
           m_home->startMenuEntry(kUninName)})
@@ -329,6 +400,9 @@ void TestQuorrel::uninstallThroughButtons()
     QTRY_VERIFY_WITH_TIMEOUT(
         !QFileInfo::exists(QFileInfo(m_home->startMenuEntry(kUninName)).path()), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(tree(config), QStringList(), 20000);
+    // Nor do the keys made only to hold the uninstall entry stay.
+    QVERIFY2(!QFileInfo::exists(m_home->path() + QStringLiteral("/.config/Quorrel")),
+             qPrintable(tree(m_home->path() + QStringLiteral("/.config/Quorrel")).join(' ')));
     // The sound source the install loaded goes with it.
     if (sound && !hadSource && logged)
         QTRY_VERIFY_WITH_TIMEOUT(!hasCaptureSource(), 20000);
@@ -360,12 +434,8 @@ void TestQuorrel::secondCopyLeavesTheFirst()
     const QString second = other + QStringLiteral("/Tavrix录屏软件");
     {
         // The window install of the same product, run in this process.
-        QFile payload(QFileInfo(QStringLiteral(QUORREL_BINARY)).path() +
-                      QStringLiteral("/payload.zip"));
-        QVERIFY(payload.open(QIODevice::ReadOnly));
-        EmbeddedResources resources(shippedSettings({{QStringLiteral("RegDllName"), QString()}}),
-                                    payload.readAll());
-        QVERIFY(resources.isValid());
+        const auto resources = builtProduct();
+        QVERIFY(resources->isValid());
         DialogAnswerer answerer;
         TFrmCommInst form({QStringLiteral("Quorrel")});
         form.findChild<QLineEdit *>(QStringLiteral("edtPath"))->setText(second);
@@ -437,7 +507,12 @@ void TestQuorrel::onlyTheRecorderOfTheFolderEnds()
     QTRY_VERIFY_WITH_TIMEOUT(!windowsOf(uninstaller).isEmpty(), 20000);
     QTest::qWait(500);
     QCOMPARE(inFolder.state(), QProcess::Running);
-    QVERIFY(clickUntil(uninstaller, 300, 325, [] { return !uninstallEntryExists(); }));
+    // Asked first; Return on the question answers "是".
+    QVERIFY(clickUntil(uninstaller, 300, 325,
+                       [&uninstaller] { return !dialogOf(uninstaller).isEmpty(); }));
+    QCOMPARE(inFolder.state(), QProcess::Running);
+    QVERIFY(answerWithReturn(uninstaller));
+    QTRY_VERIFY_WITH_TIMEOUT(!uninstallEntryExists(), 60000);
     QTRY_COMPARE_WITH_TIMEOUT(inFolder.state(), QProcess::NotRunning, 20000);
     QCOMPARE(inFolder.exitCode(), int(SIGTERM));
     QCOMPARE(other.state(), QProcess::Running);
@@ -553,6 +628,205 @@ void TestQuorrel::uninstallerElsewhereRemovesNothing()
     QVERIFY(uninstallEntryExists());
     QVERIFY(QFileInfo::exists(m_home->desktopEntry()));
     QVERIFY(m_server->requests().filter(QStringLiteral("/api/report/uninstall")).isEmpty());
+}
+
+bool TestQuorrel::uninstallThroughButtons(QProcess &uninstaller)
+{
+    const QString dir = m_home->installDir();
+    uninstaller.start(dir + QStringLiteral("/unin.exe"), QStringList());
+    if (!uninstaller.waitForStarted(20000))
+        return false;
+    return clickUntil(uninstaller, 300, 325, [] { return !uninstallEntryExists(); }) &&
+           clickUntil(uninstaller, 300, 355,
+                      [&uninstaller] { return uninstaller.state() == QProcess::NotRunning; });
+}
+
+void TestQuorrel::recordingInProgressIsSaved_data()
+{
+    QTest::addColumn<bool>("unattended");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("reinstall, ending allowed") << false << true;
+    QTest::newRow("reinstall, ending declined") << false << false;
+    QTest::newRow("unattended reinstall") << true << true;
+}
+
+// The installed recorder really records while the product is installed
+// again: the installer asks before it ends it (unattended it does not ask),
+// the recording is saved as the stop key saves it, and the installer says
+// where.
+void TestQuorrel::recordingInProgressIsSaved()
+{
+    QFETCH(bool, unattended);
+    QFETCH(bool, answer);
+    QVERIFY(install());
+    const QString output = m_home->path() + QStringLiteral("/Videos");
+    RecorderSession::writeConfig(1, 0, output);
+    RecorderSession recorder;
+    recorder.setProgram(m_home->installDir() + QStringLiteral("/Mirelcap"));
+    QVERIFY(recorder.start());
+    QVERIFY(recorder.recordAFewSeconds(output) > 0);
+
+    QString said;
+    if (unattended) {
+        QProcess installer;
+        installer.start(QStringLiteral(QUORREL_BINARY), {QStringLiteral("/autoinst")});
+        QVERIFY(installer.waitForStarted(20000));
+        QVERIFY(endsByItself(installer));
+        QCOMPARE(installer.exitCode(), 0);
+        said = QString::fromLocal8Bit(installer.readAllStandardError());
+    } else {
+        const auto resources = builtProduct();
+        QVERIFY(resources->isValid());
+        DialogAnswerer answerer({answer});
+        TFrmCommInst form({QStringLiteral("Quorrel")});
+        form.findChild<QAbstractButton *>(QStringLiteral("btnInstall"))->click();
+        QCOMPARE(answerer.texts().size(), 1);
+        QVERIFY2(answerer.texts().first().contains(QStringLiteral("录屏软件正在运行")),
+                 qPrintable(answerer.texts().first()));
+        const auto *note = form.findChild<QLabel *>(QStringLiteral("lblRecorderClosed"));
+        QCOMPARE(note->isVisibleTo(&form), answer);
+        said = note->text();
+    }
+
+    if (!answer) {
+        // Declined: the recorder records on, nothing was installed over it.
+        QVERIFY(recorder.isRunning());
+        QVERIFY(recorder.isCapturing());
+        QVERIFY(videosIn(output).isEmpty());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!recorder.isRunning(), 30000);
+    const QStringList saved = videosIn(output);
+    QCOMPARE(saved.size(), 1);
+    const QString file = output + '/' + saved.first();
+    QVERIFY(isSavedRecording(file));
+    QVERIFY(videosIn(output + QStringLiteral("/TVX_TEMP")).isEmpty());
+    QVERIFY2(said.contains(QStringLiteral("录屏软件已关闭，正在进行的录像已保存为“") + file + "”"),
+             qPrintable(said));
+    QCOMPARE(tree(m_home->installDir()), kInstalled);
+}
+
+// The uninstaller asks as well, in its window: Return on its question
+// presses "是", and the recording is saved before anything is removed.
+void TestQuorrel::recordingUninstallAsksAndSaves()
+{
+    QVERIFY(install());
+    const QString dir = m_home->installDir();
+    const QString output = m_home->path() + QStringLiteral("/Videos");
+    RecorderSession::writeConfig(1, 0, output);
+    RecorderSession recorder;
+    recorder.setProgram(dir + QStringLiteral("/Mirelcap"));
+    QVERIFY(recorder.start());
+    QVERIFY(recorder.recordAFewSeconds(output) > 0);
+
+    QProcess uninstaller;
+    uninstaller.start(dir + QStringLiteral("/unin.exe"), QStringList());
+    QVERIFY(uninstaller.waitForStarted(20000));
+    QVERIFY(clickUntil(uninstaller, 300, 325,
+                       [&uninstaller] { return !dialogOf(uninstaller).isEmpty(); }));
+    // Asked, nothing done yet.
+    QVERIFY(recorder.isCapturing());
+    QVERIFY(uninstallEntryExists());
+    QVERIFY(answerWithReturn(uninstaller));
+    QTRY_VERIFY_WITH_TIMEOUT(!uninstallEntryExists(), 60000);
+    QVERIFY(!recorder.isRunning());
+    const QStringList saved = videosIn(output);
+    QCOMPARE(saved.size(), 1);
+    QVERIFY(isSavedRecording(output + '/' + saved.first()));
+    QVERIFY(clickUntil(uninstaller, 300, 355,
+                       [&uninstaller] { return uninstaller.state() == QProcess::NotRunning; }));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(dir), 30000);
+}
+
+void TestQuorrel::foldersOutsideAreKept_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("an empty folder of the user's") << QStringLiteral("Music");
+    QTest::newRow("an empty folder beside the install folder")
+        << QStringLiteral(".local/share/Other program");
+    QTest::newRow("the install folder's parent") << QStringLiteral(".local/share");
+    QTest::newRow("the menu folder's parent") << QStringLiteral(".local/share/applications");
+}
+
+// A folder line naming a place outside the install folder (a hand-edited
+// or foreign install log) is not obeyed, even when that folder is empty.
+void TestQuorrel::foldersOutsideAreKept()
+{
+    QFETCH(QString, folder);
+    QVERIFY(install());
+    const QString dir = m_home->installDir();
+    const QString outside = m_home->path() + '/' + folder;
+    QVERIFY(QDir().mkpath(outside));
+    QFile log(dir + QStringLiteral("/install.log"));
+    QVERIFY(log.open(QIODevice::Append));
+    log.write(("folder\t" + outside + "\n").toUtf8());
+    log.close();
+
+    QProcess uninstaller;
+    QVERIFY(uninstallThroughButtons(uninstaller));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(dir), 30000);
+    QVERIFY(QFileInfo(outside).isDir());
+    // The product's own menu folder goes.
+    QVERIFY(!QFileInfo::exists(QFileInfo(m_home->startMenuEntry(kUninName)).path()));
+}
+
+// The user's data folder is reached through a link: the install and its
+// uninstaller name the same folders differently, and the uninstall still
+// removes every entry it made.
+void TestQuorrel::linkedParentFolder()
+{
+    const QString real = m_home->path() + QStringLiteral("/disk/share");
+    QVERIFY(QDir().mkpath(real));
+    QVERIFY(QDir().mkpath(m_home->path() + QStringLiteral("/.local")));
+    QVERIFY(QFile::link(real, m_home->dataDir()));
+    QVERIFY(install());
+    const QString dir = m_home->installDir();
+    const QStringList entries = {m_home->desktopEntry(),
+                                 m_home->startMenuEntry(QStringLiteral("Tavrix录屏软件")),
+                                 m_home->startMenuEntry(kUninName)};
+    for (const QString &entry : entries)
+        QVERIFY(QFileInfo::exists(entry));
+
+    QProcess uninstaller;
+    QVERIFY(uninstallThroughButtons(uninstaller));
+    for (const QString &entry : entries)
+        QVERIFY2(!QFileInfo::exists(entry), qPrintable(entry));
+    QVERIFY(!uninstallEntryExists());
+    QVERIFY(m_server->requests().contains("/api/report/uninstall?soft_id=" + kSoftId +
+                                          "&curr_ver=3.3.0"));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(real + QStringLiteral("/Tavrix录屏软件")), 30000);
+    QVERIFY(QFileInfo(m_home->dataDir()).isSymLink());
+}
+
+// Two unattended installs into one folder at the same moment: one waits
+// for the other, the install log stays whole, and the uninstall removes
+// everything either made.
+void TestQuorrel::twoInstallsAtOnce()
+{
+    const bool sound = !qgetenv("PULSE_SERVER").isEmpty();
+    const bool hadSource = sound && hasCaptureSource();
+    QProcess first;
+    QProcess second;
+    first.start(QStringLiteral(QUORREL_BINARY), {QStringLiteral("/autoinst")});
+    second.start(QStringLiteral(QUORREL_BINARY), {QStringLiteral("/autoinst")});
+    QVERIFY(first.waitForStarted(20000) && second.waitForStarted(20000));
+    QVERIFY(endsByItself(first) && endsByItself(second));
+    QCOMPARE(first.exitCode(), 0);
+    QCOMPARE(second.exitCode(), 0);
+
+    const QString dir = m_home->installDir();
+    QCOMPARE(tree(dir), kInstalled);
+    const QString log = fileText(dir + QStringLiteral("/install.log"));
+    QVERIFY2(log.contains(QStringLiteral("folder\t.\n")), qPrintable(log));
+    if (sound && !hadSource)
+        QVERIFY2(log.contains(QStringLiteral("soundsource\t")), qPrintable(log));
+
+    QProcess uninstaller;
+    QVERIFY(uninstallThroughButtons(uninstaller));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(dir), 30000);
+    QVERIFY(!QFileInfo::exists(QFileInfo(m_home->startMenuEntry(kUninName)).path()));
+    if (sound && !hadSource)
+        QTRY_VERIFY_WITH_TIMEOUT(!hasCaptureSource(), 20000);
 }
 
 MIRELCAP_TEST_MAIN(TestQuorrel)

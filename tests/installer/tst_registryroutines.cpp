@@ -79,6 +79,28 @@ private slots:
                     .keyExists(kUninstall + "tvxvideorecord_win"));
     }
 
+    // The keys made only on the way to the entry go with it, and a store
+    // left empty goes altogether; another program's keys stay.
+    void deletingTheEntryLeavesNoEmptyKeys()
+    {
+        const auto write = [] {
+            QVERIFY(WriteUninstallEntry(
+                QStringLiteral("tvxvideorecord_win"), QStringLiteral("Tavrix录屏软件"),
+                QStringLiteral("/opt/T/Mirelcap"), QString(), QString(), QStringLiteral("/opt/T")));
+        };
+        write();
+        QVERIFY(DeleteUninstallEntry(QStringLiteral("tvxvideorecord_win")));
+        QVERIFY(!QFileInfo::exists(QFileInfo(QDir::cleanPath(RegistryStore::folder())).path()));
+
+        QVERIFY(RegistryStore(QStringLiteral("HKEY_LOCAL_MACHINE"))
+                    .setValue(QStringLiteral("Software\\Other"), QStringLiteral("Name"),
+                              QStringLiteral("kept")));
+        write();
+        QVERIFY(DeleteUninstallEntry(QStringLiteral("tvxvideorecord_win")));
+        QCOMPARE(fileText(RegistryStore::folder() + "HKEY_LOCAL_MACHINE.ini"),
+                 QStringLiteral("[Software]\n[Software\\Other]\n\"Name\"=\"kept\"\n"));
+    }
+
     void emptyVersionAndPublisherAreNotWritten()
     {
         WriteUninstallEntry(QStringLiteral("id"), QStringLiteral("Name"), QStringLiteral("/a/M"),

@@ -65,14 +65,15 @@ private slots:
     void oddNamesAreEscaped()
     {
         // Exec needs '"', '`', '$' and '\' escaped inside its quotes and '%'
-        // doubled; every value needs '\' doubled and no line break.
+        // doubled (and env first, see DesktopEntry); every value needs '\'
+        // doubled and no line break.
         const QString target = makeProgram(QStringLiteral("a\\b/x \"$HOME\" `id` 100%"));
         QVERIFY(CreateDesktopShortcut(target, QStringLiteral("two\nlines")));
         const QString text = fileText(DesktopShortcutPath(target, QStringLiteral("two\nlines")));
         const QString expected = QStringLiteral(R"([Desktop Entry]
 Type=Application
 Name=two\nlines
-Exec="D/a\\\\b/x \\"\\$HOME\\" \\`id\\` 100%%"
+Exec=env "D/a\\\\b/x \\"\\$HOME\\" \\`id\\` 100%%"
 Path=D/a\\b
 )");
         QCOMPARE(text, QString(expected).replace(QStringLiteral("D/"), m_dir.path() + "/"));

@@ -121,16 +121,15 @@ private slots:
     {
         QFile::remove(configFile());
         auto recorder = startRecorder({QStringLiteral("RUNAS")});
-        // A first start: the normal path greets with its message first.
+        // The normal path opens the main window and keeps running; the
+        // registering start would end without a window.
         QTRY_VERIFY_WITH_TIMEOUT(
             !xdotoolSearch({QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                            QStringLiteral("^警告$")})
+                            QStringLiteral("^Tavrix录屏软件$")})
                  .isEmpty(),
             10000);
         QCOMPARE(recorder->state(), QProcess::Running);
         stop(*recorder);
-        QVERIFY(
-            !QSettings(configFile(), QSettings::IniFormat).contains(QStringLiteral("start/first")));
     }
 };
 

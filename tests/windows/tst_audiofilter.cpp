@@ -12,8 +12,10 @@ class TestAudioFilter : public QObject
 {
     Q_OBJECT
 
-    const QString kFirstStart = QStringLiteral("首次启动软件，需要获取管理员权限！");
-    const QString kRelaunchFailed = QStringLiteral("获取管理员权限失败，请使用管理员权限启动！");
+    // No administrator rights are asked for: registering says nothing unless
+    // it fails.
+    const QString kRelaunchFailed = QStringLiteral(
+        "无法注册系统声音录制设备（virtual-audio-capturer），暂时无法录制系统声音。");
 
     bool m_presentAtStart = false;
     QString m_config;
@@ -99,7 +101,7 @@ private slots:
         QWidget window;
         MessageDismisser messages;
         QCOMPARE(checkAudioFilter(&window), false);
-        QCOMPARE(messages.texts, QStringList{kFirstStart});
+        QCOMPARE(messages.texts, QStringList());
         QCOMPARE(first(), false);
         QVERIFY(listed());
     }
@@ -124,13 +126,13 @@ private slots:
         QVERIFY(listed());
     }
 
-    void aFirstStartAsksEvenWithTheDevicePresent()
+    void aFirstStartRegistersEvenWithTheDevicePresent()
     {
         QVERIFY(registerAudioFilter(false));
         setFirst(true);
         MessageDismisser messages;
         QCOMPARE(checkAudioFilter(nullptr), false);
-        QCOMPARE(messages.texts, QStringList{kFirstStart});
+        QCOMPARE(messages.texts, QStringList());
         QCOMPARE(first(), false);
         QCOMPARE(modules().size(), 1);
     }
@@ -149,7 +151,7 @@ private slots:
         setFirst(false);
         MessageDismisser messages;
         QCOMPARE(checkAudioFilter(nullptr), false);
-        QCOMPARE(messages.texts, QStringList{kFirstStart});
+        QCOMPARE(messages.texts, QStringList());
         QVERIFY(listed());
     }
 
@@ -161,7 +163,7 @@ private slots:
         const bool seen = checkAudioFilter(nullptr);
         setRelaunchProgram(QStringLiteral(MIRELCAP_BINARY));
         QCOMPARE(seen, false);
-        QCOMPARE(messages.texts, (QStringList{kFirstStart, kRelaunchFailed}));
+        QCOMPARE(messages.texts, QStringList{kRelaunchFailed});
         QCOMPARE(first(), true);
         QVERIFY(!listed());
     }
