@@ -381,8 +381,7 @@ void MainWindow::saveRecording(const QStringList &segments, const QStringList &n
                               : QStringLiteral("视频保存失败，录像文件仍在：%1")
                                     .arg(kept.join(QLatin1Char('\n')));
     }
-    showMessage((QStringList(notices) << text).join(QLatin1Char('
-')));
+    showMessage((QStringList(notices) << text).join(QLatin1Char('\n')));
 }
 
 void MainWindow::on_recordError(QString errMsg)

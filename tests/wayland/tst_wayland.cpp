@@ -132,7 +132,7 @@ private slots:
         for (const char *option : {"--start", "--pause", "--pause", "--stop"}) {
             QTest::qWait(1500);
             QString errors;
-            QVERIFY2(recorder.command({option}) == 0, qPrintable(errors));
+            QVERIFY2(recorder.command({option}, &errors) == 0, qPrintable(errors));
         }
         QVERIFY2(QTest::qWaitFor([&] { return !videos(m_output.path()).isEmpty(); },
                                  kWindowTimeout_ms),
