@@ -31,7 +31,7 @@ struct PortalShortcut {
     QVariantMap properties;
 };
 
-// The key as the shortcuts specification writes triggers: "CTRL+SHIFT+F6".
+// The key as the freedesktop shortcut format writes triggers: "CTRL+SHIFT+F6".
 QString triggerOf(const QKeySequence &sequence)
 {
     return ShortcutKeyNames::of(sequence, {"CTRL", "ALT", "SHIFT", "LOGO"}).join('+');

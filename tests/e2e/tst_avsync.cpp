@@ -303,6 +303,8 @@ private slots:
             const QString grant = GnomeSession::grantScreen();
             QVERIFY(!grant.isEmpty());
             RecorderSession::writeConfigValue("screencast/restore_token", grant);
+            // The offer of desktop shortcuts was answered at an earlier start.
+            RecorderSession::writeConfigValue("hotkey/desktop_shortcuts_offered", true);
             recorder.setEnvironment("XDG_SESSION_TYPE", "wayland");
             recorder.setEnvironment("WAYLAND_DISPLAY", qEnvironmentVariable("WAYLAND_DISPLAY"));
         }

@@ -41,6 +41,8 @@ class TestWayland : public QObject
     {
         RecorderSession::writeConfig(3, 0, m_output.path());
         RecorderSession::writeConfigValue("screencast/restore_token", token);
+        // The offer of desktop shortcuts was answered at an earlier start.
+        RecorderSession::writeConfigValue("hotkey/desktop_shortcuts_offered", true);
         recorder.setEnvironment("XDG_SESSION_TYPE", "wayland");
         recorder.setEnvironment("WAYLAND_DISPLAY", qEnvironmentVariable("WAYLAND_DISPLAY"));
         return recorder.start() &&
