@@ -9,6 +9,7 @@ GNOME_SESSION_PIDS=()
 
 start_gnome_session() {
     local dir="$1"
+    GNOME_SESSION_DIR="$dir"
     mkdir -p "$dir/home" "$dir/runtime"
     chmod 700 "$dir/runtime"
     local bus="unix:path=$dir/runtime/bus"
@@ -77,8 +78,16 @@ wait_for_file() {
 }
 
 stop_gnome_session() {
+    # The document portal (started by the session bus) mounts its folder in
+    # the runtime folder: unmounted, the folder can be removed.
+    local documents="${GNOME_SESSION_DIR:-}/runtime/doc"
+    if [ -n "${GNOME_SESSION_DIR:-}" ] && mountpoint -q "$documents" 2>/dev/null; then
+        fusermount3 -u -z "$documents" 2>/dev/null || umount -l "$documents" 2>/dev/null || true
+    fi
     local pid
     for pid in ${GNOME_SESSION_PIDS[@]+"${GNOME_SESSION_PIDS[@]}"}; do
+        # The services the session bus started go with it.
+        pkill -P "$pid" 2>/dev/null || true
         kill "$pid" 2>/dev/null || true
     done
 }

@@ -15,7 +15,8 @@ cleanup() {
     stop_desktop_sound_servers
     stop_gnome_session
     [ -n "${OPENBOX_PID:-}" ] && kill "$OPENBOX_PID" 2>/dev/null || true
-    rm -rf "$SESSION"
+    # A folder left behind must not turn the tests' result into a failure.
+    rm -rf "$SESSION" || echo "Could not remove all of $SESSION" >&2
 }
 trap cleanup EXIT
 
