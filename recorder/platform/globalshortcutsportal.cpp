@@ -1,12 +1,7 @@
 #include "platform/globalshortcutsportal.h"
 
+#include "platform/portalrequest.h"
 #include "platform/shortcutkeynames.h"
-
-// The portal's request pattern: a call returns the path of a Request object
-// at once and the result follows as that object's Response signal. The path
-// is known beforehand (sender name and a token of ours), so the signal is
-// subscribed before the call: a fast desktop could answer before the reply
-// of the call itself arrives.
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -15,6 +10,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QTimer>
 
 namespace
 {
@@ -22,7 +18,6 @@ namespace
 const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 constexpr int kCallTimeout_ms = 10000;
 
 // One entry of the a(sa{sv}) list BindShortcuts takes.
@@ -67,9 +62,6 @@ GlobalShortcutsPortal::GlobalShortcutsPortal(QObject *parent)
 {
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<QList<PortalShortcut>>();
-    m_answerTimeout.setSingleShot(true);
-    m_answerTimeout.setInterval(kCallTimeout_ms);
-    connect(&m_answerTimeout, &QTimer::timeout, this, &GlobalShortcutsPortal::fail);
 }
 
 void GlobalShortcutsPortal::bind(const QList<Shortcut> &shortcuts)
@@ -112,9 +104,8 @@ void GlobalShortcutsPortal::onVersion(QDBusPendingCallWatcher *watcher)
 void GlobalShortcutsPortal::createSession()
 {
     m_state = State::CreatingSession;
-    const QString token = QStringLiteral("mirelcap_session%1").arg(++m_tokens);
     callWithRequest(QStringLiteral("CreateSession"), {},
-                    {{QStringLiteral("session_handle_token"), token}});
+                    {{QStringLiteral("session_handle_token"), PortalRequest::token("session")}});
 }
 
 void GlobalShortcutsPortal::bindShortcuts()
@@ -135,49 +126,28 @@ void GlobalShortcutsPortal::bindShortcuts()
 void GlobalShortcutsPortal::callWithRequest(const QString &method, QList<QVariant> arguments,
                                             QVariantMap options)
 {
-    const QString token = QStringLiteral("mirelcap%1").arg(++m_tokens);
-    QString sender = m_bus.baseService().mid(1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    const QString request = kPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
-    if (!m_request.isEmpty())
-        m_bus.disconnect(kService, m_request, kRequestInterface, QStringLiteral("Response"), this,
-                         SLOT(onResponse(QDBusMessage)));
-    m_request = request;
-    m_bus.connect(kService, m_request, kRequestInterface, QStringLiteral("Response"), this,
-                  SLOT(onResponse(QDBusMessage)));
-
-    options.insert(QStringLiteral("handle_token"), token);
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
-    call.setArguments(arguments << options);
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeout_ms), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
-        w->deleteLater();
-        if (w->isError())
-            fail();
-    });
+    if (m_request) {
+        m_request->disconnect(this);
+        m_request->deleteLater();
+    }
     // Binding may wait on the desktop's own dialog: only the session has a
     // time limit.
-    if (m_state == State::CreatingSession)
-        m_answerTimeout.start();
+    m_request = new PortalRequest(m_bus, kInterface, method, std::move(arguments),
+                                  std::move(options),
+                                  m_state == State::CreatingSession ? kCallTimeout_ms : 0, this);
+    connect(m_request, &PortalRequest::answered, this, &GlobalShortcutsPortal::onAnswer);
+    connect(m_request, &PortalRequest::refused, this, &GlobalShortcutsPortal::fail);
+    connect(m_request, &PortalRequest::timedOut, this, &GlobalShortcutsPortal::fail);
 }
 
-void GlobalShortcutsPortal::onResponse(const QDBusMessage &message)
+void GlobalShortcutsPortal::onAnswer(uint response, const QVariantMap &results)
 {
-    if (message.path() != m_request || message.arguments().size() < 2)
-        return;
-    m_answerTimeout.stop();
-    const uint response = message.arguments().at(0).toUInt();
-    const QVariantMap results = qdbus_cast<QVariantMap>(message.arguments().at(1));
     if (response != 0) {
         fail();
         return;
     }
     if (m_state == State::CreatingSession) {
-        // Older portals give the handle as a string, newer as an object path.
-        const QVariant handle = results.value(QStringLiteral("session_handle"));
-        m_session = handle.userType() == qMetaTypeId<QDBusObjectPath>()
-                        ? handle.value<QDBusObjectPath>().path()
-                        : handle.toString();
+        m_session = PortalRequest::sessionHandle(results);
         if (m_session.isEmpty()) {
             fail();
             return;
@@ -205,7 +175,6 @@ void GlobalShortcutsPortal::onActivated(const QDBusMessage &message)
 
 void GlobalShortcutsPortal::fail()
 {
-    m_answerTimeout.stop();
     // New keys refused: the desktop keeps the shortcuts it had.
     if (m_bound) {
         m_state = State::Bound;

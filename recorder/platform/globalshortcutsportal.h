@@ -4,8 +4,10 @@
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
-#include <QTimer>
+#include <QPointer>
+#include <QVariantMap>
 
+class PortalRequest;
 class QDBusMessage;
 class QDBusPendingCallWatcher;
 
@@ -37,7 +39,6 @@ signals:
 
 private slots:
     // Connected by name: QDBusConnection::connect knows no other way.
-    void onResponse(const QDBusMessage &message);
     void onActivated(const QDBusMessage &message);
 
 private:
@@ -48,6 +49,7 @@ private:
     void bindShortcuts();
     // Sends a portal call that answers through a Request object.
     void callWithRequest(const QString &method, QList<QVariant> arguments, QVariantMap options);
+    void onAnswer(uint response, const QVariantMap &results);
     void fail();
 
     QDBusConnection m_bus;
@@ -55,8 +57,5 @@ private:
     QList<Shortcut> m_shortcuts;
     QString m_session;
     bool m_bound = false;
-    QString m_request;
-    int m_tokens = 0;
-    // A desktop that accepts a call but never answers it.
-    QTimer m_answerTimeout;
+    QPointer<PortalRequest> m_request;
 };

@@ -1,19 +1,19 @@
 #include "platform/screencastportal.h"
 
+#include "platform/portalrequest.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QTimer>
 
 namespace
 {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
-const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 
 // Ordinary steps answer at once; the start may wait for a person at the
 // share dialog.
@@ -25,23 +25,11 @@ constexpr uint kCursorHidden = 1;
 constexpr uint kCursorEmbedded = 2;
 constexpr uint kPersistUntilRevoked = 2;
 
-// Tokens name the portal's objects for this connection: unique for the
-// process, since a closed session's object may linger a moment.
-QString nextToken(const char *kind)
+QDBusMessage portalCall(const QString &interface, const QString &method)
 {
-    static int count = 0;
-    return QStringLiteral("mirelcap_%1%2").arg(QLatin1String(kind)).arg(++count);
-}
-
-QVariant portalProperty(const QString &name)
-{
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << kScreenCast << name;
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 2000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return QVariant();
-    return reply.arguments().constFirst().value<QDBusVariant>().variant();
+    return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
+                                          QStringLiteral("/org/freedesktop/portal/desktop"),
+                                          interface, method);
 }
 
 QPoint pairOf(const QVariant &value)
@@ -60,13 +48,11 @@ QPoint pairOf(const QVariant &value)
 
 bool ScreenCastPortal::available()
 {
-    return portalProperty(QStringLiteral("version")).toUInt() > 0;
+    return PortalRequest::property(kScreenCast, QStringLiteral("version")).toUInt() > 0;
 }
 
 ScreenCastPortal::ScreenCastPortal(QObject *parent) : QObject(parent)
 {
-    m_timeout.setSingleShot(true);
-    connect(&m_timeout, &QTimer::timeout, this, &ScreenCastPortal::onTimeout);
 }
 
 ScreenCastPortal::~ScreenCastPortal()
@@ -75,8 +61,8 @@ ScreenCastPortal::~ScreenCastPortal()
     // Ends the share (and the desktop's "being shared" sign) at once.
     if (!m_session.isEmpty())
         QDBusConnection::sessionBus().send(QDBusMessage::createMethodCall(
-            kService, m_session, QStringLiteral("org.freedesktop.portal.Session"),
-            QStringLiteral("Close")));
+            QStringLiteral("org.freedesktop.portal.Desktop"), m_session,
+            QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Close")));
 }
 
 void ScreenCastPortal::start(SourceKind kind, const QString &restoreToken)
@@ -93,7 +79,7 @@ void ScreenCastPortal::createSession()
     ++m_createAttempts;
     QVariantMap options;
     options.insert(QStringLiteral("session_handle_token"),
-                   nextToken("session"));
+                   PortalRequest::token("session"));
     request(QStringLiteral("CreateSession"), {}, options, &ScreenCastPortal::selectSources,
             kStepTimeout_ms);
 }
@@ -101,49 +87,33 @@ void ScreenCastPortal::createSession()
 void ScreenCastPortal::request(const QString &method, QVariantList arguments, QVariantMap options,
                                Step next, int timeout_ms)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    // The answer comes on an object named after our bus name and a token
-    // of ours; listening before the call means no answer can be missed.
-    const QString token = nextToken("request");
-    QString sender = bus.baseService().mid(1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    m_requestPath = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-    m_next = next;
-    bus.connect(kService, m_requestPath, kRequest, QStringLiteral("Response"), this,
-                SLOT(onResponse(uint, QVariantMap)));
-    m_timeout.start(timeout_ms);
-
-    options.insert(QStringLiteral("handle_token"), token);
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kScreenCast, method);
-    arguments << options;
-    call.setArguments(arguments);
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeout_ms), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, method](QDBusPendingCallWatcher *call) {
-                call->deleteLater();
-                const QDBusPendingReply<QDBusObjectPath> reply = *call;
-                if (reply.isError())
-                    fail(Failure::Refused, QStringLiteral("%1: %2").arg(method, reply.error().message()));
+    endRequest();
+    m_request = new PortalRequest(QDBusConnection::sessionBus(), kScreenCast, method,
+                                  std::move(arguments), std::move(options), timeout_ms, this);
+    connect(m_request, &PortalRequest::answered, this,
+            [this, next](uint response, const QVariantMap &results) {
+                onAnswer(next, response, results);
             });
+    connect(m_request, &PortalRequest::refused, this,
+            [this](const QString &reason) { fail(Failure::Refused, reason); });
+    connect(m_request, &PortalRequest::timedOut, this,
+            [this] { fail(Failure::NoAnswer, QString()); });
 }
 
 void ScreenCastPortal::endRequest()
 {
-    m_timeout.stop();
-    if (!m_requestPath.isEmpty())
-        QDBusConnection::sessionBus().disconnect(kService, m_requestPath, kRequest,
-                                                 QStringLiteral("Response"), this,
-                                                 SLOT(onResponse(uint, QVariantMap)));
-    m_requestPath.clear();
-    m_next = nullptr;
+    // Freed once its own signal has returned; what it says later is not
+    // heard.
+    if (m_request) {
+        m_request->disconnect(this);
+        m_request->deleteLater();
+    }
+    m_request = nullptr;
 }
 
-void ScreenCastPortal::onResponse(uint response, const QVariantMap &results)
+void ScreenCastPortal::onAnswer(Step next, uint response, const QVariantMap &results)
 {
-    const Step next = m_next;
     endRequest();
-    if (!next)
-        return;
     // A desktop's portal restarts its backend after that crashed, and
     // refuses what comes in while it starts: asked once more, it answers.
     if (response == 2 && next == &ScreenCastPortal::selectSources && m_createAttempts < 2)
@@ -156,12 +126,6 @@ void ScreenCastPortal::onResponse(uint response, const QVariantMap &results)
         (this->*next)(results);
 }
 
-void ScreenCastPortal::onTimeout()
-{
-    endRequest();
-    fail(Failure::NoAnswer, QString());
-}
-
 void ScreenCastPortal::fail(Failure failure, const QString &detail)
 {
     endRequest();
@@ -170,12 +134,12 @@ void ScreenCastPortal::fail(Failure failure, const QString &detail)
 
 void ScreenCastPortal::selectSources(const QVariantMap &created)
 {
-    m_session = created.value(QStringLiteral("session_handle")).toString();
+    m_session = PortalRequest::sessionHandle(created);
     if (m_session.isEmpty()) {
         fail(Failure::Refused, QStringLiteral("the portal made no session"));
         return;
     }
-    const uint cursorModes = portalProperty(QStringLiteral("AvailableCursorModes")).toUInt();
+    const uint cursorModes = PortalRequest::property(kScreenCast, QStringLiteral("AvailableCursorModes")).toUInt();
     QVariantMap options;
     options.insert(QStringLiteral("types"), uint(m_kind));
     options.insert(QStringLiteral("multiple"), false);
@@ -184,7 +148,7 @@ void ScreenCastPortal::selectSources(const QVariantMap &created)
     else if (cursorModes & kCursorHidden)
         options.insert(QStringLiteral("cursor_mode"), kCursorHidden);
     // Grants that outlive the session came with version 4.
-    if (portalProperty(QStringLiteral("version")).toUInt() >= 4) {
+    if (PortalRequest::property(kScreenCast, QStringLiteral("version")).toUInt() >= 4) {
         options.insert(QStringLiteral("persist_mode"), kPersistUntilRevoked);
         if (!m_offeredToken.isEmpty())
             options.insert(QStringLiteral("restore_token"), m_offeredToken);
@@ -228,8 +192,7 @@ void ScreenCastPortal::openPipeWire(const QVariantMap &startedResults)
         return;
     }
 
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kScreenCast,
-                                                       QStringLiteral("OpenPipeWireRemote"));
+    QDBusMessage call = portalCall(kScreenCast, QStringLiteral("OpenPipeWireRemote"));
     call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariantMap();
     // The call's own time limit bounds this step.
     auto *watcher = new QDBusPendingCallWatcher(

@@ -2,10 +2,11 @@
 
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
-#include <QTimer>
 #include <QVariantMap>
-#include <functional>
+
+class PortalRequest;
 
 // The desktop portal's screen-cast conversation on the session bus: a
 // session, the screen or window the user (or a grant kept from an earlier
@@ -43,17 +44,14 @@ signals:
     void started(QDBusUnixFileDescriptor pipeWire, uint node, QRect placement);
     void failed(ScreenCastPortal::Failure failure, QString detail);
 
-private slots:
-    void onResponse(uint response, const QVariantMap &results);
-    void onTimeout();
-
 private:
     using Step = void (ScreenCastPortal::*)(const QVariantMap &results);
 
-    // Calls a portal method whose answer comes as a Request's Response
-    // signal, and goes on with next when it comes.
+    // Calls a portal method that answers through a Request, and goes on with
+    // next when it has said yes.
     void request(const QString &method, QVariantList arguments, QVariantMap options,
                  Step next, int timeout_ms);
+    void onAnswer(Step next, uint response, const QVariantMap &results);
     void endRequest();
     void fail(Failure failure, const QString &detail);
 
@@ -66,8 +64,6 @@ private:
     QString m_offeredToken;
     QString m_restoreToken;
     QString m_session;
-    QString m_requestPath;
-    Step m_next = nullptr;
-    QTimer m_timeout;
+    QPointer<PortalRequest> m_request;
     int m_createAttempts = 0;
 };

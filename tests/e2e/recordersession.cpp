@@ -296,6 +296,12 @@ void RecorderSession::drag(const QPoint &from, const QPoint &to)
     xdotool({"mouseup", "1"});
 }
 
+QPoint RecorderSession::centredOnScreen(const QSize &size)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    return QPoint((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2);
+}
+
 void RecorderSession::acceptMessage()
 {
     // The OK button is the first green spot in the lower half of the dialog

@@ -72,6 +72,9 @@ public:
     // double click; false when the overlay did not come up.
     bool selectArea(const QRect &area);
 
+    // Where a window of this size sits centred on the screen.
+    static QPoint centredOnScreen(const QSize &size);
+
     static void key(const QString &name);
     static void click(const QPoint &point, int repeat = 1);
     static void drag(const QPoint &from, const QPoint &to);

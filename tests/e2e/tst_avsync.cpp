@@ -382,17 +382,5 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    QString error;
-    if (qEnvironmentVariableIsSet("MIRELCAP_AVSYNC_ON_GNOME") && !GnomeSession::enter(&error)) {
-        qCritical().noquote() << error;
-        return 1;
-    }
-    TestEnvironment environment;
-    QApplication app(argc, argv);
-    TestAvSync test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+MIRELCAP_GNOME_TEST_MAIN(TestAvSync, qEnvironmentVariableIsSet("MIRELCAP_AVSYNC_ON_GNOME"))
 #include "tst_avsync.moc"

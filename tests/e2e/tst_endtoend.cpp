@@ -109,10 +109,7 @@ private slots:
         // saved, so it is judged once the notice is up, the last step.
         QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Main) && recorder.isShown(Window::Notice),
                                  kWindowTimeout_ms);
-        const QSize screen = QGuiApplication::primaryScreen()->size();
-        const QSize mainSize = recorder.find(Window::Main).size();
-        const QPoint centred((screen.width() - mainSize.width()) / 2,
-                             (screen.height() - mainSize.height()) / 2);
+        const QPoint centred = RecorderSession::centredOnScreen(recorder.find(Window::Main).size());
         QTRY_COMPARE_WITH_TIMEOUT(recorder.find(Window::Main).topLeft(), centred,
                                   kWindowTimeout_ms);
         QCOMPARE(recorder.find(Window::Notice).topLeft(),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/testenvironment.h"
+
 #include <QDBusConnection>
 #include <QString>
 #include <memory>
@@ -34,3 +36,20 @@ private:
     QString m_remoteDesktop;
     std::unique_ptr<QProcess> m_window;
 };
+
+// MIRELCAP_TEST_MAIN for a test that runs inside the GNOME session when
+// inSession holds: the session's variables are taken on first.
+#define MIRELCAP_GNOME_TEST_MAIN(TestClass, inSession)                                            \
+    int main(int argc, char *argv[])                                                              \
+    {                                                                                              \
+        QString error;                                                                             \
+        if ((inSession) && !GnomeSession::enter(&error)) {                                         \
+            qCritical().noquote() << error;                                                        \
+            return 1;                                                                              \
+        }                                                                                          \
+        TestEnvironment environment;                                                               \
+        QApplication app(argc, argv);                                                              \
+        TestClass test;                                                                            \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

@@ -207,18 +207,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    QString error;
-    if (!GnomeSession::enter(&error)) {
-        qCritical().noquote() << error;
-        return 1;
-    }
-    TestEnvironment environment;
-    QApplication app(argc, argv);
-    TestWayland test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+MIRELCAP_GNOME_TEST_MAIN(TestWayland, true)
 
 #include "tst_wayland.moc"
