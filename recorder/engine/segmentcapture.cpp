@@ -125,7 +125,9 @@ void SegmentCapture::onOutput(Run &run, const QString &text)
         const double start = SegmentTiming::inputStart(run.process->transcript());
         if (start != SegmentTiming::kUnknown) {
             run.started = true;
-            m_timing.soundStarts.insert(run.source, start);
+            // Read as the first sound arrives, so a later wall-clock step
+            // cannot come between the stamp and its conversion.
+            m_timing.soundStarts.insert(run.source, PictureFrame::fromWallClock_s(start));
             saveTiming();
         }
     }

@@ -6,14 +6,14 @@
 #include <QString>
 
 // What the join needs to know of one segment besides its picture file: when
-// each run took its first picture or sound (ffmpeg stamps device input with
-// the wall clock, so runs started apart can be lined up), how many frames the
-// picture holds, and the sound the saved file gets. Kept beside the segment,
-// so a recording cut short can still be saved in step.
+// each run took its first picture or sound (on the recording's clock, so runs
+// started apart can be lined up), how many frames the picture holds, and the
+// sound the saved file gets. Kept beside the segment, so a recording cut
+// short can still be saved in step.
 struct SegmentTiming {
     static constexpr double kUnknown = -1.0;
 
-    // Wall-clock seconds of the first frame, or kUnknown.
+    // Seconds of the first frame on the recording's clock, or kUnknown.
     double pictureStart = kUnknown;
     // Frame slots the picture spans (a still picture is not written again
     // for every slot); -1 while the picture run has not ended cleanly.
@@ -21,7 +21,7 @@ struct SegmentTiming {
     QString frameRate = QStringLiteral("29.97");
     // Frames left out because the encoder was behind.
     int dropped = 0;
-    // Wall-clock seconds of each source's first sound.
+    // Seconds of each source's first sound on the recording's clock.
     QMap<SoundSource, double> soundStarts;
     // Sound was asked for, whether or not a device delivered any.
     bool withSound = false;

@@ -7,7 +7,6 @@
 #include "engine/pictureframe.h"
 
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -48,9 +47,9 @@ const spa_pod *formatOffer(spa_pod_builder *builder)
         SPA_POD_CHOICE_RANGE_Fraction(&defaultRate, &minRate, &maxRate)));
 }
 
-// The desktop stamps each picture on the monotonic clock; the recording
-// counts on the wall clock. A stamp that is missing or far off (another
-// clock) gives way to the moment the picture arrived.
+// The desktop stamps each picture on the monotonic clock, as the recording
+// counts. A stamp that is missing or far off (another clock) gives way to
+// the moment the picture arrived.
 qint64 takenAt_us(const pw_buffer *buffer)
 {
     const qint64 arrived_us = PictureFrame::now_us();
@@ -58,10 +57,9 @@ qint64 takenAt_us(const pw_buffer *buffer)
         spa_buffer_find_meta_data(buffer->buffer, SPA_META_Header, sizeof(spa_meta_header)));
     if (!header || header->pts <= 0)
         return arrived_us;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const qint64 age_us = (qint64(now.tv_sec) * 1000000000 + now.tv_nsec - header->pts) / 1000;
-    return age_us >= 0 && age_us < 1000000 ? arrived_us - age_us : arrived_us;
+    const qint64 taken_us = header->pts / 1000;
+    const qint64 age_us = arrived_us - taken_us;
+    return age_us >= 0 && age_us < 1000000 ? taken_us : arrived_us;
 }
 
 const spa_pod *pictureStamps(spa_pod_builder *builder)

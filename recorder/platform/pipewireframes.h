@@ -19,7 +19,7 @@ class PipeWireFrames
 {
 public:
     // The latest picture, its number (rising with every picture) and when
-    // the desktop took it, in wall-clock microseconds.
+    // the desktop took it, on the recording's clock.
     struct Picture {
         QImage image;
         quint64 number = 0;

@@ -7,9 +7,10 @@
 namespace
 {
 
-std::chrono::system_clock::time_point wallClock(qint64 moment_us)
+// The recording's clock is the monotonic one, as steady_clock is here.
+std::chrono::steady_clock::time_point onRecordingClock(qint64 moment_us)
 {
-    return std::chrono::system_clock::time_point(std::chrono::microseconds(moment_us));
+    return std::chrono::steady_clock::time_point(std::chrono::microseconds(moment_us));
 }
 
 } // namespace
@@ -106,7 +107,7 @@ void TickedPictureSource::run(QRect area, std::promise<QString> started)
 
     qint64 tick_us = m_tickOrigin_us;
     while (!m_stopping) {
-        if (m_wake.wait_until(lock, wallClock(tick_us),
+        if (m_wake.wait_until(lock, onRecordingClock(tick_us),
                               [this] { return m_stopping || m_realigned; })) {
             if (m_realigned) {
                 m_realigned = false;

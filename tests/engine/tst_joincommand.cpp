@@ -12,7 +12,7 @@ namespace
 {
 
 constexpr int kSlow_ms = 60000;
-// An arbitrary wall-clock second: runs stamp their first picture or sound so.
+// An arbitrary second on the clock runs stamp their first picture or sound with.
 constexpr double kClock = 1797000000.0;
 
 // Seconds at which the picture turns white, frames counted back to back.

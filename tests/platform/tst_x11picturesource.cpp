@@ -10,7 +10,7 @@
 namespace
 {
 
-// The frames a source delivered, each with the wall-clock time it arrived.
+// The frames a source delivered, each with the time it arrived.
 class FrameLog : public PictureSink
 {
 public:
