@@ -43,6 +43,14 @@ def read_stat(pid):
             (int(fields[13]) + int(fields[14])) / CLOCK_TICKS)
 
 
+def process_cpu(pid):
+    """Every thread's CPU-s of a process so far, or None without one."""
+    try:
+        return read_stat(pid)[2] if pid else None
+    except OSError:
+        return None
+
+
 def rss_kb(pid, field="VmRSS:"):
     try:
         with open("/proc/%d/status" % pid) as status:

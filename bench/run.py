@@ -8,8 +8,9 @@ Usage: run.py WORK_DIR OUTPUT_DIR (run.sh prepares both).
 BENCH_SECONDS (20), BENCH_LONG_SECONDS (65) and BENCH_PAUSED_SECONDS (10)
 shorten the runs for a try; BENCH_ONLY_SERVERS=1 runs only the rows by sound
 server; BENCH_ROWS picks rows by name (comma-separated: sound, nosound, still,
-both, join, long, servers, memory); BENCH_LONG=1 adds the memory row, a
-recording of BENCH_MEMORY_SECONDS (600)."""
+both, join, long, servers, wayland, memory); BENCH_LONG=1 adds the memory
+row, a recording of BENCH_MEMORY_SECONDS (600). The wayland row needs the
+GNOME session run.sh starts (BENCH_GNOME_ENV names its environment file)."""
 import os
 import statistics
 import subprocess
@@ -18,7 +19,8 @@ import threading
 import time
 
 from measure import (FFMPEG, MARKER_PERIOD, FlashClock, TreeMeter, _run, descendants,
-                     ffmpeg_runs, load, load1, progress, rss_kb)
+                     ffmpeg_runs, load, load1, process_cpu, progress, rss_kb)
+from gnome import GnomeDesktop
 from media import brightness, first_picture, frame_figures, markers, offset_ms, video_span
 
 WORK, OUT = sys.argv[1], sys.argv[2]
@@ -323,12 +325,16 @@ skip_page=true
 
 
 def program(seconds, name="program", server=None, pauses=0, pause_seconds=2, audio_type=0,
-            clock=None):
+            clock=None, session=None, display_server=None):
     """The built Mirelcap as a user drives it: F6, the whole screen dragged out
     and confirmed with a double click, F6 to start, F8 twice for each pause,
     F7 to stop; on the given sound server (the default one when None).
     audio_type as config.ini has it: 0 system sound, 3 no sound. The flash
-    clock, when given, is taken while the bar waits for the key."""
+    clock, when given, is taken while the bar waits for the key. A session
+    (a GnomeDesktop) runs it on that Wayland desktop, its screen shared
+    through the desktop portal with a grant kept from an earlier start. The
+    display server's own CPU over the same window is taken when its pid is
+    given."""
     folder = os.path.join(OUT, name)
     data = os.path.join(folder, "home", ".local", "share")
     videos = os.path.join(folder, "videos")
@@ -337,6 +343,8 @@ def program(seconds, name="program", server=None, pauses=0, pause_seconds=2, aud
     with open(os.path.join(data, "Mirelcap", "config.ini"), "w") as conf:
         conf.write("[start]\nfirst=false\n[video]\naudio_type=%d\nvideo_quality=1\n"
                    "video_format=0\noutput_path=%s\n[mark]\nmark_type=0\n" % (audio_type, videos))
+        if session:
+            conf.write(session.returning_user())
     log = os.path.join(OUT, name + ".log")
     home = os.path.join(folder, "home")
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=data,
@@ -344,6 +352,8 @@ def program(seconds, name="program", server=None, pauses=0, pause_seconds=2, aud
                XDG_CACHE_HOME=os.path.join(home, ".cache"), BENCH_FFMPEG_LOG=log)
     if server:
         env["PULSE_SERVER"] = server
+    if session:
+        env.update(session.environment)
     facts = {"load": load1()}
     recorder = subprocess.Popen([os.path.join(WORK, "Mirelcap")], cwd=WORK, env=env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -366,6 +376,7 @@ def program(seconds, name="program", server=None, pauses=0, pause_seconds=2, aud
     # From the bar on: its device listing, the standby sound runs it starts
     # (counted whole), every segment, the save.
     meter.begin()
+    server_before = process_cpu(display_server)
     time.sleep(1)
     clicks = [time.time()]
     xdotool("key", "F6")
@@ -390,6 +401,7 @@ def program(seconds, name="program", server=None, pauses=0, pause_seconds=2, aud
     finished = wait_until(lambda: saved() and not descendants(pid), "the saved file",
                           step=0.005, fatal=False) or time.time()
     cpu = meter.end()
+    server_after = process_cpu(display_server)
     wait_until(lambda: window_shown(pid, (367, 315)), "the main window back", fatal=False)
     rss = rss_kb(pid, "VmHWM:")
     recorder.terminate()
@@ -402,6 +414,8 @@ def program(seconds, name="program", server=None, pauses=0, pause_seconds=2, aud
                   "ffmpeg_cpu_per_s": cpu["children"] / recorded, "cpu_warning": cpu["warning"],
                   "recorder_peak_rss_kb": rss, "stop_to_file_s": finished - stopped,
                   "recorded_s": recorded, "rss_samples": meter.rss_within(clicks[0], stopped)})
+    if server_before is not None and server_after is not None:
+        facts["server_cpu_per_s"] = (server_after - server_before) / recorded
     facts["runs"], facts["sounds"] = ffmpeg_runs(log)
     return facts
 
@@ -450,6 +464,7 @@ def analyse(facts, moving=True):
         "missing": float(facts["recorded_s"]) - duration if "recorded_s" in facts else None,
         "markers": len(pairs),
         "rss_samples": facts.get("rss_samples"),
+        "server_cpu": facts.get("server_cpu_per_s"),
     }
     if facts.get("cpu_warning"):
         print("  warning: " + facts["cpu_warning"], flush=True)
@@ -586,6 +601,40 @@ def with_calibration(what, action):
     return facts
 
 
+def x_server_pid():
+    """The Xvfb showing this display."""
+    display = os.environ.get("DISPLAY", "").encode()
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as handle:
+                arguments = handle.read().split(b"\0")
+        except OSError:
+            continue
+        if os.path.basename(arguments[0]) == b"Xvfb" and display in arguments:
+            return int(pid)
+    return None
+
+
+def on_wayland():
+    """The moving picture without sound recorded by the program on this X
+    server and on the GNOME Wayland desktop (its screen through the desktop
+    portal), each with its display server's CPU over the same window."""
+    figures = {}
+    progress("Mirelcap on X11 (Xvfb), moving picture without sound, %d s" % SECONDS)
+    figures["X11 (Xvfb)"] = analyse(program(SECONDS, "program-x11", audio_type=3,
+                                            display_server=x_server_pid()))
+    desktop = GnomeDesktop(os.environ["BENCH_GNOME_ENV"])
+    with desktop.x_display():
+        gnome_player = start_player(desktop.environment["PULSE_SERVER"])
+        progress("Mirelcap on Wayland (GNOME, desktop portal), moving picture without sound, "
+                 "%d s" % SECONDS)
+        figures["Wayland (GNOME)"] = analyse(program(
+            SECONDS, "program-wayland", audio_type=3, session=desktop,
+            display_server=GnomeDesktop.compositor_pid()))
+        stop_player(gnome_player)
+    return figures
+
+
 def sound_servers():
     """The servers run.sh started, as "name=address;..." in BENCH_SOUND_SERVERS."""
     entries = os.environ.get("BENCH_SOUND_SERVERS", "").split(";")
@@ -645,11 +694,13 @@ def show_per_server(figures):
 def rows_wanted():
     wanted = os.environ.get("BENCH_ROWS")
     rows = set(wanted.split(",")) if wanted else {
-        "sound", "nosound", "still", "both", "join", "long", "servers"}
+        "sound", "nosound", "still", "both", "join", "long", "servers", "wayland"}
     if os.environ.get("BENCH_LONG"):
         rows.add("memory")
     if os.environ.get("BENCH_ONLY_SERVERS"):
         rows = {"servers"}
+    if not os.environ.get("BENCH_GNOME_ENV"):
+        rows.discard("wayland")
     return rows
 
 
@@ -660,6 +711,7 @@ def main():
     sound, nosound, still, memory_runs = {}, {}, {}, {}
     joined_facts = joined = long_direct = long_bar = None
     by_server = {}
+    wayland = {}
     if "sound" in rows:
         sound["plain ffmpeg"] = analyse(with_calibration(
             "plain ffmpeg, system sound, %d s" % SECONDS,
@@ -713,6 +765,8 @@ def main():
         player = start_player()
     if "servers" in rows:
         player, by_server = per_server(player)
+    if "wayland" in rows:
+        wayland = on_wayland()
     stop_player(player)
     after = load()
 
@@ -769,6 +823,11 @@ def main():
                show(joined["recorder_cpu"], "%.3f"), show(joined["ffmpeg_cpu"], "%.3f")))
     if by_server:
         show_per_server(by_server)
+    if wayland:
+        print_table("Moving picture 1920x1080, no sound (%d s), by desktop: the display server "
+                    "draws the picture on X11, and on Wayland also hands it over" % SECONDS,
+                    wayland, list(wayland), common + CPU_ROWS[:3] + [
+                        ("  the display server's own", "server_cpu", "%.3f")])
 
     # Memory: every run of the program, sampled while it recorded.
     runs = {}
@@ -843,6 +902,14 @@ def main():
               "%s ms at the last (%d markers)" % (name, show(paused["offset_start"], "%+.0f"),
                                                   show(paused["offset_end"], "%+.0f"),
                                                   paused["markers"]))
+    if len(wayland) == 2:
+        x11, on_gnome = wayland.values()
+        print("  total CPU per recorded s, Wayland (GNOME portal) against X11: %s (%s / %s); "
+              "with each display server's own: %s / %s" % (
+                  show(ratio(on_gnome, x11), "%.2f"), show(on_gnome["total_cpu"], "%.3f"),
+                  show(x11["total_cpu"], "%.3f"),
+                  show((on_gnome["total_cpu"] or 0) + (on_gnome["server_cpu"] or 0), "%.3f"),
+                  show((x11["total_cpu"] or 0) + (x11["server_cpu"] or 0), "%.3f")))
     print("load average after: " + after)
 
 

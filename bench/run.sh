@@ -5,7 +5,8 @@
 # figures side by side (bench/README.md says how each is taken). Takes about
 # 22 minutes; BENCH_LONG=1 adds a 10-minute memory row. Without a display it
 # runs on a virtual one with openbox and a private sound server; the peer
-# recorder is installed here if missing.
+# recorder is installed here if missing. A headless GNOME Wayland session
+# beside it takes the program's Wayland row.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BENCH="$ROOT/build/bench/recordbench"
@@ -23,12 +24,14 @@ fi
 
 source "$ROOT/scripts/sound-server.sh"
 source "$ROOT/scripts/desktop-sound-servers.sh"
+source "$ROOT/scripts/gnome-session.sh"
 SESSION="$(mktemp -d /tmp/mirelcap-bench.XXXXXX)"
 cleanup() {
     [ -n "${OPENBOX_PID:-}" ] && kill "$OPENBOX_PID" 2>/dev/null || true
     [ -n "${OWN_SOUND:-}" ] && stop_sound_server
     stop_desktop_sound_servers
-    [ -n "${BENCH_KEEP:-}" ] || rm -rf "$SESSION"
+    stop_gnome_session
+    [ -n "${BENCH_KEEP:-}" ] || rm -rf "$SESSION" || echo "Could not remove all of $SESSION" >&2
 }
 trap cleanup EXIT
 if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; then
@@ -44,6 +47,12 @@ start_stock_sound_server "$SESSION/stock"
 BENCH_SOUND_SERVERS="stock=$STARTED_SOUND_SERVER"
 start_pipewire_sound_server "$SESSION/pipewire"
 export BENCH_SOUND_SERVERS="$BENCH_SOUND_SERVERS;pipewire=$STARTED_SOUND_SERVER;cardlike=$PULSE_SERVER"
+# The Wayland desktop of the wayland row, at the X server's size.
+if [ -z "${BENCH_ONLY_SERVERS:-}" ] && { [ -z "${BENCH_ROWS:-}" ] ||
+    grep -qw wayland <<<"$BENCH_ROWS"; }; then
+    start_gnome_session "$SESSION/gnome" 1920x1080
+    export BENCH_GNOME_ENV="$GNOME_SESSION_ENV"
+fi
 # The recorder's first start on a server registers "virtual-audio-capturer"
 # after a question; a returning user has it.
 for server in $(tr ';' '\n' <<<"$BENCH_SOUND_SERVERS" | cut -d= -f2-); do

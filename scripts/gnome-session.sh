@@ -2,13 +2,14 @@
 # A GNOME Wayland session without a screen or a GPU, as the tests' Wayland
 # desktop: its own session bus and runtime folder, PipeWire with WirePlumber
 # and its PulseAudio server (GNOME's sound), mutter headless on one virtual
-# 1280x720 monitor with Xwayland, and the desktop portal with GNOME's
-# backend. Writes the session's environment to <dir>/session.env (NAME=value
-# lines) and sets GNOME_SESSION_ENV to it. Needs desktop-sound-servers.sh.
+# monitor (1280x720 unless a size is given) with Xwayland, and the desktop
+# portal with GNOME's backend. Writes the session's environment to
+# <dir>/session.env (NAME=value lines) and sets GNOME_SESSION_ENV to it.
+# Needs desktop-sound-servers.sh. Usage: start_gnome_session DIR [WxH]
 GNOME_SESSION_PIDS=()
 
 start_gnome_session() {
-    local dir="$1"
+    local dir="$1" size="${2:-1280x720}"
     GNOME_SESSION_DIR="$dir"
     mkdir -p "$dir/home" "$dir/runtime"
     chmod 700 "$dir/runtime"
@@ -27,7 +28,7 @@ start_gnome_session() {
         "${env[@]}" "$program" >"$dir/$program.log" 2>&1 &
         GNOME_SESSION_PIDS+=($!)
     done
-    "${env[@]}" mutter --headless --virtual-monitor 1280x720 --wayland \
+    "${env[@]}" mutter --headless --virtual-monitor "$size" --wayland \
         --wayland-display=wayland-0 >"$dir/mutter.log" 2>&1 &
     GNOME_SESSION_PIDS+=($!)
     local display=""
