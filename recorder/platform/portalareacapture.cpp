@@ -25,13 +25,21 @@ PictureFrame PortalAreaCapture::frameIfChanged(qint64 tick_us)
     if (area.isEmpty())
         return PictureFrame();
 
+    // Every frame keeps the first one's size: a shared window resized while
+    // it is recorded is cut, or has black beside it.
+    if (m_size.isEmpty())
+        m_size = area.size();
+    const QSize copied = area.size().boundedTo(m_size);
     // The desktop sends the whole monitor when anything on it changed: the
     // area is compared so a change elsewhere costs no conversion.
-    const int rowBytes = area.width() * 4;
-    QByteArray pixels(rowBytes * area.height(), Qt::Uninitialized);
-    for (int row = 0; row < area.height(); ++row)
+    const int rowBytes = m_size.width() * 4;
+    QByteArray pixels(rowBytes * m_size.height(), Qt::Uninitialized);
+    if (copied != m_size)
+        pixels.fill('\0');
+    for (int row = 0; row < copied.height(); ++row)
         std::memcpy(pixels.data() + row * rowBytes,
-                    picture.image.constScanLine(area.y() + row) + area.x() * 4, size_t(rowBytes));
+                    picture.image.constScanLine(area.y() + row) + area.x() * 4,
+                    size_t(copied.width()) * 4);
     if (!m_due && pixels == m_lastArea)
         return PictureFrame();
     m_lastArea = pixels;
@@ -44,9 +52,9 @@ PictureFrame PortalAreaCapture::frameIfChanged(qint64 tick_us)
     const auto *data = reinterpret_cast<const uchar *>(pixels.constData());
     const QImage::Format format = picture.image.format();
     frame.pixels = format == QImage::Format_RGBX8888 || format == QImage::Format_RGBA8888
-                       ? I420Conversion::fromRgba(data, rowBytes, area.width(), area.height())
-                       : I420Conversion::fromBgra(data, rowBytes, area.width(), area.height());
-    frame.width = area.width();
-    frame.height = area.height();
+                       ? I420Conversion::fromRgba(data, rowBytes, m_size.width(), m_size.height())
+                       : I420Conversion::fromBgra(data, rowBytes, m_size.width(), m_size.height());
+    frame.width = m_size.width();
+    frame.height = m_size.height();
     return frame;
 }

@@ -24,6 +24,7 @@ public:
 private:
     const std::shared_ptr<PipeWireFrames> m_frames;
     const QRect m_area;
+    QSize m_size; // of every frame: the first one's
     quint64 m_lastNumber = 0;
     QByteArray m_lastArea; // the area's pixels as last delivered
     bool m_due = true;

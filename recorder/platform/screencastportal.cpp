@@ -147,8 +147,10 @@ void ScreenCastPortal::selectSources(const QVariantMap &created)
         options.insert(QStringLiteral("cursor_mode"), kCursorEmbedded);
     else if (cursorModes & kCursorHidden)
         options.insert(QStringLiteral("cursor_mode"), kCursorHidden);
-    // Grants that outlive the session came with version 4.
-    if (PortalRequest::property(kScreenCast, QStringLiteral("version")).toUInt() >= 4) {
+    // Grants that outlive the session came with version 4. A window is
+    // picked anew each time: a kept grant would pick the last one unasked.
+    if (m_kind == SourceKind::Monitor &&
+        PortalRequest::property(kScreenCast, QStringLiteral("version")).toUInt() >= 4) {
         options.insert(QStringLiteral("persist_mode"), kPersistUntilRevoked);
         if (!m_offeredToken.isEmpty())
             options.insert(QStringLiteral("restore_token"), m_offeredToken);

@@ -33,7 +33,7 @@ public:
 
     // Asks for one source of the kind, with the pointer drawn into the
     // picture where the desktop offers it. A restore token from an earlier
-    // grant skips the dialog when the desktop still honours it.
+    // grant of a monitor skips the dialog when the desktop still honours it.
     void start(SourceKind kind, const QString &restoreToken);
     // The grant to keep for next time (empty: none was given).
     QString restoreToken() const { return m_restoreToken; }

@@ -28,9 +28,10 @@ ScreenCastSession *ScreenCastSession::current()
     return currentSession;
 }
 
-void ScreenCastSession::start(const QString &restoreToken)
+void ScreenCastSession::start(ScreenCastPortal::SourceKind kind, const QString &restoreToken)
 {
-    m_portal.start(ScreenCastPortal::SourceKind::Monitor, restoreToken);
+    m_kind = kind;
+    m_portal.start(kind, restoreToken);
 }
 
 bool ScreenCastSession::isReady() const
@@ -41,7 +42,9 @@ bool ScreenCastSession::isReady() const
 QRect ScreenCastSession::placement() const
 {
     // A portal that does not say where the monitor sits shares one at the
-    // desktop's corner, pixel for pixel.
+    // desktop's corner, pixel for pixel; a window (never placed) too.
+    if (m_kind == ScreenCastPortal::SourceKind::Window)
+        return QRect(QPoint(0, 0), picture().size());
     return m_placement.isEmpty() ? QRect(QPoint(0, 0), picture().size()) : m_placement;
 }
 

@@ -8,9 +8,10 @@
 #include <QRect>
 #include <memory>
 
-// One shared monitor of a Wayland desktop, from the portal's grant until it
-// is no longer needed: the selection overlay freezes its picture and the
-// recording takes its frames from it. One at a time.
+// One shared monitor (or window) of a Wayland desktop, from the portal's
+// grant until it is no longer needed: the selection overlay freezes a
+// monitor's picture and the recording takes its frames from it. One at a
+// time.
 class ScreenCastSession : public QObject
 {
     Q_OBJECT
@@ -21,15 +22,18 @@ public:
     // The session in use, or none.
     static ScreenCastSession *current();
 
-    // Asks the portal for a monitor; ready() when its first picture is in.
-    void start(const QString &restoreToken);
+    // Asks the portal for a monitor or a window; ready() when its first
+    // picture is in.
+    void start(ScreenCastPortal::SourceKind kind, const QString &restoreToken);
+    ScreenCastPortal::SourceKind kind() const { return m_kind; }
     bool isReady() const;
     // The desktop stopped sharing (the user ended it from the desktop).
     bool hasEnded() const { return m_frames && m_frames->hasEnded(); }
     // The grant to keep for next time (empty: none, or it was refused).
     QString restoreToken() const { return m_portal.restoreToken(); }
 
-    // Where the monitor sits on the desktop (the desktop's coordinates).
+    // Where the monitor sits on the desktop (the desktop's coordinates); a
+    // window, which the portal does not place, at the corner.
     QRect placement() const;
     QImage picture() const;
     std::shared_ptr<PipeWireFrames> frames() const { return m_frames; }
@@ -49,6 +53,7 @@ private slots:
 
 private:
     ScreenCastPortal m_portal;
+    ScreenCastPortal::SourceKind m_kind = ScreenCastPortal::SourceKind::Monitor;
     std::shared_ptr<PipeWireFrames> m_frames;
     QRect m_placement;
 };

@@ -25,6 +25,10 @@ ScreenCapture::ScreenCapture(QWidget *parent) : QWidget(parent), ui(new Ui::Scre
     setMouseTracking(true);
     connect(SelectionOverlay::instance(), &SelectionOverlay::screenShotClose, this,
             &ScreenCapture::screenShotClose);
+    connect(SelectionOverlay::instance(), &SelectionOverlay::windowWanted, this, [this] {
+        SelectionOverlay::destroyInstance();
+        emit windowWanted();
+    });
 }
 
 ScreenCapture::~ScreenCapture() = default;

@@ -26,6 +26,8 @@ public:
 
 signals:
     void screenSelect(QRect rect);
+    // The overlay closed for the desktop's own window picker.
+    void windowWanted();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

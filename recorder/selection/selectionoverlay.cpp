@@ -59,6 +59,7 @@ SelectionOverlay::SelectionOverlay() : m_deviceDesktop(DesktopGeometry::deviceDe
     scale = screen->devicePixelRatio();
     const ScreenCastSession *shared = ScreenCastSession::current();
     if (shared && shared->isReady()) {
+        m_windowsFromDesktop = true;
         m_deviceDesktop = shared->placement();
         originScreen = QPixmap::fromImage(shared->picture());
         // The stream may hold more pixels than the monitor covers (scaled).
@@ -159,6 +160,8 @@ QRect SelectionOverlay::fromDevice(const QRect &rect) const
 
 void SelectionOverlay::detectWindow(const QPoint &devicePos)
 {
+    if (m_windowsFromDesktop)
+        return;
     deviceWindowRect = WindowFinder::windowRectAt(devicePos, winId());
     m_windowRect = fromDevice(deviceWindowRect);
     emit findChildWind(m_windowRect);
@@ -233,6 +236,12 @@ void SelectionOverlay::mouseMoveEvent(QMouseEvent *event)
 void SelectionOverlay::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && isLeftPressed) {
+        if (event->pos() == startPoint && m_windowsFromDesktop) {
+            isLeftPressed = false;
+            close();
+            emit windowWanted();
+            return;
+        }
         if (event->pos() == startPoint && !m_windowRect.isEmpty()) {
             // A click without movement takes the highlighted window.
             selection->setGeometry(m_windowRect);

@@ -46,6 +46,9 @@ signals:
     void doubleClick();
     void findChildWind(QRect rect);
     void screenShotClose(QRect rect);
+    // A click without a drag over a shared Wayland monitor: the window is
+    // picked in the desktop's own dialog.
+    void windowWanted();
 
 public slots:
     void onBtnOk();
@@ -94,6 +97,8 @@ private:
     std::unique_ptr<SizeLabel> sizeLabel;
     std::unique_ptr<CDlgButtonOk> buttonBar;
     QRect m_windowRect;
+    // The X server knows only X11 programs' windows there.
+    bool m_windowsFromDesktop = false;
     // The highlighted window as the X server has it, and the same window
     // picked as the selection: a window is recorded to the exact pixel even
     // where Qt's coordinates are coarser than the screen's.

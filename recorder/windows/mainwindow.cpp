@@ -280,6 +280,7 @@ void MainWindow::on_btn_start_clicked()
         if (!screenShare) {
             screenShare = new ScreenShare(this);
             connect(screenShare, &ScreenShare::pictureReady, this, &MainWindow::openSelection);
+            connect(screenShare, &ScreenShare::windowReady, this, &MainWindow::recordWindow);
             connect(screenShare, &ScreenShare::refused, this, &MainWindow::showMessage);
         }
         screenShare->request();
@@ -296,6 +297,21 @@ void MainWindow::openSelection()
     // until an area is confirmed.
     regionFrame = std::make_unique<ScreenCapture>(nullptr);
     connect(regionFrame.get(), &ScreenCapture::screenSelect, this, &MainWindow::on_screenSelected);
+    // Queued: the frame is still telling it.
+    connect(
+        regionFrame.get(), &ScreenCapture::windowWanted, this,
+        [this] {
+            regionFrame.reset();
+            screenShare->requestWindow();
+        },
+        Qt::QueuedConnection);
+    windowPicked = false;
+}
+
+void MainWindow::recordWindow(const QRect &area)
+{
+    windowPicked = true;
+    on_screenSelected(area);
 }
 
 void MainWindow::on_screenSelected(QRect screenRect)
@@ -315,7 +331,9 @@ void MainWindow::on_screenSelected(QRect screenRect)
     connect(recordingBar.get(), &ScreenFloating::sig_recordError, this, &MainWindow::on_recordError,
             Qt::QueuedConnection);
 
-    recordingBar->placeBelow(screenRect);
+    // The desktop does not say where a window it shares is: the bar waits at
+    // the bottom of the screen then, and no frame marks the area.
+    recordingBar->placeBelow(windowPicked ? DesktopGeometry::deviceDesktop() : screenRect);
     recordingBar->setRegion(screenRect);
     recordingBar->setFormat(ui->cbox_format->currentIndex());
     recordingBar->setAudioType(ui->cbox_audio->currentIndex());

@@ -105,6 +105,7 @@ private:
     void showMessage(const QString &text);
     void warnAboutWayland();
     void openSelection();
+    void recordWindow(const QRect &area);
     void startWaylandHotkeys();
     // Quits once the running handler has returned, from whichever event
     // loop runs then (also a dialog's).
@@ -116,6 +117,8 @@ private:
     std::unique_ptr<ScreenFloating> recordingBar;
     std::unique_ptr<VideoMessage> notice;
     ScreenShare *screenShare = nullptr;
+    // The area is a window the desktop shares, not a part of the screen.
+    bool windowPicked = false;
     bool systemSoundSeen = false;
     QRect recordedArea;
     bool waylandTold = false;

@@ -19,7 +19,8 @@ bool ScreenShare::offered()
 
 void ScreenShare::request()
 {
-    if (m_session && m_session->hasEnded())
+    if (m_session && (m_session->hasEnded() ||
+                      m_session->kind() != ScreenCastPortal::SourceKind::Monitor))
         m_session.reset();
     if (m_session) {
         // A second key press while the desktop asks the user changes nothing.
@@ -27,8 +28,24 @@ void ScreenShare::request()
             emit pictureReady();
         return;
     }
+    startSession(ScreenCastPortal::SourceKind::Monitor,
+                 Settings::stringValue(SettingsKey::kScreenCast, SettingsKey::kRestoreToken,
+                                       QString()));
+}
+
+void ScreenShare::requestWindow()
+{
+    startSession(ScreenCastPortal::SourceKind::Window, QString());
+}
+
+void ScreenShare::startSession(ScreenCastPortal::SourceKind kind, const QString &restoreToken)
+{
     m_session = std::make_unique<ScreenCastSession>();
     connect(m_session.get(), &ScreenCastSession::ready, this, [this] {
+        if (m_session->kind() == ScreenCastPortal::SourceKind::Window) {
+            emit windowReady(m_session->placement());
+            return;
+        }
         Settings::setValue(SettingsKey::kScreenCast, SettingsKey::kRestoreToken,
                            m_session->restoreToken());
         emit pictureReady();
@@ -37,8 +54,7 @@ void ScreenShare::request()
     connect(m_session.get(), &ScreenCastSession::ended, this, [](const QString &reason) {
         qWarning().noquote() << "Screen share:" << reason;
     });
-    m_session->start(
-        Settings::stringValue(SettingsKey::kScreenCast, SettingsKey::kRestoreToken, QString()));
+    m_session->start(kind, restoreToken);
 }
 
 void ScreenShare::drop()
@@ -48,13 +64,15 @@ void ScreenShare::drop()
 
 void ScreenShare::onFailed(ScreenCastPortal::Failure failure, const QString &detail)
 {
+    const bool monitor = m_session->kind() == ScreenCastPortal::SourceKind::Monitor;
     // Freed once the portal's signal has returned.
     m_session.release()->deleteLater();
     QString message;
     switch (failure) {
     case ScreenCastPortal::Failure::Cancelled:
         // The dialog came, so a kept grant (if any) no longer holds.
-        Settings::setValue(SettingsKey::kScreenCast, SettingsKey::kRestoreToken, QString());
+        if (monitor)
+            Settings::setValue(SettingsKey::kScreenCast, SettingsKey::kRestoreToken, QString());
         message = QStringLiteral("已取消共享屏幕，没有开始录制。");
         break;
     case ScreenCastPortal::Failure::NoAnswer:

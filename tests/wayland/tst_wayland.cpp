@@ -185,6 +185,38 @@ private slots:
         recorder.stop();
     }
 
+    // A click without a drag over the shared monitor asks the desktop's own
+    // window picker (the X server would find only X11 programs' windows);
+    // cancelled, it records nothing and the monitor's grant stays.
+    void windowPickedInTheDesktopsDialog()
+    {
+        const QString token = GnomeSession::grantScreen();
+        QVERIFY(!token.isEmpty());
+        RecorderSession recorder;
+        QVERIFY(startRecorder(recorder, token));
+        RecorderSession::key("F6");
+        QVERIFY2(QTest::qWaitFor([&] { return recorder.isShown(Window::Overlay); },
+                                 kWindowTimeout_ms),
+                 qPrintable(recorder.output()));
+        RecorderSession::click(QPoint(640, 360));
+        QVERIFY(QTest::qWaitFor([&] { return !recorder.isShown(Window::Overlay); },
+                                kWindowTimeout_ms));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         m_session.pressKey(kEscape);
+                         return QTest::qWaitFor([&] { return recorder.isShown(Window::Message); },
+                                                2000);
+                     },
+                     kWindowTimeout_ms),
+                 qPrintable(recorder.output()));
+        QVERIFY2(QTest::qWaitFor([&] { return recorder.output().contains("Cancelled"); }, 5000),
+                 qPrintable(recorder.output()));
+        QVERIFY(!recorder.isShown(Window::Bar));
+        QVERIFY(videos(m_output.path()).isEmpty());
+        QCOMPARE(storedToken(), token);
+        recorder.stop();
+    }
+
     // Without the portal the recorder says what it can record and goes on
     // through the X server.
     void noPortal()
