@@ -1,0 +1,120 @@
+#include "engine/settings.h"
+#include "recordingbar.h"
+#include "support/eventloopprobe.h"
+#include "support/testenvironment.h"
+#include "windows/mainwindow.h"
+#include "windows/messagedismisser.h"
+#include "windows/videomessage.h"
+
+#include <QComboBox>
+
+using namespace RecordingBar;
+
+// The windows keep answering through a whole recording: no step of it
+// (start, pause, continue, stop with its join, a change of sound source)
+// holds the event loop longer than a couple of frames, with each sound
+// choice on the real sound server and ffmpeg.
+class TestNeverFrozen : public QObject
+{
+    Q_OBJECT
+
+    static constexpr qint64 kLongestStall_ms = 100;
+    static constexpr int kPart_ms = 2000;
+    static constexpr int kAfterStep_ms = 500;
+
+    QTemporaryDir work;
+
+    template <typename Window> static Window *shown()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<Window *>(widget); window && window->isVisible())
+                return window;
+        return nullptr;
+    }
+
+    // Runs a step and waits for what it leads to, and for what follows it a
+    // little longer; the longest stall on the way, with its name, joins the
+    // report.
+    template <typename Step, typename Done>
+    static bool measure(const char *name, Step step, Done done, QStringList *report,
+                        qint64 *longest)
+    {
+        EventLoopProbe probe;
+        step();
+        const bool reached = QTest::qWaitFor(done, kSlow_ms);
+        QTest::qWait(kAfterStep_ms);
+        *report << QStringLiteral("%1 %2 ms").arg(QLatin1String(name)).arg(probe.longestStall_ms());
+        *longest = qMax(*longest, probe.longestStall_ms());
+        return reached;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            QSKIP("needs the test sound server");
+        QVERIFY(settleReturningUser(work.filePath(QStringLiteral("unused"))));
+    }
+
+    void aRecordingNeverHoldsTheWindows_data()
+    {
+        QTest::addColumn<int>("audioType");
+        QTest::newRow("system sound") << 0;
+        QTest::newRow("microphone") << 1;
+        QTest::newRow("both") << 2;
+        QTest::newRow("no sound") << 3;
+    }
+
+    void aRecordingNeverHoldsTheWindows()
+    {
+        QFETCH(int, audioType);
+        const QString output = work.filePath(QString::fromUtf8(QTest::currentDataTag()));
+        Settings::setValue(SettingsKey::kVideo, SettingsKey::kOutputPath, output);
+        Settings::setValue(SettingsKey::kVideo, SettingsKey::kAudioType, audioType);
+        MessageDismisser answerer;
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList report;
+        qint64 longest = 0;
+
+        auto *sound = window.findChild<QComboBox *>(QStringLiteral("cbox_audio"));
+        QVERIFY(sound);
+        const int other = (audioType + 1) % sound->count();
+        QVERIFY(measure(
+            "sound source changed", [&] { sound->setCurrentIndex(other); },
+            [] { return true; }, &report, &longest));
+        QVERIFY(measure(
+            "sound source changed back", [&] { sound->setCurrentIndex(audioType); },
+            [] { return true; }, &report, &longest));
+
+        // The whole screen: the encoder has most to finish at a pause.
+        QMetaObject::invokeMethod(&window, "on_screenSelected",
+                                  Q_ARG(QRect, QRect(0, 0, 1920, 1080)));
+        QTRY_VERIFY(shown<ScreenFloating>());
+        ScreenFloating *bar = shown<ScreenFloating>();
+        const auto state = [bar] { return bar->recording().state(); };
+        QTest::qWait(1000);
+        QVERIFY(measure(
+            "start", [&] { QMetaObject::invokeMethod(&window, "on_hotkey_start"); },
+            [&] { return state() == Recording::State::Recording; }, &report, &longest));
+        QTest::qWait(kPart_ms);
+        QVERIFY(measure(
+            "pause", [&] { QMetaObject::invokeMethod(&window, "on_hotkey_pause"); },
+            [&] { return state() == Recording::State::Paused; }, &report, &longest));
+        QTest::qWait(kPart_ms);
+        QVERIFY(measure(
+            "continue", [&] { QMetaObject::invokeMethod(&window, "on_hotkey_pause"); },
+            [&] { return state() == Recording::State::Recording; }, &report, &longest));
+        QTest::qWait(kPart_ms);
+        QVERIFY(measure(
+            "stop, join and notice", [&] { QMetaObject::invokeMethod(&window, "on_hotkey_stop"); },
+            [] { return shown<VideoMessage>() != nullptr; }, &report, &longest));
+        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join(QLatin1Char('\n'))));
+        qInfo().noquote() << "longest stalls:" << report.join(QStringLiteral(", "));
+        QVERIFY2(longest <= kLongestStall_ms, qPrintable(report.join(QStringLiteral(", "))));
+    }
+};
+
+MIRELCAP_TEST_MAIN(TestNeverFrozen)
+#include "tst_neverfrozen.moc"
