@@ -16,7 +16,7 @@ PictureStream::~PictureStream()
 
 bool PictureStream::open(const QRect &area, double frameRate, QString *error)
 {
-    if (m_source && area == m_area && frameRate == m_frameRate)
+    if (m_source && !m_lost && area == m_area && frameRate == m_frameRate)
         return true;
     close();
     std::unique_ptr<PictureSource> source = m_makeSource();
@@ -36,6 +36,7 @@ void PictureStream::close()
     m_source.reset();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_feed = nullptr;
+    m_lost = false; // the source that lost it has gone
 }
 
 void PictureStream::attach(PictureFeed *feed, qint64 moment_us)
@@ -70,4 +71,11 @@ void PictureStream::deliver(const PictureFrame &frame)
         m_fed = true;
         QMetaObject::invokeMethod(this, &PictureStream::firstFrame, Qt::QueuedConnection);
     }
+}
+
+void PictureStream::lose(const QString &reason)
+{
+    qWarning().noquote() << "Picture lost:" << reason;
+    m_lost = true;
+    QMetaObject::invokeMethod(this, &PictureStream::lost, Qt::QueuedConnection);
 }

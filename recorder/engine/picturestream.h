@@ -3,6 +3,7 @@
 #include "engine/picturesource.h"
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -37,9 +38,12 @@ public:
 
 signals:
     void firstFrame();
+    // The source gave out for good; open() starts a new one.
+    void lost();
 
 private:
     void deliver(const PictureFrame &frame) override;
+    void lose(const QString &reason) override;
 
     SourceMaker m_makeSource;
     std::unique_ptr<PictureSource> m_source;
@@ -50,4 +54,5 @@ private:
     PictureFeed *m_feed = nullptr;
     qint64 m_moment_us = 0;
     bool m_fed = false;
+    std::atomic<bool> m_lost{false};
 };

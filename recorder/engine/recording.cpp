@@ -51,6 +51,7 @@ Recording::Recording(QObject *parent) : QObject(parent)
     });
     connect(&folderWatch, &QFileSystemWatcher::directoryChanged, this, &Recording::onFolderChanged);
     connect(&sourceWatch, &SoundSourceWatch::sourcesListed, this, &Recording::onSourcesListed);
+    connect(&m_picture, &PictureStream::lost, this, &Recording::onPictureLost);
 }
 
 Recording::~Recording()
@@ -416,6 +417,17 @@ void Recording::onFolderChanged()
             startStandby();
         watchFolder();
     }
+}
+
+void Recording::onPictureLost()
+{
+    if (m_state == State::Idle || m_state == State::Stopping || m_state == State::Finished ||
+        m_state == State::Failed)
+        return;
+    // What was recorded until then is saved as at a stop.
+    tell(QStringLiteral("录制到 %1 时桌面停止了共享屏幕，录像到此结束，此前的录像照常保存。")
+             .arg(clockText(recorded_us())));
+    stop();
 }
 
 qint64 Recording::recorded_us() const

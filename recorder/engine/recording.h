@@ -120,6 +120,8 @@ private:
     void switchSegment();
     void followSources();
     void onSourcesListed(const QStringList &names);
+    // The picture's source gave out (a desktop that stopped sharing).
+    void onPictureLost();
     void watchFolder();
     void onFolderChanged();
     void stopWatching();

@@ -122,6 +122,7 @@ void TickedPictureSource::run(QRect area, std::promise<QString> started)
             m_sink->deliver(frame);
         if (capture->broken()) {
             qWarning().noquote() << "Picture source:" << capture->description() << "went away";
+            m_sink->lose(capture->description());
             return;
         }
         lock.lock();

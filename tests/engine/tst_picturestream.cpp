@@ -209,6 +209,34 @@ private slots:
                                 .arg(timing.frames)));
     }
 
+    // A source that gives out (the desktop stopped sharing its screen) ends
+    // the recording as a stop does: what came before is saved, and said.
+    void sourceGivingOutEndsTheRecording()
+    {
+        const qint64 gone_us = PictureFrame::now_us() + 2 * kSecond_us;
+        GeneratedRecording generated([gone_us](qint64 tick_us) {
+            GeneratedPictureSource::Picture picture;
+            picture.luma = int(tick_us / 100000 % 2) ? kDark : kBright;
+            picture.gone = tick_us >= gone_us;
+            return picture;
+        });
+        Recording &recording = generated.recording;
+        QSignalSpy finished(&recording, &Recording::finished);
+        QSignalSpy noticed(&recording, &Recording::noticed);
+        QString error;
+        QVERIFY2(RecordingDriver::begin(recording, &error), qPrintable(error));
+        QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10000));
+        QCOMPARE(noticed.size(), 1);
+        QVERIFY2(noticed.first().first().toString().contains(QStringLiteral("停止了共享屏幕")),
+                 qPrintable(noticed.first().first().toString()));
+        const QStringList segments = finished.first().first().toStringList();
+        QCOMPARE(segments.size(), 1);
+        const MediaInfo info = probeMedia(segments.first());
+        QVERIFY2(info.error.isEmpty(), qPrintable(info.error));
+        QVERIFY2(info.duration_s > 1.5 && info.duration_s < 2.5,
+                 qPrintable(QString::number(info.duration_s)));
+    }
+
     // An encoder that falls behind costs dropped frames, counted, never an
     // unbounded queue; the recording goes on and keeps its length.
     void encoderBehindDropsAndCounts()

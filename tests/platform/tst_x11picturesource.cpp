@@ -21,6 +21,7 @@ public:
         m_frames.append(frame);
         m_arrivals_us.append(arrived_us);
     }
+    void lose(const QString &) override {} // the X server stays up here
     int count() const
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -385,7 +386,7 @@ private slots:
         }
     }
 
-    void timesAreTheTicksOnTheWallClock()
+    void timesAreTheTicksOnTheRecordingClock()
     {
         TestDisplay display(m_sharedDisplay);
         display.movePointer(QPoint(0, 0));

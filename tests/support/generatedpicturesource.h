@@ -16,6 +16,7 @@ public:
     struct Picture {
         int luma = 16;
         qint64 late_us = 0; // taken this long after its tick
+        bool gone = false;  // the source gives out here, as a desktop's share ends
     };
     using Script = std::function<Picture(qint64 tick_us)>;
 
