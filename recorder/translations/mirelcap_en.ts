@@ -79,7 +79,7 @@ Choose &quot;No sound&quot; to record the picture only.</translation>
     </message>
     <message>
         <source>视频文件处理中，请勿关闭</source>
-        <translation>Processing the video, do not close</translation>
+        <translation>Processing video, don&apos;t close</translation>
     </message>
     <message>
         <source>视频文件合并失败!</source>
@@ -413,7 +413,7 @@ Reason: %1</translation>
     <name>SizeLabel</name>
     <message>
         <source>%1 x %2  双击完成</source>
-        <translation>%1 x %2  Double-click when done</translation>
+        <translation>%1 x %2  Double-click: OK</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,142 @@
+#include "support/windowtexts.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QWidget>
+#include <QtMath>
+
+namespace
+{
+
+// A label's, button's or edit's text.
+QString textOf(const QWidget *widget)
+{
+    if (const auto *edit = qobject_cast<const QTextEdit *>(widget))
+        return edit->toPlainText();
+    return widget->property("text").toString();
+}
+
+QStringList ownTexts(const QWidget *widget)
+{
+    QStringList texts;
+    if (widget->isWindow())
+        texts << widget->windowTitle();
+    texts << widget->toolTip() << textOf(widget);
+    if (const auto *box = qobject_cast<const QComboBox *>(widget))
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i);
+    texts.removeAll(QString());
+    return texts;
+}
+
+// The width and height text takes in font: on one line per line break, or
+// wrapped within width (anywhere too when a word does not fit).
+QSize room(const QString &text, bool rich, const QFont &font, int width, bool wrap, bool anywhere)
+{
+    QTextDocument document;
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(!wrap      ? QTextOption::NoWrap
+                       : anywhere ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                  : QTextOption::WordWrap);
+    document.setDefaultTextOption(option);
+    if (rich)
+        document.setHtml(text);
+    else
+        document.setPlainText(text);
+    document.setTextWidth(wrap ? width : -1);
+    return QSize(qCeil(document.idealWidth()), qCeil(document.size().height()));
+}
+
+QString labelCutOff(const QLabel *label)
+{
+    const int margin = label->margin();
+    const QRect inside = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+    const bool anywhere = label->inherits("WrappingLabel");
+    const bool wrap = label->wordWrap() || anywhere;
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    const QSize needed = room(label->text(), rich, label->font(), inside.width(), wrap, anywhere);
+    // A label that does not wrap is one line high by design; only its
+    // width can cut it off.
+    if (needed.width() <= inside.width() && (!wrap || needed.height() <= inside.height()))
+        return {};
+    return QStringLiteral("%1 \"%2\" needs %3x%4, has %5x%6")
+        .arg(label->objectName(), label->text())
+        .arg(needed.width())
+        .arg(needed.height())
+        .arg(inside.width())
+        .arg(inside.height());
+}
+
+QString buttonCutOff(const QAbstractButton *button)
+{
+    const int needed = button->fontMetrics().horizontalAdvance(button->text());
+    if (needed <= button->contentsRect().width())
+        return {};
+    return QStringLiteral("%1 \"%2\" needs %3, has %4")
+        .arg(button->objectName(), button->text())
+        .arg(needed)
+        .arg(button->contentsRect().width());
+}
+
+} // namespace
+
+namespace WindowTexts
+{
+
+QStringList of(const QWidget *window)
+{
+    QStringList texts;
+    QList<const QWidget *> widgets{window};
+    for (const QWidget *child : window->findChildren<QWidget *>())
+        widgets << child;
+    for (const QWidget *widget : widgets)
+        for (const QString &text : ownTexts(widget))
+            texts << widget->objectName() + QStringLiteral(": ") + text;
+    return texts;
+}
+
+QStringList chinese(const QStringList &texts)
+{
+    static const QRegularExpression han(QStringLiteral("[\\x{3000}-\\x{303F}\\x{3400}-\\x{9FFF}"
+                                                       "\\x{F900}-\\x{FAFF}\\x{FF00}-\\x{FFEF}]"));
+    return texts.filter(han);
+}
+
+QString shownBy(const QWidget *window, const QString &objectName)
+{
+    if (window->objectName() == objectName)
+        return window->windowTitle();
+    const auto *widget = window->findChild<const QWidget *>(objectName);
+    if (!widget)
+        return QStringLiteral("(no widget %1)").arg(objectName);
+    if (const auto *box = qobject_cast<const QComboBox *>(widget)) {
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        return items.join(QLatin1Char('|'));
+    }
+    const QString text = textOf(widget);
+    return text.isEmpty() ? widget->toolTip() : text;
+}
+
+QStringList cutOff(const QWidget *window)
+{
+    QStringList problems;
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        if (label->isVisible() && !label->text().isEmpty())
+            problems << labelCutOff(label);
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        if (button->isVisible() && !button->text().isEmpty())
+            problems << buttonCutOff(button);
+    problems.removeAll(QString());
+    return problems;
+}
+
+} // namespace WindowTexts
