@@ -48,7 +48,7 @@
     </message>
     <message>
         <source>自定义安装</source>
-        <translation>Custom install</translation>
+        <translation>Customise</translation>
     </message>
     <message>
         <source>软件正在安装，请耐心等候......</source>

@@ -12,12 +12,17 @@
 namespace
 {
 
-// A label's, button's or edit's text.
+// A label's or button's text, or a message shown in a text box. Line edits
+// hold the user's data (folders, the watermark), not the program's texts.
 QString textOf(const QWidget *widget)
 {
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
     if (const auto *edit = qobject_cast<const QTextEdit *>(widget))
         return edit->toPlainText();
-    return widget->property("text").toString();
+    return {};
 }
 
 QStringList ownTexts(const QWidget *widget)

@@ -8,17 +8,17 @@ class QWidget;
 namespace WindowTexts
 {
 
-// Every text the window and its widgets hold, hidden ones included: window
-// titles, texts of labels, buttons and edits, combo-box items and tooltips;
-// each as "<object name>: <text>".
+// Every text the window and its widgets show, hidden ones included: window
+// titles, texts of labels and buttons, messages in text boxes, combo-box
+// items and tooltips; each as "<object name>: <text>".
 QStringList of(const QWidget *window);
 
 // Those of texts that hold a Chinese character.
 QStringList chinese(const QStringList &texts);
 
-// The text a widget of the window shows: a label's, button's or edit's text, else
-// its tooltip; a combo box's items joined by "|"; the window's title for
-// the window's own name.
+// The text a widget of the window shows: a label's or button's text or a
+// text box's message, else its tooltip; a combo box's items joined by "|";
+// the window's title for the window's own name.
 QString shownBy(const QWidget *window, const QString &objectName);
 
 // The visible labels and buttons of the window whose text does not fit
