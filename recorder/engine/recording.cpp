@@ -147,7 +147,7 @@ QString Recording::nextSegmentName() const
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
     // Numbered by the kept segments: a discarded empty piece frees its number.
     return QStringLiteral("%1@%2%3").arg(
-        QStringLiteral("%1/Tavrix录屏 %2").arg(segmentFolder(), timestamp),
+        QStringLiteral("%1/%2 %3").arg(segmentFolder(), tr("Tavrix录屏"), timestamp),
         QString::number(m_segments.size()), extension);
 }
 

@@ -126,7 +126,7 @@ Choose &quot;No sound&quot; to record the picture only.</translation>
     </message>
     <message>
         <source>推荐</source>
-        <translation>Recommended</translation>
+        <translation>Medium</translation>
     </message>
     <message>
         <source>高质量</source>
@@ -183,7 +183,7 @@ To record the whole screen, log out and choose an &quot;X11&quot; or &quot;Xorg&
     </message>
     <message>
         <source>选取录制区域</source>
-        <translation>Select recording area</translation>
+        <translation>Select area</translation>
     </message>
     <message>
         <source>输出文件夹</source>
@@ -340,6 +340,10 @@ No sound server answers (PulseAudio or PipeWire is not running), so sound cannot
         <translation>The disk is full; the recording has stopped.
 Video folder: %1
 What was recorded is kept in its TVX_TEMP folder. Free some space and open the recorder again to save it.</translation>
+    </message>
+    <message>
+        <source>Tavrix录屏</source>
+        <translation>Tavrix Recording</translation>
     </message>
 </context>
 <context>

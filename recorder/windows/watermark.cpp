@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStyleOptionComboBox>
 
 namespace
 {
@@ -24,6 +25,26 @@ const char *const kColours[] = {
 const char *const kCorners[] = {
     QT_TRANSLATE_NOOP("Watermark", "右上角"), QT_TRANSLATE_NOOP("Watermark", "左上角"),
     QT_TRANSLATE_NOOP("Watermark", "右下角"), QT_TRANSLATE_NOOP("Watermark", "左下角")};
+
+// The form's corner boxes are made for the Chinese names; a translation's
+// longer names widen a box within its column.
+void widenForItems(QComboBox *box)
+{
+    box->ensurePolished();
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    // Its size in the form, before the layout gives it.
+    option.rect = QRect(QPoint(), box->maximumSize());
+    const int field =
+        box->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
+            .width();
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = qMax(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+    if (widest > field)
+        box->setFixedWidth(box->maximumWidth() + widest - field);
+}
 
 // The same file under another name (or the same name) counts as the same.
 bool isSameFile(const QString &a, const QString &b)
@@ -55,6 +76,8 @@ Watermark::Watermark(const QWaterMark &current, QWidget *parent)
     for (const char *corner : kCorners)
         ui->cbox_posPic->addItem(tr(corner));
     ui->cbox_posPic->setCurrentIndex(water_mark.imageMarkPos());
+    widenForItems(ui->cbox_posText);
+    widenForItems(ui->cbox_posPic);
     ui->edit_pic->setText(water_mark.imageMarkPath());
     ui->edit_fontSize->setText(QString::number(water_mark.textMarkFontSize()));
     ui->edit_text->setText(water_mark.textMark());

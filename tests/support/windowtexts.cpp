@@ -3,7 +3,10 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QWidget>
@@ -79,15 +82,39 @@ QString labelCutOff(const QLabel *label)
         .arg(inside.height());
 }
 
-QString buttonCutOff(const QAbstractButton *button)
+QString widthProblem(const QWidget *widget, const QString &text, int width)
 {
-    const int needed = button->fontMetrics().horizontalAdvance(button->text());
-    if (needed <= button->contentsRect().width())
+    const int needed = widget->fontMetrics().horizontalAdvance(text);
+    if (needed <= width)
         return {};
     return QStringLiteral("%1 \"%2\" needs %3, has %4")
-        .arg(button->objectName(), button->text())
+        .arg(widget->objectName(), text)
         .arg(needed)
-        .arg(button->contentsRect().width());
+        .arg(width);
+}
+
+// A push button's text lies within its style's padding, beside its icon.
+int textWidthIn(const QAbstractButton *button)
+{
+    if (!qobject_cast<const QPushButton *>(button))
+        return button->contentsRect().width();
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QRect contents =
+        button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    return contents.width() - (button->icon().isNull() ? 0 : button->iconSize().width() + 4);
+}
+
+// Where a combo box shows its current item.
+int textWidthIn(const QComboBox *box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    return box->style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
+        .width();
 }
 
 } // namespace
@@ -139,7 +166,11 @@ QStringList cutOff(const QWidget *window)
             problems << labelCutOff(label);
     for (const QAbstractButton *button : window->findChildren<QAbstractButton *>())
         if (button->isVisible() && !button->text().isEmpty())
-            problems << buttonCutOff(button);
+            problems << widthProblem(button, button->text(), textWidthIn(button));
+    for (const QComboBox *box : window->findChildren<QComboBox *>())
+        if (box->isVisible())
+            for (int i = 0; i < box->count(); ++i)
+                problems << widthProblem(box, box->itemText(i), textWidthIn(box));
     problems.removeAll(QString());
     return problems;
 }

@@ -21,9 +21,9 @@ QStringList chinese(const QStringList &texts);
 // the window's title for the window's own name.
 QString shownBy(const QWidget *window, const QString &objectName);
 
-// The visible labels and buttons of the window whose text does not fit
-// them (a label wraps its text only when it is set to), with what they
-// need and have.
+// The visible labels, buttons and combo-box items of the window whose text
+// does not fit them (a label wraps its text only when it is set to), with
+// what they need and have.
 QStringList cutOff(const QWidget *window);
 
 } // namespace WindowTexts
