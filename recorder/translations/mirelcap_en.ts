@@ -343,7 +343,7 @@ What was recorded is kept in its TVX_TEMP folder. Free some space and open the r
     </message>
     <message>
         <source>Tavrix录屏</source>
-        <translation>Tavrix Recording</translation>
+        <translation>Tavrix Video</translation>
     </message>
 </context>
 <context>

@@ -99,9 +99,16 @@ private slots:
                                                  {"textEdit", "正在录像中，确认退出？"},
                                                  {"btnOk", "确定"},
                                                  {"btnCancel", "取消"}};
-        QTest::newRow("saved notice") << Opener([this] {
-            return std::make_shared<VideoMessage>(output.filePath("recording.mp4"));
-        }) << Shown{{"label", "已保存"}, {"btn_open", "打开"}};
+        // Named as a recording names its file.
+        QTest::newRow("saved notice")
+            << Opener([this] {
+                   return std::make_shared<VideoMessage>(
+                       output.filePath(QCoreApplication::translate("Recording", "Tavrix录屏") +
+                                       " 2026-12-14 23-26-22.mp4"));
+               })
+            << Shown{{"label", "已保存"},
+                     {"text_filename", "Tavrix录屏 2026-12-14 23-26-22.mp4"},
+                     {"btn_open", "打开"}};
         QTest::newRow("watermark")
             << Opener([] { return std::make_shared<Watermark>(QWaterMark(false), nullptr); })
             << Shown{{"label_version", "水印设置"},
