@@ -1,4 +1,5 @@
 #include "forms/tfrmcomminst.h"
+#include "uilanguage.h"
 
 #include <QApplication>
 
@@ -6,6 +7,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorrel"));
+    UiLanguage::install(QStringLiteral("quorrel"));
     // The window decides when the program ends, also when it never shows
     // (the unattended install) or a message box was the last window.
     QApplication::setQuitOnLastWindowClosed(false);

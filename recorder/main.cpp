@@ -4,6 +4,7 @@
 #include "platform/crashhandler.h"
 #include "platform/endrequest.h"
 #include "platform/singleinstance.h"
+#include "uilanguage.h"
 #include "windows/audiofilter.h"
 #include "windows/mainwindow.h"
 
@@ -35,9 +36,10 @@ int runCommandLine(const CommandLine &commandLine, const SingleInstance &instanc
     // pausing a recorder that does not run has nothing to act on.
     if (*action == HotkeyAction::Start)
         return -1;
-    std::fprintf(stderr, "%s\n",
-                 qPrintable(QStringLiteral("Tavrix录屏软件没有在运行，无法执行 %1")
-                                .arg(CommandLine::optionOf(*action))));
+    std::fprintf(
+        stderr, "%s\n",
+        qPrintable(QCoreApplication::translate("Mirelcap", "Tavrix录屏软件没有在运行，无法执行 %1")
+                       .arg(CommandLine::optionOf(*action))));
     return 1;
 }
 
@@ -59,6 +61,8 @@ int main(int argc, char *argv[])
     auto app = std::make_unique<QApplication>(argc, argv);
     QGlobal::init();
     Settings::open(QGlobal::configPath());
+    UiLanguage::install(QStringLiteral("mirelcap"),
+                        Settings::stringValue(SettingsKey::kGeneral, SettingsKey::kLanguage, {}));
 
     if (argc > 1 && isElevatedRelaunch()) {
         registerAudioFilter(false);

@@ -15,7 +15,7 @@ PACKAGES=(
     xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps xterm imagemagick gdb dbus-daemon xdg-utils
     desktop-file-utils libglib2.0-dev gnome-settings-daemon-common libgtk-3-bin
     mutter xwayland xdg-desktop-portal xdg-desktop-portal-gnome libglib2.0-bin gsettings-desktop-schemas
-    libgl1-mesa-dri libegl-mesa0 foot faketime
+    libgl1-mesa-dri libegl-mesa0 foot faketime qttools5-dev-tools qttools5-dev
 )
 
 install_missing_packages() {

@@ -9,6 +9,10 @@ source "$ROOT/scripts/sound-server.sh"
 source "$ROOT/scripts/desktop-sound-servers.sh"
 source "$ROOT/scripts/gnome-session.sh"
 
+# The tests check the programs' own texts, which are Chinese, whatever the
+# machine's locale; the tests of the English texts unset this themselves.
+export MIRELCAP_LANGUAGE=zh
+
 SESSION="$(mktemp -d /tmp/mirelcap-tests.XXXXXX)"
 cleanup() {
     stop_sound_server

@@ -186,20 +186,21 @@ QString WriteProblem(const QString &folder, qint64 neededBytes, const QString &f
     while (!QFileInfo::exists(path) && QFileInfo(path).path() != path)
         path = QFileInfo(path).path();
     if (!QFileInfo(path).isDir())
-        return QStringLiteral("“%1”是一个文件，不是文件夹").arg(QDir::toNativeSeparators(path));
+        return QCoreApplication::translate("FileRoutines", "“%1”是一个文件，不是文件夹")
+            .arg(QDir::toNativeSeparators(path));
     const QByteArray name = QFile::encodeName(path);
     struct statvfs disk;
     if (statvfs(name.constData(), &disk) == 0) {
         if (disk.f_flag & ST_RDONLY)
-            return QStringLiteral("该磁盘是只读的");
+            return QCoreApplication::translate("FileRoutines", "该磁盘是只读的");
         if (disk.f_files > 0 && disk.f_favail == 0)
-            return QStringLiteral("磁盘已满（无法再建文件）");
+            return QCoreApplication::translate("FileRoutines", "磁盘已满（无法再建文件）");
         if (static_cast<qint64>(disk.f_bavail) * static_cast<qint64>(disk.f_frsize) <
             qMax<qint64>(neededBytes, 1))
-            return QStringLiteral("磁盘空间不足");
+            return QCoreApplication::translate("FileRoutines", "磁盘空间不足");
     }
     if (access(name.constData(), W_OK | X_OK) != 0)
-        return QStringLiteral("没有写入权限");
+        return QCoreApplication::translate("FileRoutines", "没有写入权限");
     return fallback;
 }
 

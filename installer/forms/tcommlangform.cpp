@@ -1,13 +1,21 @@
 #include "forms/tcommlangform.h"
 #include "forms/formdragger.h"
 #include "forms/ttranslang.h"
+#include "uilanguage.h"
 
 namespace
 {
 
+// The language whose resource and font the forms take: the one the
+// installer's texts are shown in.
+int languageIndex()
+{
+    return UiLanguage::chinese() ? TTransLang::kLangChinese : TTransLang::kLangEnglish;
+}
+
 const TLangInfo &language()
 {
-    return TTransLang::langInfo(TTransLang::kLangChinese);
+    return TTransLang::langInfo(languageIndex());
 }
 
 } // namespace
@@ -26,7 +34,7 @@ void TCommLangForm::finishCreate()
 
 void TCommLangForm::TranslateManually()
 {
-    const TTransLang translator(QStringLiteral("1.00"), TTransLang::kLangChinese, false);
+    const TTransLang translator(QStringLiteral("1.00"), languageIndex(), false);
     translator.TransFormLang(this);
     DoAfterFormTranslate();
 }

@@ -94,7 +94,7 @@ void TFrmCommInst::FormCreate(const QStringList &arguments)
     FbAutoInst = false;
     if (FUninstallRole && arguments.size() > 1) {
         // The uninstaller removes; it never installs, whatever it is asked.
-        WriteUnattendedLine(QStringLiteral("%1 不接受参数“%2”，卸载请直接运行 %1")
+        WriteUnattendedLine(tr("%1 不接受参数“%2”，卸载请直接运行 %1")
                                 .arg(uninstallerName(), arguments.mid(1).join(QLatin1Char(' '))));
         FShowMainForm = false;
         FExitCode = 2;
@@ -131,7 +131,7 @@ void TFrmCommInst::FormCreate(const QStringList &arguments)
 
     if (!FUninstallRole) {
         if (!FConfigFile->XPSupported && !IsVistaOrLater()) {
-            startFailed(QStringLiteral("当前版本只支持Win7及以上的版本, XP系统无法兼容!"));
+            startFailed(tr("当前版本只支持Win7及以上的版本, XP系统无法兼容!"));
             return;
         }
         ui->cnMain->setCurrentWidget(ui->tbInstall);
@@ -189,14 +189,33 @@ void TFrmCommInst::loadPictures()
     ui->Image1->setPixmap(optionalPicture(QStringLiteral("finished")));
 }
 
+namespace
+{
+
+// A text of the embedded settings as shown: the texts the build ships with
+// are translated, those of other settings show as they are.
+QString shownSetting(const QString &text)
+{
+    static const char *const shipped[] = {
+        QT_TRANSLATE_NOOP("TFrmCommInst", "Tavrix录屏软件"),
+        QT_TRANSLATE_NOOP("TFrmCommInst", "-永久免费、无广告的录屏软件")};
+    for (const char *source : shipped)
+        if (text == QString::fromUtf8(source))
+            return TFrmCommInst::tr(source);
+    return text;
+}
+
+} // namespace
+
 void TFrmCommInst::showBannerTexts()
 {
-    QApplication::setApplicationDisplayName(FConfigFile->Title);
-    setWindowTitle(FConfigFile->Title);
-    ui->lblTitle->setText(FConfigFile->Title);
+    const QString title = shownSetting(FConfigFile->Title);
+    QApplication::setApplicationDisplayName(title);
+    setWindowTitle(title);
+    ui->lblTitle->setText(title);
     ui->lblVersion->setText(FConfigFile->Version);
-    ui->lblDescription->setText(FConfigFile->Description);
-    ui->lblBigTitle->setText(FConfigFile->BigTitle);
+    ui->lblDescription->setText(shownSetting(FConfigFile->Description));
+    ui->lblBigTitle->setText(shownSetting(FConfigFile->BigTitle));
     ui->lblBigTitle->adjustSize();
     ui->lblVersion->adjustSize();
     ui->lblVersion->move(ui->lblBigTitle->x() + ui->lblBigTitle->width() + 10, ui->lblVersion->y());
@@ -226,7 +245,7 @@ bool TFrmCommInst::eventFilter(QObject *watched, QEvent *event)
 
 void TFrmCommInst::imgbtnCloseClick()
 {
-    if (ShowConfirm(QStringLiteral("您确定要退出安装吗?")))
+    if (ShowConfirm(tr("您确定要退出安装吗?")))
         close();
 }
 
@@ -240,9 +259,8 @@ void TFrmCommInst::ToggleCustomInstall()
 
 void TFrmCommInst::btnChangeInstallClick()
 {
-    const QString chosen =
-        QFileDialog::getExistingDirectory(this, QStringLiteral("请选择软件安装目录"),
-                                          QDir::fromNativeSeparators(ui->edtPath->text()));
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, tr("请选择软件安装目录"), QDir::fromNativeSeparators(ui->edtPath->text()));
     if (chosen.isEmpty())
         return;
     const QString separator = chosen.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
@@ -286,7 +304,7 @@ bool TFrmCommInst::lockTargetFolder(FolderLock &lock)
     constexpr int kUnattendedWaitMs = 10 * 60 * 1000;
     if (lock.lock(FbAutoInst ? kUnattendedWaitMs : 0))
         return true;
-    const QString text = QStringLiteral("另一个安装程序正在安装或卸载“%1”，请等它结束后再试。")
+    const QString text = tr("另一个安装程序正在安装或卸载“%1”，请等它结束后再试。")
                              .arg(QDir::toNativeSeparators(FTargetDir));
     if (FbAutoInst) {
         installFailed(text, AfterFailure::Quit);
@@ -300,9 +318,9 @@ bool TFrmCommInst::mayEndRecorder()
 {
     if (FbAutoInst || !IsProgramRunningIn(FTargetDir, FConfigFile->MainProg))
         return true;
-    return ShowConfirm(QStringLiteral("录屏软件正在运行。%1前需要关闭它，正在进行的录像会先保存。"
-                                      "是否关闭录屏软件并继续？")
-                           .arg(FUninstallRole ? QStringLiteral("卸载") : QStringLiteral("安装")));
+    return ShowConfirm(tr("录屏软件正在运行。%1前需要关闭它，正在进行的录像会先保存。"
+                          "是否关闭录屏软件并继续？")
+                           .arg(FUninstallRole ? tr("卸载") : tr("安装")));
 }
 
 void TFrmCommInst::endRecorder(QLabel *note)
@@ -318,14 +336,13 @@ void TFrmCommInst::endRecorder(QLabel *note)
     const QHash<QString, QDateTime> before = output.videos();
     EndProgramsIn(FTargetDir, FConfigFile->MainProg, kSaveMs);
     const QStringList saved = output.savedSince(before);
-    QString text = QStringLiteral("录屏软件已关闭。");
+    QString text = tr("录屏软件已关闭。");
     if (!saved.isEmpty())
-        text = QStringLiteral("录屏软件已关闭，正在进行的录像已保存为“%1”。")
-                   .arg(QDir::toNativeSeparators(saved.join(QStringLiteral("”、“"))));
+        text = tr("录屏软件已关闭，正在进行的录像已保存为“%1”。")
+                   .arg(QDir::toNativeSeparators(saved.join(tr("”、“"))));
     else if (output.hasUnsavedSegments())
-        text =
-            QStringLiteral("录屏软件已关闭，未保存完的录像留在“%1”中，下次启动录屏软件时可以保存。")
-                .arg(QDir::toNativeSeparators(output.folder() + QStringLiteral("/TVX_TEMP")));
+        text = tr("录屏软件已关闭，未保存完的录像留在“%1”中，下次启动录屏软件时可以保存。")
+                   .arg(QDir::toNativeSeparators(output.folder() + QStringLiteral("/TVX_TEMP")));
     note->setText(text);
     note->show();
     fitToText(note);

@@ -31,7 +31,8 @@
 namespace
 {
 
-const QString kInstallFailed = QStringLiteral("安装失败，请联系官网客服获取免安装包！");
+const char *const kInstallFailed =
+    QT_TRANSLATE_NOOP("TFrmCommInst", "安装失败，请联系官网客服获取免安装包！");
 const QString kHttpsRefused = QStringLiteral("https not supported! ");
 constexpr qint64 kMinimumFreeMB = 100;
 
@@ -52,16 +53,16 @@ void TFrmCommInst::btnInstallClick()
         return;
     CloseButtonAway closeAway(ui->imgbtnClose, true);
 
-    ui->lblDesInstalling->setText(QStringLiteral("软件正在安装，请耐心等候......"));
+    ui->lblDesInstalling->setText(tr("软件正在安装，请耐心等候......"));
     ui->btnRetry->hide();
     ui->pbProgress->setValue(0);
     ui->cnMain->setCurrentWidget(ui->tbProcess);
     QCoreApplication::processEvents();
 
-    setStatus(ui->lblWaitingInfo, QStringLiteral("正在读取安装包信息..."));
+    setStatus(ui->lblWaitingInfo, tr("正在读取安装包信息..."));
     runProgress(0, 20, 10);
 
-    setStatus(ui->lblWaitingInfo, QStringLiteral("联网检查配置信息..."));
+    setStatus(ui->lblWaitingInfo, tr("联网检查配置信息..."));
     QString url;
     QString ver;
     QString frameworkUrl;
@@ -77,16 +78,16 @@ void TFrmCommInst::btnInstallClick()
         FConfigFile->Version = ver;
     }
 
-    setStatus(ui->lblWaitingInfo, QStringLiteral("正在检测安装环境..."));
+    setStatus(ui->lblWaitingInfo, tr("正在检测安装环境..."));
     if (!checkFramework(frameworkUrl))
         return;
 
-    setStatus(ui->lblWaitingInfo, QStringLiteral("开始安装..."));
+    setStatus(ui->lblWaitingInfo, tr("开始安装..."));
     // What killed runs left behind goes first.
     WorkFolder::removeStale();
     const WorkFolder temp;
     if (!temp.isValid()) {
-        installFailed(QStringLiteral("无法在临时文件夹“%1”中准备安装包：%2")
+        installFailed(tr("无法在临时文件夹“%1”中准备安装包：%2")
                           .arg(QDir::toNativeSeparators(QDir::tempPath()),
                                WriteProblem(QDir::tempPath(), 0, temp.errorString())),
                       AfterFailure::Retry);
@@ -105,7 +106,7 @@ void TFrmCommInst::btnInstallClick()
     qint64 freeMB = 0;
     if (GetDiskFreeMB(FTargetDir, freeMB) && freeMB < kMinimumFreeMB) {
         rollBack(log, earlier);
-        installFailed(QStringLiteral("当前分区空间不足，剩余空间小于100M! 请重新选择另一分区安装"),
+        installFailed(tr("当前分区空间不足，剩余空间小于100M! 请重新选择另一分区安装"),
                       AfterFailure::Retry);
         return;
     }
@@ -113,14 +114,14 @@ void TFrmCommInst::btnInstallClick()
     // Only the recorder that runs from this folder has to go, as a closed
     // program goes, so that its recording is kept.
     if (IsProgramRunningIn(FTargetDir, FConfigFile->MainProg))
-        setStatus(ui->lblWaitingInfo, QStringLiteral("正在关闭录屏软件并保存录像..."));
+        setStatus(ui->lblWaitingInfo, tr("正在关闭录屏软件并保存录像..."));
     endRecorder(ui->lblRecorderClosed);
     if (!extractPayload(zipPath, log)) {
         rollBack(log, earlier);
         return;
     }
 
-    setStatus(ui->lblWaitingInfo, QStringLiteral("正在写入注册信息..."));
+    setStatus(ui->lblWaitingInfo, tr("正在写入注册信息..."));
     if (!RegisterInstallation(log)) {
         rollBack(log, earlier);
         return;
@@ -170,10 +171,10 @@ bool TFrmCommInst::confirmTargetFolder()
     }
     if (foreign.isEmpty() || FbAutoInst)
         return true;
-    const QString shown = foreign.mid(0, 3).join(QStringLiteral("、")) +
-                          (foreign.size() > 3 ? QStringLiteral(" 等") : QString());
-    return ShowConfirm(QStringLiteral("安装目录“%1”中已有其他文件（%2）。安装不会改动它们，"
-                                      "卸载时也会保留。是否继续安装到此目录？")
+    const QString shown =
+        foreign.mid(0, 3).join(tr("、")) + (foreign.size() > 3 ? tr(" 等") : QString());
+    return ShowConfirm(tr("安装目录“%1”中已有其他文件（%2）。安装不会改动它们，"
+                          "卸载时也会保留。是否继续安装到此目录？")
                            .arg(QDir::toNativeSeparators(FTargetDir), shown));
 }
 
@@ -190,11 +191,11 @@ bool TFrmCommInst::fetchDownloadInfo(QString &url, QString &ver, QString &framew
         return true;
     // Unattended, nobody can answer the question: the install fails at once.
     while (url.isEmpty() && !FbAutoInst &&
-           AskYesNo(this, QStringLiteral("警告"), QStringLiteral("网络连接异常，是否尝试重连？")))
+           AskYesNo(this, tr("警告"), tr("网络连接异常，是否尝试重连？")))
         FAPI->GetSoftDownloadInfo(url, ver, frameworkUrl);
     if (!url.isEmpty())
         return true;
-    installFailed(kInstallFailed, AfterFailure::Quit);
+    installFailed(tr(kInstallFailed), AfterFailure::Quit);
     openProductPage();
     return false;
 }
@@ -211,8 +212,7 @@ bool TFrmCommInst::checkFramework(const QString &frameworkUrl)
     }
     if (FbAutoInst) {
         // Its installer needs a person.
-        installFailed(QStringLiteral("缺少运行所需的.NetFramework组件，无法无人值守安装"),
-                      AfterFailure::Quit);
+        installFailed(tr("缺少运行所需的.NetFramework组件，无法无人值守安装"), AfterFailure::Quit);
         return false;
     }
     TFrmDownFramework framework(frameworkUrl);
@@ -231,10 +231,10 @@ bool TFrmCommInst::preparePayload(const QString &url, const QString &zipPath)
         // The archive is fine: the temporary folder could not take it.
         const QString folder = QFileInfo(zipPath).path();
         installFailed(
-            QStringLiteral("无法在临时文件夹“%1”中准备安装包：%2")
+            tr("无法在临时文件夹“%1”中准备安装包：%2")
                 .arg(QDir::toNativeSeparators(folder),
                      WriteProblem(folder, QFileInfo(QStringLiteral(":/file/zipfile")).size(),
-                                  QStringLiteral("写入失败"))),
+                                  tr("写入失败"))),
             AfterFailure::Retry);
         return false;
     }
@@ -245,7 +245,7 @@ bool TFrmCommInst::preparePayload(const QString &url, const QString &zipPath)
         // build does not name is treated as a failed download.
         QFile::remove(zipPath);
     }
-    installFailed(kInstallFailed, AfterFailure::Quit);
+    installFailed(tr(kInstallFailed), AfterFailure::Quit);
     openProductPage();
     return false;
 }
@@ -280,9 +280,9 @@ bool TFrmCommInst::makeTargetFolder(InstallLog &log)
         log.add(InstallLog::Kind::Folder, folder);
     if (ok && QFileInfo(FTargetDir).isWritable())
         return true;
-    installFailed(QStringLiteral("无法写入安装目录“%1”：%2，请选择其他目录")
+    installFailed(tr("无法写入安装目录“%1”：%2，请选择其他目录")
                       .arg(QDir::toNativeSeparators(FTargetDir),
-                           WriteProblem(FTargetDir, 0, QStringLiteral("没有写入权限"))),
+                           WriteProblem(FTargetDir, 0, tr("没有写入权限"))),
                   AfterFailure::Retry);
     return false;
 }
@@ -300,17 +300,17 @@ bool TFrmCommInst::extractPayload(const QString &zipPath, InstallLog &log)
     if (ok) {
         if (log.save())
             return true;
-        installFailed(QStringLiteral("无法写入安装记录“%1”：%2")
+        installFailed(tr("无法写入安装记录“%1”：%2")
                           .arg(QDir::toNativeSeparators(log.filePath()),
-                               WriteProblem(FTargetDir, 4096, QStringLiteral("写入失败"))),
+                               WriteProblem(FTargetDir, 4096, tr("写入失败"))),
                       AfterFailure::Retry);
         return false;
     }
     if (report.failure == UnzipReport::Archive) {
-        installFailed(QStringLiteral("安装包解压失败，安装包已损坏!"), AfterFailure::Quit);
+        installFailed(tr("安装包解压失败，安装包已损坏!"), AfterFailure::Quit);
         return false;
     }
-    installFailed(QStringLiteral("无法写入“%1”：%2，请选择其他目录")
+    installFailed(tr("无法写入“%1”：%2，请选择其他目录")
                       .arg(QDir::toNativeSeparators(report.failedPath),
                            WriteProblem(QFileInfo(report.failedPath).path(),
                                         QFileInfo(zipPath).size(), report.reason)),
@@ -329,7 +329,7 @@ void TFrmCommInst::installFailed(const QString &text, AfterFailure after)
         return;
     }
     // The page says what went wrong and leads back to the first page.
-    ui->lblDesInstalling->setText(QStringLiteral("安装未完成"));
+    ui->lblDesInstalling->setText(tr("安装未完成"));
     ui->lblWaitingInfo->setText(text);
     ui->lblWaitingInfo->setToolTip(text);
     ui->btnRetry->show();

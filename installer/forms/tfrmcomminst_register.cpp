@@ -26,16 +26,15 @@ bool TFrmCommInst::RegisterInstallation(InstallLog &log)
     const QString unin = FTargetDir + QLatin1Char('/') + uninstallerName();
     const QString main = MainProgFullPath();
     const auto failed = [this](const QString &what, const QString &path) {
-        installFailed(
-            QStringLiteral("无法写入%1“%2”：%3")
-                .arg(what, QDir::toNativeSeparators(path),
-                     WriteProblem(QFileInfo(path).path(), 4096, QStringLiteral("写入失败"))),
-            AfterFailure::Retry);
+        installFailed(tr("无法写入%1“%2”：%3")
+                          .arg(what, QDir::toNativeSeparators(path),
+                               WriteProblem(QFileInfo(path).path(), 4096, tr("写入失败"))),
+                      AfterFailure::Retry);
         return false;
     };
 
     if (!CopyFileOverwrite(QCoreApplication::applicationFilePath(), unin))
-        return failed(QStringLiteral("卸载程序"), unin);
+        return failed(tr("卸载程序"), unin);
     log.add(InstallLog::Kind::File, unin);
     const QString icon = iconPath();
     if (ExtractResourceToFile(QStringLiteral("logo"), QStringLiteral("file"), icon))
@@ -62,10 +61,10 @@ bool TFrmCommInst::RegisterInstallation(InstallLog &log)
     log.add(InstallLog::Kind::UninstallKey, UninstallKeyPath(FConfigFile->SoftId));
     if (!WriteUninstallEntry(FConfigFile->SoftId, FConfigFile->ShortcutName, main,
                              QStringLiteral("Velmora software"), FConfigFile->Version, FTargetDir))
-        return failed(QStringLiteral("卸载信息"),
+        return failed(tr("卸载信息"),
                       RegistryStore(QStringLiteral("HKEY_LOCAL_MACHINE")).filePath());
     if (!log.save())
-        return failed(QStringLiteral("安装记录"), log.filePath());
+        return failed(tr("安装记录"), log.filePath());
 
     for (const QString &bat : {FConfigFile->AfterInstBat1, FConfigFile->AfterInstBat2}) {
         if (!bat.isEmpty())
@@ -106,11 +105,11 @@ bool TFrmCommInst::createShortcuts(InstallLog &log)
     }
     for (const auto &entry : entries) {
         if (!entry.written) {
-            installFailed(QStringLiteral("无法写入快捷方式“%1”：%2")
-                              .arg(QDir::toNativeSeparators(entry.path),
-                                   WriteProblem(QFileInfo(entry.path).path(), 4096,
-                                                QStringLiteral("写入失败"))),
-                          AfterFailure::Retry);
+            installFailed(
+                tr("无法写入快捷方式“%1”：%2")
+                    .arg(QDir::toNativeSeparators(entry.path),
+                         WriteProblem(QFileInfo(entry.path).path(), 4096, tr("写入失败"))),
+                AfterFailure::Retry);
             return false;
         }
     }

@@ -36,7 +36,7 @@ void TFrmCommInst::btnUninstallClick()
     // An uninstaller copied somewhere else would empty a folder that is not
     // the product's: nothing is removed then.
     if (!isProductFolder()) {
-        ShowMsgBox(QStringLiteral("当前目录不是本软件的安装目录，未删除任何文件！"));
+        ShowMsgBox(tr("当前目录不是本软件的安装目录，未删除任何文件！"));
         return;
     }
 
@@ -205,10 +205,9 @@ void TFrmCommInst::showKept(const QStringList &kept)
         ui->lblKept->hide();
         return;
     }
-    const QString names =
-        kept.mid(0, 3).join(QStringLiteral("、")) +
-        (kept.size() > 3 ? QStringLiteral(" 等%1项").arg(kept.size()) : QString());
-    ui->lblKept->setText(QStringLiteral("不是安装时写入的文件已保留在“%1”：%2")
+    const QString names = kept.mid(0, 3).join(tr("、")) +
+                          (kept.size() > 3 ? tr(" 等%1项").arg(kept.size()) : QString());
+    ui->lblKept->setText(tr("不是安装时写入的文件已保留在“%1”：%2")
                              .arg(QDir::toNativeSeparators(FTargetDir), names));
     ui->lblKept->setToolTip(kept.join(QLatin1Char('\n')));
     ui->lblKept->show();

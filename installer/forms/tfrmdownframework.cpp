@@ -35,8 +35,8 @@ void TFrmDownFramework::tmr1Timer()
     tmr1.stop();
     const QString target = GetTempDir() + QStringLiteral("DotNetFramework.exe");
     if (idhtp1->DownloadToFile(FFrameworkUrl, target)) {
-        ShowMsgBox(QStringLiteral("即将开始安装Windows.NetFramework组件（该过程大约耗时2分钟），"
-                                  "请您在新弹出的窗口中点击“安装”继续安装。"));
+        ShowMsgBox(tr("即将开始安装Windows.NetFramework组件（该过程大约耗时2分钟），"
+                      "请您在新弹出的窗口中点击“安装”继续安装。"));
         ShellOpenFile(target);
     }
     close();

@@ -25,7 +25,8 @@ struct TLangInfo {
 class TTransLang
 {
 public:
-    static constexpr int kLangChinese = 8; // the language the installer uses
+    static constexpr int kLangEnglish = 0;
+    static constexpr int kLangChinese = 8; // the language of the installer's own texts
     static const TLangInfo &langInfo(int index);
 
     TTransLang(const QString &softVer, int lang, bool tranMsg);

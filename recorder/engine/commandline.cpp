@@ -1,6 +1,7 @@
 #include "engine/commandline.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 namespace
 {
@@ -13,9 +14,12 @@ struct ActionOption {
 
 const ActionOption kOptions[] = {
     {HotkeyAction::Start, "start",
-     "让正在运行的录屏软件执行“开始”快捷键的操作（没有在运行时先启动它）"},
-    {HotkeyAction::Stop, "stop", "让正在运行的录屏软件执行“停止”快捷键的操作"},
-    {HotkeyAction::Pause, "pause", "让正在运行的录屏软件执行“暂停”快捷键的操作（暂停或继续）"},
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "让正在运行的录屏软件执行“开始”快捷键的操作（没有在运行时先启动它）")},
+    {HotkeyAction::Stop, "stop",
+     QT_TRANSLATE_NOOP("CommandLine", "让正在运行的录屏软件执行“停止”快捷键的操作")},
+    {HotkeyAction::Pause, "pause",
+     QT_TRANSLATE_NOOP("CommandLine", "让正在运行的录屏软件执行“暂停”快捷键的操作（暂停或继续）")},
 };
 
 QString nameOf(HotkeyAction action)
@@ -31,18 +35,20 @@ QString nameOf(HotkeyAction action)
 CommandLine::CommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Tavrix录屏软件"));
+    parser.setApplicationDescription(QCoreApplication::translate("CommandLine", "Tavrix录屏软件"));
     const QCommandLineOption help = parser.addHelpOption();
     for (const ActionOption &option : kOptions)
         parser.addOption(
-            QCommandLineOption(QLatin1String(option.name), QString::fromUtf8(option.description)));
+            QCommandLineOption(QLatin1String(option.name),
+                               QCoreApplication::translate("CommandLine", option.description)));
     m_helpText = parser.helpText();
 
     if (!parser.parse(arguments)) {
         m_error = parser.unknownOptionNames().isEmpty()
                       ? parser.errorText()
-                      : QStringLiteral("不认识的选项：%1")
-                            .arg(parser.unknownOptionNames().join(QStringLiteral("、")));
+                      : QCoreApplication::translate("CommandLine", "不认识的选项：%1")
+                            .arg(parser.unknownOptionNames().join(
+                                QCoreApplication::translate("CommandLine", "、")));
         return;
     }
     m_help = parser.isSet(help);
@@ -50,7 +56,8 @@ CommandLine::CommandLine(const QStringList &arguments)
         if (!parser.isSet(QLatin1String(option.name)))
             continue;
         if (m_action) {
-            m_error = QStringLiteral("一次只能给出 --start、--stop、--pause 中的一个");
+            m_error = QCoreApplication::translate("CommandLine",
+                                                  "一次只能给出 --start、--stop、--pause 中的一个");
             return;
         }
         m_action = option.action;

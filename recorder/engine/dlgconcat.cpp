@@ -28,7 +28,7 @@ DlgConcat::DlgConcat(QVideoConfig *config, const QString &target, const QStringL
     ui->progressBar->setValue(0);
 
     // A join that cannot start must not look like a saved file to the caller.
-    m_errorText = QStringLiteral("视频文件合并失败!");
+    m_errorText = tr("视频文件合并失败!");
     if (files.isEmpty())
         return;
     // Pieces without a picture are no part of the recording.
@@ -143,7 +143,7 @@ void DlgConcat::reject()
         joining = false;
         runner.stop();
         QFile::remove(outputPath);
-        m_errorText = QStringLiteral("视频文件合并已取消!");
+        m_errorText = tr("视频文件合并已取消!");
     }
     QDialog::reject();
 }

@@ -5,6 +5,7 @@
 #include "engine/segmentcapture.h"
 #include "engine/segmentfolder.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -32,9 +33,10 @@ QString clockText(qint64 duration_us)
 
 QString sourceText(SoundSource source, const QString &device)
 {
-    return QStringLiteral("%1“%2”").arg(source == SoundSource::System ? QStringLiteral("系统声音")
-                                                                      : QStringLiteral("麦克风"),
-                                        device);
+    return QCoreApplication::translate("Recording", "%1“%2”")
+        .arg(source == SoundSource::System ? QCoreApplication::translate("Recording", "系统声音")
+                                           : QCoreApplication::translate("Recording", "麦克风"),
+             device);
 }
 } // namespace
 
@@ -70,17 +72,17 @@ Recording::Failure Recording::soundProblem(const AudioDeviceListing &listing, QS
     if (command.audioType < 0 || command.audioType > 2)
         return Failure::None;
     if (listing.text().isEmpty()) {
-        *message = QStringLiteral("获取本地音频设备失败!");
+        *message = tr("获取本地音频设备失败!");
         return Failure::DidNotStart;
     }
     if (!listing.answered()) {
-        *message = QStringLiteral("获取本地音频设备失败!\n没有声音服务应答（PulseAudio 或 "
-                                  "PipeWire 未运行），无法录制声音。");
+        *message = tr("获取本地音频设备失败!\n没有声音服务应答（PulseAudio 或 "
+                      "PipeWire 未运行），无法录制声音。");
         return Failure::NoSoundServer;
     }
     if (command.audioType != 1 && !listing.hasSystemSound()) {
-        *message = QStringLiteral("声音服务中没有系统声音设备“virtual-audio-capturer”，"
-                                  "无法录制系统声音。");
+        *message = tr("声音服务中没有系统声音设备“virtual-audio-capturer”，"
+                      "无法录制系统声音。");
         return Failure::SystemSoundMissing;
     }
     const QString microphone = listing.microphone();
@@ -120,7 +122,7 @@ void Recording::start(const AudioDeviceListing &listing)
     followSources();
     QString reason;
     if (!openPicture(&reason)) {
-        fail(Failure::NoPicture, QStringLiteral("无法获取屏幕画面!\n%1").arg(reason));
+        fail(Failure::NoPicture, tr("无法获取屏幕画面!\n%1").arg(reason));
         return;
     }
     startSegment(moment_us);
@@ -132,11 +134,10 @@ QString Recording::folderProblem(Failure *failure) const
     const QString shown = QDir::toNativeSeparators(QFileInfo(folder).path());
     *failure = Failure::FolderUnusable;
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isWritable())
-        return QStringLiteral("无法写入视频文件夹，请选择其他文件夹：\n%1").arg(shown);
+        return tr("无法写入视频文件夹，请选择其他文件夹：\n%1").arg(shown);
     *failure = Failure::DiskFull;
     if (QStorageInfo(folder).bytesAvailable() < kMinimumFreeBytes)
-        return QStringLiteral("视频文件夹所在磁盘空间不足，请清理磁盘或选择其他文件夹：\n%1")
-            .arg(shown);
+        return tr("视频文件夹所在磁盘空间不足，请清理磁盘或选择其他文件夹：\n%1").arg(shown);
     *failure = Failure::None;
     return QString();
 }
@@ -147,7 +148,7 @@ QString Recording::nextSegmentName() const
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
     // Numbered by the kept segments: a discarded empty piece frees its number.
     return QStringLiteral("%1@%2%3").arg(
-        QStringLiteral("%1/Tavrix录屏 %2").arg(segmentFolder(), timestamp),
+        QStringLiteral("%1/%2 %3").arg(segmentFolder(), tr("Tavrix录屏"), timestamp),
         QString::number(m_segments.size()), extension);
 }
 
@@ -171,7 +172,7 @@ void Recording::startSegment(qint64 moment_us)
     }
     if (code != FFmpegProcess::Success) {
         segment->discard();
-        fail(Failure::DidNotStart, QStringLiteral("启动录像程序失败!"));
+        fail(Failure::DidNotStart, tr("启动录像程序失败!"));
         return;
     }
     current = std::move(segment);
@@ -264,9 +265,9 @@ void Recording::endSegment(State ending, qint64 moment_us)
     setState(ending);
     const int code = current->stop(moment_us);
     if (code == FFmpegProcess::NotRunning)
-        fail(Failure::AlreadyEnded, QStringLiteral("录像已结束!"));
+        fail(Failure::AlreadyEnded, tr("录像已结束!"));
     else if (code == FFmpegProcess::DidNotEnd)
-        fail(Failure::DidNotEnd, QStringLiteral("录像异常!"));
+        fail(Failure::DidNotEnd, tr("录像异常!"));
 }
 
 void Recording::onPictureEnded()
@@ -322,9 +323,9 @@ void Recording::switchSegment()
     // and kept ahead of the next one, whose number follows.
     retire(ended.release());
     if (code == FFmpegProcess::NotRunning)
-        fail(Failure::AlreadyEnded, QStringLiteral("录像已结束!"));
+        fail(Failure::AlreadyEnded, tr("录像已结束!"));
     else if (code == FFmpegProcess::DidNotEnd)
-        fail(Failure::DidNotEnd, QStringLiteral("录像异常!"));
+        fail(Failure::DidNotEnd, tr("录像异常!"));
     else
         startSegment(moment_us);
 }
@@ -348,11 +349,8 @@ void Recording::onSourcesListed(const QStringList &names)
             continue;
         const QString at = clockText(recorded_us());
         const QString device = sourceText(source, command.deviceOf(source));
-        tell(
-            lost
-                ? QStringLiteral("录制到 %1 时%2已断开，之后的录像中没有它的声音。").arg(at, device)
-                : QStringLiteral("录制到 %1 时%2已重新接入，之后的录像中又有它的声音。")
-                      .arg(at, device));
+        tell(lost ? tr("录制到 %1 时%2已断开，之后的录像中没有它的声音。").arg(at, device)
+                  : tr("录制到 %1 时%2已重新接入，之后的录像中又有它的声音。").arg(at, device));
     }
     if (m_state == State::Recording && !current->recordsSoundOf(segmentCommand()))
         switchSegment();
@@ -399,8 +397,8 @@ void Recording::onFolderChanged()
         segment->discard();
     QDir().mkpath(folder);
     if (m_state != State::Idle)
-        tell(QStringLiteral("录制到 %1 时视频文件夹被删除，此前录制的 %2 秒随之丢失；"
-                            "文件夹已重新创建，之后的录像照常保存。")
+        tell(tr("录制到 %1 时视频文件夹被删除，此前录制的 %2 秒随之丢失；"
+                "文件夹已重新创建，之后的录像照常保存。")
                  .arg(clockText(now_us))
                  .arg(QString::number(double(lost_us) / 1e6, 'f', 1)));
     if (m_state == State::Starting || m_state == State::Recording) {
@@ -425,7 +423,7 @@ void Recording::onPictureLost()
         m_state == State::Failed)
         return;
     // What was recorded until then is saved as at a stop.
-    tell(QStringLiteral("录制到 %1 时桌面停止了共享屏幕，录像到此结束，此前的录像照常保存。")
+    tell(tr("录制到 %1 时桌面停止了共享屏幕，录像到此结束，此前的录像照常保存。")
              .arg(clockText(recorded_us())));
     stop();
 }
@@ -465,7 +463,7 @@ QString Recording::runFailureText() const
     const FFmpegProcess *run = current->endedRun();
     // Killed from outside, ffmpeg says nothing; what it wrote stays on disk.
     if (run->crashed())
-        return QStringLiteral("录像程序意外结束，已录制的视频片段保存在：\n%1")
+        return tr("录像程序意外结束，已录制的视频片段保存在：\n%1")
             .arg(QDir::toNativeSeparators(segmentFolder()));
     // What ffmpeg said after its banner, without its progress reports.
     QString text = run->transcript();
@@ -481,7 +479,7 @@ QString Recording::runFailureText() const
         if (!line.startsWith(QStringLiteral("frame=")) && !line.startsWith(QStringLiteral("size=")))
             lines << line;
     if (lines.isEmpty())
-        return QStringLiteral("录像异常!");
+        return tr("录像异常!");
     return lines.mid(qMax(0, lines.size() - kFailureLines)).join(QLatin1Char('\n'));
 }
 
@@ -495,10 +493,9 @@ void Recording::onRunEndedByItself()
     } else if (run->tail().contains(QStringLiteral("No space left on device")) ||
                run->transcript().contains(QStringLiteral("No space left on device"))) {
         kind = Failure::DiskFull;
-        message =
-            QStringLiteral("磁盘已满，录像已停止。\n视频文件夹：%1\n已录制的部分保留在该文件夹"
-                           "的 TVX_TEMP 中，清理磁盘后重新打开软件即可保存。")
-                .arg(QDir::toNativeSeparators(outputFolder));
+        message = tr("磁盘已满，录像已停止。\n视频文件夹：%1\n已录制的部分保留在该文件夹"
+                     "的 TVX_TEMP 中，清理磁盘后重新打开软件即可保存。")
+                      .arg(QDir::toNativeSeparators(outputFolder));
     }
     // The other runs end too; what they wrote stays for the next start to offer.
     current->stop(PictureFrame::now_us());

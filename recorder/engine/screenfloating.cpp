@@ -108,7 +108,7 @@ void ScreenFloating::on_recordingState(::Recording::State state)
     case ::Recording::State::Starting:
         // A segment that follows at once keeps showing the time.
         if (m_state != Recording)
-            ui->text_time->setText(QStringLiteral("启动中"));
+            ui->text_time->setText(tr("启动中"));
         setState(Recording);
         break;
     case ::Recording::State::Recording:
@@ -117,11 +117,11 @@ void ScreenFloating::on_recordingState(::Recording::State state)
         ui->btn_pause->setEnabled(true);
         break;
     case ::Recording::State::Pausing:
-        ui->text_time->setText(QStringLiteral("暂停中"));
+        ui->text_time->setText(tr("暂停中"));
         setState(Busy);
         break;
     case ::Recording::State::Stopping:
-        ui->text_time->setText(QStringLiteral("关闭中"));
+        ui->text_time->setText(tr("关闭中"));
         setState(Busy);
         break;
     case ::Recording::State::Paused:

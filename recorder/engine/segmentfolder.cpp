@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QRegularExpression>
 
+// Not translated: a folder marked in one language is known in another.
 const QString &SegmentFolder::markerName()
 {
     static const QString name = QStringLiteral("_Tavrix录屏临时文件夹，录制完成后可以删除.txt");

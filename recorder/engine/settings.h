@@ -30,6 +30,11 @@ constexpr char kRestoreToken[] = "restore_token";
 
 constexpr char kHotkey[] = "hotkey";
 constexpr char kDesktopShortcutsOffered[] = "desktop_shortcuts_offered";
+
+// "[general] language=zh|en" overrides the language the system's locale
+// gives. QSettings reads the section [general] as keys outside any group.
+constexpr char kGeneral[] = "";
+constexpr char kLanguage[] = "language";
 } // namespace SettingsKey
 
 // The one process-wide settings object. Reads never fail: a missing file or

@@ -49,7 +49,7 @@ void SizeLabel::onSizeChange(int w, int h)
 {
     // The figures are the screen's own pixels, the size that is recorded.
     const qreal scale = devicePixelRatioF();
-    m_info = QStringLiteral("%1 x %2  双击完成").arg(qRound(w * scale)).arg(qRound(h * scale));
+    m_info = tr("%1 x %2  双击完成").arg(qRound(w * scale)).arg(qRound(h * scale));
     update();
 }
 

@@ -62,15 +62,18 @@ bool checkAudioFilter(QWidget *parent, int audioType)
     if (!listing.answered()) {
         if (audioType >= 0 && audioType <= 2)
             showMessage(parent,
-                        QStringLiteral("没有声音服务应答（PulseAudio 或 PipeWire 未运行），"
-                                       "暂时无法录制声音。\n可以选择“不录制声音”只录制画面。"));
+                        QCoreApplication::translate(
+                            "AudioFilter", "没有声音服务应答（PulseAudio 或 PipeWire 未运行），"
+                                           "暂时无法录制声音。\n可以选择“不录制声音”只录制画面。"));
         return false;
     }
     // Registering the system-sound source needs no administrator rights
     // here (the sound server belongs to the user): it is done without a
     // word, and only a failure is told.
     if (!relaunchElevated())
-        showMessage(parent, QStringLiteral("无法注册系统声音录制设备（virtual-audio-capturer），"
-                                           "暂时无法录制系统声音。"));
+        showMessage(parent,
+                    QCoreApplication::translate(
+                        "AudioFilter", "无法注册系统声音录制设备（virtual-audio-capturer），"
+                                       "暂时无法录制系统声音。"));
     return false;
 }

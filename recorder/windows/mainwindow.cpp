@@ -87,10 +87,9 @@ void MainWindow::offerUnfinishedRecordings()
     for (const QStringList &segments : SegmentFolder::unfinished(config.outputPath())) {
         const QString name =
             QFileInfo(SegmentFolder::finalPath(config.outputPath(), segments.first())).fileName();
-        CDlgMessage question(this, 2,
-                             QStringLiteral("发现未完成的录像“%1”（%2 段），是否合并并保存？")
-                                 .arg(name)
-                                 .arg(segments.size()));
+        CDlgMessage question(
+            this, 2,
+            tr("发现未完成的录像“%1”（%2 段），是否合并并保存？").arg(name).arg(segments.size()));
         question.exec();
         if (!question.accepted())
             continue;
@@ -102,8 +101,8 @@ void MainWindow::offerUnfinishedRecordings()
 
 void MainWindow::fillControls()
 {
-    setWindowTitle(QStringLiteral("Tavrix录屏软件"));
-    ui->label_version->setText(QStringLiteral("Tavrix录屏软件 v3.3.0"));
+    setWindowTitle(tr("Tavrix录屏软件"));
+    ui->label_version->setText(tr("Tavrix录屏软件 v3.3.0"));
     ui->btn_tvx->setText(ui->btn_tvx->text() + kHomePage.host());
     ui->btn_qq->setText(ui->btn_qq->text() + kQqGroupNumber);
 
@@ -121,12 +120,11 @@ void MainWindow::fillControls()
     showWatermarkSummary();
 
     fillBox(ui->cbox_audio,
-            {QStringLiteral("仅录制系统声音"), QStringLiteral("仅录制麦克风声音"),
-             QStringLiteral("同时录制系统声音和麦克风"), QStringLiteral("不录制声音")},
+            {tr("仅录制系统声音"), tr("仅录制麦克风声音"), tr("同时录制系统声音和麦克风"),
+             tr("不录制声音")},
             config.audioType(), &MainWindow::on_cbox_audio_changed);
-    fillBox(ui->cbox_quality,
-            {QStringLiteral("低质量"), QStringLiteral("推荐"), QStringLiteral("高质量")},
-            config.videoQuality(), &MainWindow::on_cbox_quality_changed);
+    fillBox(ui->cbox_quality, {tr("低质量"), tr("推荐"), tr("高质量")}, config.videoQuality(),
+            &MainWindow::on_cbox_quality_changed);
     fillBox(ui->cbox_format, {QStringLiteral("mp4"), QStringLiteral("flv")}, config.videoFormat(),
             &MainWindow::on_cbox_format_changed);
 }
@@ -227,7 +225,7 @@ void MainWindow::mouseReleaseEvent(QMouseEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (recordingBar && recordingBar->state() != 0) {
-        CDlgMessage dialog(this, 2, QStringLiteral("正在录像中，确认退出？"));
+        CDlgMessage dialog(this, 2, tr("正在录像中，确认退出？"));
         dialog.exec();
         if (!dialog.accepted()) {
             event->ignore();
@@ -395,9 +393,9 @@ void MainWindow::saveRecording(const QStringList &segments, const QStringList &n
         for (const QString &segment : segments)
             if (QFileInfo::exists(segment))
                 kept << QDir::toNativeSeparators(segment);
-        text = kept.isEmpty() ? QStringLiteral("视频保存失败，录像文件已不存在。")
-                              : QStringLiteral("视频保存失败，录像文件仍在：%1")
-                                    .arg(kept.join(QLatin1Char('\n')));
+        text = kept.isEmpty()
+                   ? tr("视频保存失败，录像文件已不存在。")
+                   : tr("视频保存失败，录像文件仍在：%1").arg(kept.join(QLatin1Char('\n')));
     }
     showMessage((QStringList(notices) << text).join(QLatin1Char('\n')));
 }
@@ -420,12 +418,12 @@ void MainWindow::on_recordError(QString errMsg)
     setOptionButtonsEnabled(true);
     if (failure == Recording::Failure::SystemSoundMissing ||
         errMsg.contains(QLatin1String("virtual-audio-capturer"))) {
-        CDlgMessage question(this, 2, QStringLiteral("是否尝试修复？"));
+        CDlgMessage question(this, 2, tr("是否尝试修复？"));
         question.exec();
         if (question.accepted())
             registerAudioFilter(true);
     } else if (failure == Recording::Failure::NoSoundServer) {
-        CDlgMessage question(this, 2, QStringLiteral("是否不录制声音，只录制画面？"));
+        CDlgMessage question(this, 2, tr("是否不录制声音，只录制画面？"));
         question.exec();
         if (question.accepted())
             recordPictureOnly();
@@ -478,7 +476,7 @@ void MainWindow::on_cbox_audio_changed(int index)
         if (AudioDeviceListing::run().hasSystemSound())
             systemSoundSeen = true;
         else
-            showMessage(QStringLiteral("尚未安装dshow，可能无法录制系统声音！"));
+            showMessage(tr("尚未安装dshow，可能无法录制系统声音！"));
     }
     config.setAudioType(index);
     if (recordingBar)
@@ -502,7 +500,7 @@ void MainWindow::on_cbox_format_changed(int index)
 void MainWindow::on_btn_outputDir_clicked()
 {
     const QString folder =
-        QFileDialog::getExistingDirectory(this, QStringLiteral("选择视频文件夹，不支持中文路径"),
+        QFileDialog::getExistingDirectory(this, tr("选择视频文件夹，不支持中文路径"),
                                           QStringLiteral("/home"), QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return;
@@ -548,7 +546,7 @@ void MainWindow::showWatermarkSummary()
     const QWaterMark &mark = config.waterMark();
     switch (mark.markType()) {
     case 0:
-        ui->edit_watermark->setText(QStringLiteral("无水印"));
+        ui->edit_watermark->setText(tr("无水印"));
         break;
     case 1:
         ui->edit_watermark->setText(mark.imageMarkPath());
@@ -603,9 +601,9 @@ void MainWindow::warnAboutWayland()
     if (waylandTold || !DisplaySession::isWayland())
         return;
     waylandTold = true;
-    showMessage(QStringLiteral(
-        "当前是 Wayland 桌面会话：只能录到 X11 程序的窗口，其他窗口和桌面会录成黑色或录不到。"
-        "\n要完整录制整个屏幕，请注销后在登录界面选择“X11”或“Xorg”会话再录制。"));
+    showMessage(
+        tr("当前是 Wayland 桌面会话：只能录到 X11 程序的窗口，其他窗口和桌面会录成黑色或录不到。"
+           "\n要完整录制整个屏幕，请注销后在登录界面选择“X11”或“Xorg”会话再录制。"));
 }
 
 void MainWindow::showMessage(const QString &text)

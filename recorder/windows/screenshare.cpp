@@ -6,9 +6,7 @@
 
 #include <QDebug>
 
-ScreenShare::ScreenShare(QObject *parent) : QObject(parent)
-{
-}
+ScreenShare::ScreenShare(QObject *parent) : QObject(parent) {}
 
 ScreenShare::~ScreenShare() = default;
 
@@ -51,9 +49,8 @@ void ScreenShare::startSession(ScreenCastPortal::SourceKind kind, const QString 
         emit pictureReady();
     });
     connect(m_session.get(), &ScreenCastSession::failed, this, &ScreenShare::onFailed);
-    connect(m_session.get(), &ScreenCastSession::ended, this, [](const QString &reason) {
-        qWarning().noquote() << "Screen share:" << reason;
-    });
+    connect(m_session.get(), &ScreenCastSession::ended, this,
+            [](const QString &reason) { qWarning().noquote() << "Screen share:" << reason; });
     m_session->start(kind, restoreToken);
 }
 
@@ -73,13 +70,13 @@ void ScreenShare::onFailed(ScreenCastPortal::Failure failure, const QString &det
         // The dialog came, so a kept grant (if any) no longer holds.
         if (monitor)
             Settings::setValue(SettingsKey::kScreenCast, SettingsKey::kRestoreToken, QString());
-        message = QStringLiteral("已取消共享屏幕，没有开始录制。");
+        message = tr("已取消共享屏幕，没有开始录制。");
         break;
     case ScreenCastPortal::Failure::NoAnswer:
-        message = QStringLiteral("桌面没有回应共享屏幕的请求，没有开始录制。请稍后再试。");
+        message = tr("桌面没有回应共享屏幕的请求，没有开始录制。请稍后再试。");
         break;
     case ScreenCastPortal::Failure::Refused:
-        message = QStringLiteral("桌面没有共享屏幕，没有开始录制。\n原因：%1").arg(detail);
+        message = tr("桌面没有共享屏幕，没有开始录制。\n原因：%1").arg(detail);
         break;
     }
     qWarning().noquote() << "Screen share failed:" << failure << detail;

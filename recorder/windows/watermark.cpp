@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStyleOptionComboBox>
 
 namespace
 {
@@ -17,8 +18,33 @@ constexpr int kModeNone = 0;
 constexpr int kModePicture = 1;
 constexpr int kModeText = 2;
 
-const char *const kColours[] = {"黑色", "白色", "红色", "黄色", "绿色"};
-const char *const kCorners[] = {"右上角", "左上角", "右下角", "左下角"};
+const char *const kColours[] = {
+    QT_TRANSLATE_NOOP("Watermark", "黑色"), QT_TRANSLATE_NOOP("Watermark", "白色"),
+    QT_TRANSLATE_NOOP("Watermark", "红色"), QT_TRANSLATE_NOOP("Watermark", "黄色"),
+    QT_TRANSLATE_NOOP("Watermark", "绿色")};
+const char *const kCorners[] = {
+    QT_TRANSLATE_NOOP("Watermark", "右上角"), QT_TRANSLATE_NOOP("Watermark", "左上角"),
+    QT_TRANSLATE_NOOP("Watermark", "右下角"), QT_TRANSLATE_NOOP("Watermark", "左下角")};
+
+// The form's corner boxes are made for the Chinese names; a translation's
+// longer names widen a box within its column.
+void widenForItems(QComboBox *box)
+{
+    box->ensurePolished();
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    // Its size in the form, before the layout gives it.
+    option.rect = QRect(QPoint(), box->maximumSize());
+    const int field =
+        box->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
+            .width();
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = qMax(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+    if (widest > field)
+        box->setFixedWidth(box->maximumWidth() + widest - field);
+}
 
 // The same file under another name (or the same name) counts as the same.
 bool isSameFile(const QString &a, const QString &b)
@@ -42,14 +68,16 @@ Watermark::Watermark(const QWaterMark &current, QWidget *parent)
 
     ui->edit_pic->setReadOnly(true);
     for (const char *colour : kColours)
-        ui->cbox_fontColor->addItem(QString::fromUtf8(colour));
+        ui->cbox_fontColor->addItem(tr(colour));
     ui->cbox_fontColor->setCurrentIndex(water_mark.textMarkColor());
     for (const char *corner : kCorners)
-        ui->cbox_posText->addItem(QString::fromUtf8(corner));
+        ui->cbox_posText->addItem(tr(corner));
     ui->cbox_posText->setCurrentIndex(water_mark.textMarkPos());
     for (const char *corner : kCorners)
-        ui->cbox_posPic->addItem(QString::fromUtf8(corner));
+        ui->cbox_posPic->addItem(tr(corner));
     ui->cbox_posPic->setCurrentIndex(water_mark.imageMarkPos());
+    widenForItems(ui->cbox_posText);
+    widenForItems(ui->cbox_posPic);
     ui->edit_pic->setText(water_mark.imageMarkPath());
     ui->edit_fontSize->setText(QString::number(water_mark.textMarkFontSize()));
     ui->edit_text->setText(water_mark.textMark());
@@ -93,8 +121,7 @@ void Watermark::mouseMoveEvent(QMouseEvent *event)
 
 QString Watermark::choosePictureFile()
 {
-    return QFileDialog::getOpenFileName(this, QStringLiteral("选择水印图片(.png格式)"),
-                                        QStringLiteral("/home"),
+    return QFileDialog::getOpenFileName(this, tr("选择水印图片(.png格式)"), QStringLiteral("/home"),
                                         QStringLiteral("All Formats (*.png);;PNG (*.png);;"
                                                        "All Files (*.*)"));
 }
@@ -130,11 +157,11 @@ void Watermark::on_btn_pic_clicked()
 {
     const QString path = choosePictureFile();
     if (path.isEmpty()) {
-        showMessage(QStringLiteral("图片文件不存在！\n错误代码：80"));
+        showMessage(tr("图片文件不存在！\n错误代码：80"));
         return;
     }
     if (!QFileInfo::exists(path)) {
-        showMessage(QStringLiteral("图片文件不存在！\n错误代码：81"));
+        showMessage(tr("图片文件不存在！\n错误代码：81"));
         return;
     }
     const QString error = copyPicture(path);
@@ -172,9 +199,9 @@ QString Watermark::copyPicture(const QString &path) const
     if (isSameFile(path, workingCopy))
         return QString();
     if (QFile::exists(workingCopy) && !QFile::remove(workingCopy))
-        return QStringLiteral("图片文件操作失败！\n错误代码：82\n");
+        return tr("图片文件操作失败！\n错误代码：82\n");
     if (!QFile::copy(path, workingCopy))
-        return QStringLiteral("图片文件打开失败！\n错误代码：83\n");
+        return tr("图片文件打开失败！\n错误代码：83\n");
     return QString();
 }
 

@@ -23,8 +23,10 @@ QString idOf(HotkeyAction action)
 
 QString captionOf(HotkeyAction action)
 {
-    const char *const captions[] = {"开始录屏", "停止录屏", "暂停或继续录屏"};
-    return QString::fromUtf8(captions[int(action)]);
+    const char *const captions[] = {QT_TRANSLATE_NOOP("WaylandHotkeys", "开始录屏"),
+                                    QT_TRANSLATE_NOOP("WaylandHotkeys", "停止录屏"),
+                                    QT_TRANSLATE_NOOP("WaylandHotkeys", "暂停或继续录屏")};
+    return WaylandHotkeys::tr(captions[int(action)]);
 }
 
 QString program()
@@ -37,7 +39,7 @@ QString commandsText()
 {
     QStringList commands;
     for (HotkeyAction action : kActions)
-        commands << QStringLiteral("“%1 %2”").arg(program(), CommandLine::optionOf(action));
+        commands << WaylandHotkeys::tr("“%1 %2”").arg(program(), CommandLine::optionOf(action));
     return commands.join(QString());
 }
 
@@ -111,27 +113,25 @@ void WaylandHotkeys::offerCustomShortcuts()
     if (!GnomeCustomShortcuts::isAvailable()) {
         CDlgMessage message(
             m_window, 1,
-            QStringLiteral(
-                "无法把快捷键设为桌面的自定义快捷键：系统缺少 GNOME 的快捷键设置"
-                "（org.gnome.settings-daemon.plugins.media-keys）。"
-                "\n快捷键只在本程序的窗口有焦点时有效；可以在桌面设置中把按键绑定到命令%1。")
+            tr("无法把快捷键设为桌面的自定义快捷键：系统缺少 GNOME 的快捷键设置"
+               "（org.gnome.settings-daemon.plugins.media-keys）。"
+               "\n快捷键只在本程序的窗口有焦点时有效；可以在桌面设置中把按键绑定到命令%1。")
                 .arg(commandsText()));
         message.exec();
         return;
     }
-    CDlgMessage question(
-        m_window, 2,
-        QStringLiteral("当前是 Wayland 桌面会话：快捷键只在本程序的窗口有焦点时有效。"
-                       "\n是否把 %1、%2、%3 设为桌面的自定义快捷键（开始、停止、暂停录屏）？")
-            .arg(m_keys[HotkeyAction::Start], m_keys[HotkeyAction::Stop],
-                 m_keys[HotkeyAction::Pause]));
+    CDlgMessage question(m_window, 2,
+                         tr("当前是 Wayland 桌面会话：快捷键只在本程序的窗口有焦点时有效。"
+                            "\n是否把 %1、%2、%3 设为桌面的自定义快捷键（开始、停止、暂停录屏）？")
+                             .arg(m_keys[HotkeyAction::Start], m_keys[HotkeyAction::Stop],
+                                  m_keys[HotkeyAction::Pause]));
     question.exec();
     if (!question.accepted())
         return;
     QList<GnomeCustomShortcuts::Shortcut> shortcuts;
     for (HotkeyAction action : kActions)
         shortcuts.append({idOf(action),
-                          QStringLiteral("Tavrix录屏软件：%1").arg(captionOf(action)),
+                          tr("Tavrix录屏软件：%1").arg(captionOf(action)),
                           {program(), CommandLine::optionOf(action)},
                           QKeySequence(m_keys[action], QKeySequence::PortableText)});
     if (GnomeCustomShortcuts::add(shortcuts))
@@ -152,16 +152,15 @@ QString WaylandHotkeys::mechanismText() const
 {
     switch (m_mechanism) {
     case Mechanism::DesktopPortal:
-        return QStringLiteral(
-            "Wayland 桌面：快捷键由桌面的全局快捷键服务提供，实际按键以桌面的设置为准。");
+        return tr("Wayland 桌面：快捷键由桌面的全局快捷键服务提供，实际按键以桌面的设置为准。");
     case Mechanism::DesktopCustomShortcuts:
-        return QStringLiteral("Wayland 桌面：快捷键是桌面的自定义快捷键，按下时运行命令%1；"
-                              "可在系统设置的“键盘”中修改。")
+        return tr("Wayland 桌面：快捷键是桌面的自定义快捷键，按下时运行命令%1；"
+                  "可在系统设置的“键盘”中修改。")
             .arg(commandsText());
     case Mechanism::CommandLine:
         break;
     }
-    return QStringLiteral("Wayland 桌面：快捷键只在本程序的窗口有焦点时有效。"
-                          "可以在桌面设置中把按键绑定到命令%1。")
+    return tr("Wayland 桌面：快捷键只在本程序的窗口有焦点时有效。"
+              "可以在桌面设置中把按键绑定到命令%1。")
         .arg(commandsText());
 }
