@@ -6,6 +6,8 @@ import subprocess
 import uuid
 from contextlib import contextmanager
 
+from measure import find_process
+
 
 class GnomeDesktop:
     def __init__(self, env_file):
@@ -50,12 +52,4 @@ class GnomeDesktop:
 
     @staticmethod
     def compositor_pid():
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                with open("/proc/%s/cmdline" % pid, "rb") as handle:
-                    arguments = handle.read().split(b"\0")
-            except OSError:
-                continue
-            if os.path.basename(arguments[0]) == b"mutter" and b"--headless" in arguments:
-                return int(pid)
-        return None
+        return find_process("mutter", "--headless")

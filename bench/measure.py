@@ -43,6 +43,19 @@ def read_stat(pid):
             (int(fields[13]) + int(fields[14])) / CLOCK_TICKS)
 
 
+def find_process(program, argument):
+    """The pid of a running program given the argument, or None."""
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as handle:
+                arguments = handle.read().split(b"\0")
+        except OSError:
+            continue
+        if os.path.basename(arguments[0]) == program.encode() and argument.encode() in arguments:
+            return int(pid)
+    return None
+
+
 def process_cpu(pid):
     """Every thread's CPU-s of a process so far, or None without one."""
     try:

@@ -19,7 +19,7 @@ import threading
 import time
 
 from measure import (FFMPEG, MARKER_PERIOD, FlashClock, TreeMeter, _run, descendants,
-                     ffmpeg_runs, load, load1, process_cpu, progress, rss_kb)
+                     ffmpeg_runs, find_process, load, load1, process_cpu, progress, rss_kb)
 from gnome import GnomeDesktop
 from media import brightness, first_picture, frame_figures, markers, offset_ms, video_span
 
@@ -601,28 +601,15 @@ def with_calibration(what, action):
     return facts
 
 
-def x_server_pid():
-    """The Xvfb showing this display."""
-    display = os.environ.get("DISPLAY", "").encode()
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open("/proc/%s/cmdline" % pid, "rb") as handle:
-                arguments = handle.read().split(b"\0")
-        except OSError:
-            continue
-        if os.path.basename(arguments[0]) == b"Xvfb" and display in arguments:
-            return int(pid)
-    return None
-
-
 def on_wayland():
     """The moving picture without sound recorded by the program on this X
     server and on the GNOME Wayland desktop (its screen through the desktop
     portal), each with its display server's CPU over the same window."""
     figures = {}
     progress("Mirelcap on X11 (Xvfb), moving picture without sound, %d s" % SECONDS)
-    figures["X11 (Xvfb)"] = analyse(program(SECONDS, "program-x11", audio_type=3,
-                                            display_server=x_server_pid()))
+    figures["X11 (Xvfb)"] = analyse(program(
+        SECONDS, "program-x11", audio_type=3,
+        display_server=find_process("Xvfb", os.environ.get("DISPLAY", ""))))
     desktop = GnomeDesktop(os.environ["BENCH_GNOME_ENV"])
     with desktop.x_display():
         gnome_player = start_player(desktop.environment["PULSE_SERVER"])

@@ -4,8 +4,10 @@
 #include "engine/screenfloating.h"
 #include "support/recordingdriver.h"
 
+#include <QApplication>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 #include <memory>
 
 // The recording bar in the test's own process, on the real X server and
@@ -14,6 +16,15 @@ namespace RecordingBar
 {
 
 using RecordingDriver::kSlow_ms;
+
+// The shown top-level window of the kind (the bar, the notice), or none.
+template <typename Window> Window *shown()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<Window *>(widget); window && window->isVisible())
+            return window;
+    return nullptr;
+}
 
 // A bar for a small area, writing under outputFolder.
 std::unique_ptr<ScreenFloating> make(const QString &outputFolder, int audioType, int format = 0,

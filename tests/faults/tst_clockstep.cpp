@@ -35,14 +35,6 @@ class TestClockStep : public QObject
         return true;
     }
 
-    template <typename Window> static Window *shown()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *window = qobject_cast<Window *>(widget); window && window->isVisible())
-                return window;
-        return nullptr;
-    }
-
 private slots:
     void initTestCase()
     {

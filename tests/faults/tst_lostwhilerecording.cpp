@@ -17,14 +17,6 @@ using namespace RecordingBar;
 namespace
 {
 
-template <typename Window> Window *shown()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *window = qobject_cast<Window *>(widget); window && window->isVisible())
-            return window;
-    return nullptr;
-}
-
 QString labelText(QWidget *window, const char *name)
 {
     auto *label = window ? window->findChild<QLabel *>(QLatin1String(name)) : nullptr;

@@ -24,14 +24,6 @@ class TestNeverFrozen : public QObject
 
     QTemporaryDir work;
 
-    template <typename Window> static Window *shown()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *window = qobject_cast<Window *>(widget); window && window->isVisible())
-                return window;
-        return nullptr;
-    }
-
     // Runs a step and waits for what it leads to, and for what follows it a
     // little longer; the longest stall on the way, with its name, joins the
     // report.

@@ -9,9 +9,8 @@
 #include <functional>
 #include <memory>
 
-using Opener = std::function<std::shared_ptr<QWidget>()>;
-using Shown = QMap<QString, QString>;
-Q_DECLARE_METATYPE(Opener)
+using WindowTexts::Opener;
+using WindowTexts::Shown;
 
 // The installer's window, each of its pages, and its message boxes in the
 // language of the locale the test runs in: in English (EXPECTED_TEXTS unset)
@@ -82,18 +81,7 @@ private slots:
     {
         QFETCH(Opener, open);
         QFETCH(Shown, shownInChinese);
-        const std::shared_ptr<QWidget> window = open();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        if (chinese) {
-            for (auto shown = shownInChinese.cbegin(); shown != shownInChinese.cend(); ++shown)
-                QCOMPARE(WindowTexts::shownBy(window.get(), shown.key()), shown.value());
-            return;
-        }
-        const QStringList left = WindowTexts::chinese(WindowTexts::of(window.get()));
-        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
-        const QStringList cut = WindowTexts::cutOff(window.get());
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        WindowTexts::check(open, chinese, shownInChinese);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTextDocument>
+#include <QTest>
 #include <QTextEdit>
 #include <QWidget>
 #include <QtMath>
@@ -173,6 +174,23 @@ QStringList cutOff(const QWidget *window)
                 problems << widthProblem(box, box->itemText(i), textWidthIn(box));
     problems.removeAll(QString());
     return problems;
+}
+
+void check(const Opener &open, bool chinese, const Shown &shownInChinese)
+{
+    const std::shared_ptr<QWidget> shownWindow = open();
+    const QWidget *window = shownWindow.get();
+    shownWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shownWindow.get()));
+    if (chinese) {
+        for (auto shown = shownInChinese.cbegin(); shown != shownInChinese.cend(); ++shown)
+            QCOMPARE(shownBy(window, shown.key()), shown.value());
+        return;
+    }
+    const QStringList left = WindowTexts::chinese(of(window));
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+    const QStringList cut = cutOff(window);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 
 } // namespace WindowTexts

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QMap>
+#include <QMetaType>
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -26,4 +30,16 @@ QString shownBy(const QWidget *window, const QString &objectName);
 // what they need and have.
 QStringList cutOff(const QWidget *window);
 
+// Makes a window of a program for its rows; the texts its widgets (by
+// object name) show in Chinese.
+using Opener = std::function<std::shared_ptr<QWidget>()>;
+using Shown = QMap<QString, QString>;
+
+// The check of a window shown in the test's language: in Chinese, the texts
+// of the named widgets exactly; otherwise no Chinese left and nothing cut
+// off. A failure is the test function's.
+void check(const Opener &open, bool chinese, const Shown &shownInChinese);
+
 } // namespace WindowTexts
+
+Q_DECLARE_METATYPE(WindowTexts::Opener)

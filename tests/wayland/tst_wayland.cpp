@@ -49,6 +49,30 @@ class TestWayland : public QObject
                QTest::qWaitFor([&] { return recorder.isShown(Window::Main); }, kWindowTimeout_ms);
     }
 
+    // The overlay of such a recorder whose monitor grant is kept (its token
+    // in *token), brought up by F6.
+    bool openOverlay(RecorderSession &recorder, QString *token)
+    {
+        *token = GnomeSession::grantScreen();
+        if (token->isEmpty() || !startRecorder(recorder, *token))
+            return false;
+        RecorderSession::key("F6");
+        return QTest::qWaitFor([&] { return recorder.isShown(Window::Overlay); },
+                               kWindowTimeout_ms);
+    }
+
+    // Esc until the desktop's dialog (slow to draw without a GPU) has taken
+    // it and the recorder says what came of it.
+    bool cancelDialog(const RecorderSession &recorder)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                m_session.pressKey(kEscape);
+                return QTest::qWaitFor([&] { return recorder.isShown(Window::Message); }, 2000);
+            },
+            kWindowTimeout_ms);
+    }
+
     GnomeSession m_session;
     QTemporaryDir m_output;
 
@@ -82,14 +106,9 @@ private slots:
     void recordsTheSharedScreen()
     {
         QFETCH(QRect, area);
-        const QString token = GnomeSession::grantScreen();
-        QVERIFY(!token.isEmpty());
+        QString token;
         RecorderSession recorder;
-        QVERIFY(startRecorder(recorder, token));
-        RecorderSession::key("F6");
-        QVERIFY2(QTest::qWaitFor([&] { return recorder.isShown(Window::Overlay); },
-                                 kWindowTimeout_ms),
-                 qPrintable(recorder.output()));
+        QVERIFY2(openOverlay(recorder, &token), qPrintable(recorder.output()));
         RecorderSession::drag(area.topLeft(), area.bottomRight() + QPoint(1, 1));
         RecorderSession::click(area.center(), 2);
         QVERIFY(QTest::qWaitFor([&] { return recorder.isShown(Window::Bar); }, kWindowTimeout_ms));
@@ -169,15 +188,7 @@ private slots:
         QTest::qWait(3000);
         QVERIFY(!recorder.isShown(Window::Overlay));
         QVERIFY(!recorder.isShown(Window::Message));
-        // Esc until the dialog (slow to draw without a GPU) has taken it.
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         m_session.pressKey(kEscape);
-                         return QTest::qWaitFor([&] { return recorder.isShown(Window::Message); },
-                                                2000);
-                     },
-                     kWindowTimeout_ms),
-                 qPrintable(recorder.output()));
+        QVERIFY2(cancelDialog(recorder), qPrintable(recorder.output()));
         QVERIFY(QTest::qWaitFor([&] { return recorder.output().contains("Cancelled"); }, 5000));
         QVERIFY(!recorder.isShown(Window::Overlay));
         QVERIFY(videos(m_output.path()).isEmpty());
@@ -190,25 +201,13 @@ private slots:
     // cancelled, it records nothing and the monitor's grant stays.
     void windowPickedInTheDesktopsDialog()
     {
-        const QString token = GnomeSession::grantScreen();
-        QVERIFY(!token.isEmpty());
+        QString token;
         RecorderSession recorder;
-        QVERIFY(startRecorder(recorder, token));
-        RecorderSession::key("F6");
-        QVERIFY2(QTest::qWaitFor([&] { return recorder.isShown(Window::Overlay); },
-                                 kWindowTimeout_ms),
-                 qPrintable(recorder.output()));
+        QVERIFY2(openOverlay(recorder, &token), qPrintable(recorder.output()));
         RecorderSession::click(QPoint(640, 360));
         QVERIFY(QTest::qWaitFor([&] { return !recorder.isShown(Window::Overlay); },
                                 kWindowTimeout_ms));
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         m_session.pressKey(kEscape);
-                         return QTest::qWaitFor([&] { return recorder.isShown(Window::Message); },
-                                                2000);
-                     },
-                     kWindowTimeout_ms),
-                 qPrintable(recorder.output()));
+        QVERIFY2(cancelDialog(recorder), qPrintable(recorder.output()));
         QVERIFY2(QTest::qWaitFor([&] { return recorder.output().contains("Cancelled"); }, 5000),
                  qPrintable(recorder.output()));
         QVERIFY(!recorder.isShown(Window::Bar));

@@ -21,9 +21,8 @@
 #include <functional>
 #include <memory>
 
-using Opener = std::function<std::shared_ptr<QWidget>()>;
-using Shown = QMap<QString, QString>;
-Q_DECLARE_METATYPE(Opener)
+using WindowTexts::Opener;
+using WindowTexts::Shown;
 
 // Every window of the recorder, in the language the machine asks for: run
 // in an English locale, once as it is and once with config.ini's
@@ -126,18 +125,7 @@ private slots:
     {
         QFETCH(Opener, open);
         QFETCH(Shown, shownInChinese);
-        const std::shared_ptr<QWidget> window = open();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        if (chinese) {
-            for (auto shown = shownInChinese.cbegin(); shown != shownInChinese.cend(); ++shown)
-                QCOMPARE(WindowTexts::shownBy(window.get(), shown.key()), shown.value());
-            return;
-        }
-        const QStringList left = WindowTexts::chinese(WindowTexts::of(window.get()));
-        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
-        const QStringList cut = WindowTexts::cutOff(window.get());
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        WindowTexts::check(open, chinese, shownInChinese);
     }
 
     // The overlay's size label draws its text itself, in a box of fixed size.
