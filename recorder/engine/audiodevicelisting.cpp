@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 #include <utility>
 
 namespace
@@ -91,42 +92,55 @@ QString AudioDeviceListing::dshowMicrophone() const
 }
 
 AudioDeviceListingAhead::AudioDeviceListingAhead()
-    : m_run(FFmpegProcess::startChild(AudioDeviceListing::command(CaptureProfile::Linux)))
 {
-    m_age.start();
+    startRun();
 }
 
 AudioDeviceListingAhead::~AudioDeviceListingAhead()
 {
     if (m_run && m_run->state() != QProcess::NotRunning) {
+        m_run->disconnect();
         m_run->kill();
         m_run->waitForFinished(1000);
     }
 }
 
-AudioDeviceListing AudioDeviceListingAhead::take()
+void AudioDeviceListingAhead::startRun()
 {
-    std::unique_ptr<QProcess> run = std::move(m_run);
-    std::optional<QString> listed = std::exchange(m_listed, std::nullopt);
-    if (m_age.elapsed() >= kFresh_ms)
-        return AudioDeviceListing::run();
-    if (listed)
-        return AudioDeviceListing(*listed);
-    if (run)
-        return AudioDeviceListing(FFmpegProcess::outputOf(run.get()));
-    return AudioDeviceListing::run();
-}
-
-void AudioDeviceListingAhead::whenListed(std::function<void(const AudioDeviceListing &)> handler)
-{
-    if (!m_run)
-        return;
+    m_listed.reset();
+    m_age.start();
+    m_run = FFmpegProcess::startChild(AudioDeviceListing::command(CaptureProfile::Linux));
     QProcess *run = m_run.get();
     QObject::connect(run, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), run,
-                     [this, run, handler] {
-                         if (m_run.get() != run)
-                             return; // take() is reading it
-                         m_listed = FFmpegProcess::outputOf(run);
-                         handler(AudioDeviceListing(*m_listed));
-                     });
+                     [this, run] { onEnded(run); });
+    // A missing ffmpeg never finishes: it failed to start.
+    QObject::connect(run, &QProcess::errorOccurred, run, [this, run](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            onEnded(run);
+    });
+    if (run->error() == QProcess::FailedToStart) // said before it could be heard
+        onEnded(run);
+    // A server that takes the connection and never answers holds ffmpeg.
+    QTimer::singleShot(FFmpegProcess::kDefaultTimeout_ms, run, [run] { run->kill(); });
+}
+
+void AudioDeviceListingAhead::onEnded(QProcess *run)
+{
+    // A run given up, or never started, said nothing to go by.
+    m_listed = run->error() == QProcess::UnknownError && run->exitStatus() == QProcess::NormalExit
+                   ? QString::fromUtf8(run->readAllStandardOutput())
+                   : QString();
+    const AudioDeviceListing listing(*m_listed);
+    for (const Handler &handler : std::exchange(m_waiting, {}))
+        handler(listing);
+}
+
+void AudioDeviceListingAhead::whenListed(Handler handler)
+{
+    if (m_listed && m_age.elapsed() >= kFresh_ms)
+        startRun();
+    if (m_listed)
+        handler(AudioDeviceListing(*m_listed));
+    else
+        m_waiting.push_back(std::move(handler));
 }

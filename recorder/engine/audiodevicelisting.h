@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QProcess;
 
@@ -37,22 +38,29 @@ private:
 };
 
 // A listing started ahead of need: the recording bar lists when it opens, so
-// its start click does not wait for ffmpeg. An older result is not trusted
-// (a device may have come or gone): then the listing runs again.
+// its start click does not wait for ffmpeg, and nothing waits on the GUI
+// thread for a sound server that does not answer. An older result is not
+// trusted (a device may have come or gone): then the listing runs again.
 class AudioDeviceListingAhead
 {
 public:
     static constexpr int kFresh_ms = 20000;
+    using Handler = std::function<void(const AudioDeviceListing &)>;
 
     AudioDeviceListingAhead();
     ~AudioDeviceListingAhead();
 
-    AudioDeviceListing take();
-    // Called once with the listing when it ends, unless take() came first.
-    void whenListed(std::function<void(const AudioDeviceListing &)> handler);
+    // The handler gets the listing: at once when a fresh one is in, else
+    // when the run ends or is given up (as a listing run by itself would
+    // be). It must not delete this listing.
+    void whenListed(Handler handler);
 
 private:
+    void startRun();
+    void onEnded(QProcess *run);
+
     std::unique_ptr<QProcess> m_run;
-    std::optional<QString> m_listed; // what the run said, once read
+    std::optional<QString> m_listed; // what the run said, once it ended
     QElapsedTimer m_age;
+    std::vector<Handler> m_waiting;
 };

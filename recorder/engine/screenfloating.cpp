@@ -7,6 +7,7 @@
 #include "ui_screenfloating.h"
 
 #include <QFile>
+#include <utility>
 
 ScreenFloating::ScreenFloating(QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::ScreenFloating>())
@@ -142,10 +143,21 @@ void ScreenFloating::on_btn_start_clicked()
     if (m_recording.state() != ::Recording::State::Idle)
         return;
     setState(Busy);
-    // Without sound nothing waits for the listing.
+    // Without sound nothing waits for the listing; with sound it is most
+    // likely in since the bar opened.
     const int audioType = m_recording.command.audioType;
-    m_recording.start(audioType >= 0 && audioType <= 2 ? listingAhead->take()
-                                                       : AudioDeviceListing(QString()));
+    if (audioType < 0 || audioType > 2) {
+        m_recording.start(AudioDeviceListing(QString()));
+        return;
+    }
+    m_startPending = true;
+    listingAhead->whenListed([this](const AudioDeviceListing &listing) {
+        m_startPending = false;
+        m_recording.start(listing);
+        // Stopped before it could start: it ends as a start stopped at once.
+        if (std::exchange(m_stopWhenStarted, false))
+            m_recording.stop();
+    });
 }
 
 // The recording decides what a press means in its state: this bar may still
@@ -157,6 +169,10 @@ void ScreenFloating::on_btn_pause_clicked()
 
 void ScreenFloating::on_btn_stop_clicked()
 {
+    if (m_startPending) {
+        m_stopWhenStarted = true;
+        return;
+    }
     m_recording.stop();
 }
 

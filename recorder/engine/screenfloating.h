@@ -82,6 +82,9 @@ private:
     int m_state = Idle;
     ::Recording m_recording;
     // Listed when the bar opens; taken by the start click.
+    // The start click waits for the sound listing (most likely in already).
+    bool m_startPending = false;
+    bool m_stopWhenStarted = false;
     std::unique_ptr<AudioDeviceListingAhead> listingAhead;
     std::unique_ptr<QVideoConfig> config;
 };

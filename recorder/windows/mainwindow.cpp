@@ -25,6 +25,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -472,11 +473,20 @@ void MainWindow::on_cbox_audio_changed(int index)
 {
     // Indexes 0 and 2 need the system-sound device (1 is the microphone
     // alone, 3 no sound).
-    if (!systemSoundSeen && (index == 0 || index == 2)) {
-        if (AudioDeviceListing::run().hasSystemSound())
-            systemSoundSeen = true;
-        else
-            showMessage(tr("尚未安装dshow，可能无法录制系统声音！"));
+    // The listing runs beside the window (a server may not answer); one at
+    // a time, and said once it is in.
+    if (!systemSoundSeen && !systemSoundChecking && (index == 0 || index == 2)) {
+        systemSoundChecking = true;
+        // The one before has answered; it goes once its own signal has returned.
+        if (systemSoundCheck)
+            QTimer::singleShot(0, [done = systemSoundCheck.release()] { delete done; });
+        systemSoundCheck = std::make_unique<AudioDeviceListingAhead>();
+        systemSoundCheck->whenListed([this](const AudioDeviceListing &listing) {
+            systemSoundChecking = false;
+            systemSoundSeen = listing.hasSystemSound();
+            if (!systemSoundSeen)
+                showMessage(tr("尚未安装dshow，可能无法录制系统声音！"));
+        });
     }
     config.setAudioType(index);
     if (recordingBar)

@@ -13,6 +13,7 @@ namespace Ui
 {
 class MainWindowClass;
 }
+class AudioDeviceListingAhead;
 class MyGlobalShortCut;
 class QComboBox;
 class ScreenCapture;
@@ -120,6 +121,8 @@ private:
     // The area is a window the desktop shares, not a part of the screen.
     bool windowPicked = false;
     bool systemSoundSeen = false;
+    std::unique_ptr<AudioDeviceListingAhead> systemSoundCheck;
+    bool systemSoundChecking = false;
     QRect recordedArea;
     bool waylandTold = false;
     bool endRequested = false;

@@ -139,7 +139,7 @@ private slots:
     }
 
     // The bar lists when it opens; the start click may come at once or long
-    // after the listing has ended.
+    // after the listing has ended, and never waits on the GUI thread.
     void listingAheadIsTakenWheneverTheClickComes_data()
     {
         QTest::addColumn<int>("clickAfter_ms");
@@ -154,11 +154,15 @@ private slots:
         QFETCH(int, clickAfter_ms);
         AudioDeviceListingAhead ahead;
         QTest::qWait(clickAfter_ms);
-        const AudioDeviceListing listing = ahead.take();
-        QVERIFY2(listing.answered(), qPrintable(listing.text()));
-        QCOMPARE(listing.microphone(), QStringLiteral("microphone"));
-        // Taken once; a second take lists again.
-        QCOMPARE(ahead.take().microphone(), QStringLiteral("microphone"));
+        QList<AudioDeviceListing> listed;
+        ahead.whenListed([&](const AudioDeviceListing &listing) { listed << listing; });
+        QTRY_COMPARE_WITH_TIMEOUT(listed.size(), 1, 30000);
+        QVERIFY2(listed.first().answered(), qPrintable(listed.first().text()));
+        QCOMPARE(listed.first().microphone(), QStringLiteral("microphone"));
+        // A fresh listing serves a second ask at once.
+        ahead.whenListed([&](const AudioDeviceListing &listing) { listed << listing; });
+        QCOMPARE(listed.size(), 2);
+        QCOMPARE(listed.last().microphone(), QStringLiteral("microphone"));
     }
 
     void realListingWithoutSoundServer()

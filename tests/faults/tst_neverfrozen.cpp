@@ -7,6 +7,8 @@
 #include "windows/videomessage.h"
 
 #include <QComboBox>
+#include <QLocalServer>
+#include <QLocalSocket>
 
 using namespace RecordingBar;
 
@@ -103,6 +105,51 @@ private slots:
             "stop, join and notice", [&] { QMetaObject::invokeMethod(&window, "on_hotkey_stop"); },
             [] { return shown<VideoMessage>() != nullptr; }, &report, &longest));
         QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join(QLatin1Char('\n'))));
+        qInfo().noquote() << "longest stalls:" << report.join(QStringLiteral(", "));
+        QVERIFY2(longest <= kLongestStall_ms, qPrintable(report.join(QStringLiteral(", "))));
+    }
+
+    // A sound server that takes connections and never answers (a hung
+    // server): choosing a sound and starting still leave the windows
+    // answering, whatever the recorder then says.
+    void aSoundServerThatDoesNotAnswer()
+    {
+        QLocalServer hung;
+        QVERIFY(hung.listen(work.filePath(QStringLiteral("hung-native"))));
+        QList<QLocalSocket *> held;
+        connect(&hung, &QLocalServer::newConnection, &hung,
+                [&] { held << hung.nextPendingConnection(); });
+        const QByteArray server = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", "unix:" + hung.fullServerName().toUtf8());
+        Settings::setValue(SettingsKey::kVideo, SettingsKey::kOutputPath,
+                           work.filePath(QStringLiteral("hung")));
+        Settings::setValue(SettingsKey::kVideo, SettingsKey::kAudioType, 1);
+        QStringList report;
+        qint64 longest = 0;
+        {
+            MessageDismisser answerer;
+            MainWindow window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            auto *sound = window.findChild<QComboBox *>(QStringLiteral("cbox_audio"));
+            QVERIFY(sound);
+            measure(
+                "system sound chosen", [&] { sound->setCurrentIndex(0); }, [] { return true; },
+                &report, &longest);
+            QMetaObject::invokeMethod(&window, "on_screenSelected",
+                                      Q_ARG(QRect, QRect(100, 100, 320, 240)));
+            QTRY_VERIFY(shown<ScreenFloating>());
+            ScreenFloating *bar = shown<ScreenFloating>();
+            measure(
+                "start", [&] { QMetaObject::invokeMethod(&window, "on_hotkey_start"); },
+                [&] {
+                    return bar->recording().state() == Recording::State::Failed ||
+                           !answerer.texts.isEmpty();
+                },
+                &report, &longest);
+            qInfo().noquote() << "told:" << answerer.texts.join(QStringLiteral(" | "));
+        }
+        qputenv("PULSE_SERVER", server);
         qInfo().noquote() << "longest stalls:" << report.join(QStringLiteral(", "));
         QVERIFY2(longest <= kLongestStall_ms, qPrintable(report.join(QStringLiteral(", "))));
     }

@@ -112,7 +112,6 @@ private slots:
         QSignalSpy done(bar.get(), &ScreenFloating::sig_recordDone);
         QSignalSpy errors(bar.get(), &ScreenFloating::sig_recordError);
         bar->on_btn_start_clicked();
-        QCOMPARE(bar->recording().state(), Recording::State::Starting);
         bar->on_btn_stop_clicked();
         QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kSlow_ms);
         QVERIFY(errors.isEmpty());
@@ -130,7 +129,6 @@ private slots:
         auto bar = make(output.path(), 1);
         bar->on_btn_start_clicked();
         bar->togglePause();
-        QCOMPARE(bar->recording().state(), Recording::State::Starting);
         QTRY_COMPARE_WITH_TIMEOUT(bar->recording().state(), Recording::State::Recording, kSlow_ms);
         QStringList segments;
         QVERIFY(RecordingBar::stop(*bar, &segments));

@@ -1,6 +1,7 @@
 #include "engine/qglobal.h"
 #include "engine/settings.h"
 #include "platform/soundserver.h"
+#include "support/processes.h"
 #include "support/testenvironment.h"
 #include "windows/audiofilter.h"
 #include "windows/mainwindow.h"
@@ -138,11 +139,11 @@ private slots:
         auto *audio = child<QComboBox>(*window, "cbox_audio");
 
         audio->setCurrentIndex(0);
-        QCOMPARE(answerer->texts, QStringList{warning});
         QCOMPARE(Settings::intValue(SettingsKey::kVideo, SettingsKey::kAudioType, -1), 0);
+        QTRY_COMPARE(answerer->texts, QStringList{warning});
         audio->setCurrentIndex(1);
         audio->setCurrentIndex(2);
-        QCOMPARE(answerer->texts, QStringList({warning, warning}));
+        QTRY_COMPARE(answerer->texts, QStringList({warning, warning}));
         QCOMPARE(Settings::intValue(SettingsKey::kVideo, SettingsKey::kAudioType, -1), 2);
         // The fourth choice records no sound and needs no device.
         QCOMPARE(audio->itemText(3), QStringLiteral("不录制声音"));
@@ -150,9 +151,10 @@ private slots:
         QCOMPARE(answerer->texts.size(), 2);
         QCOMPARE(Settings::intValue(SettingsKey::kVideo, SettingsKey::kAudioType, -1), 3);
 
-        // Seen once, never asked again.
+        // Seen once (its listing ended), never asked again.
         QVERIFY(SoundServer::loadSystemSoundSource(true));
         audio->setCurrentIndex(0);
+        QTRY_VERIFY(childProcesses(QCoreApplication::applicationPid()).isEmpty());
         SoundServer::unloadSystemSoundSource();
         audio->setCurrentIndex(2);
         QCOMPARE(answerer->texts.size(), 2);
