@@ -120,7 +120,16 @@ void FFmpegProcess::abort()
 
 QString FFmpegProcess::runAndWait(const FFmpegCommand &command, int timeout_ms)
 {
-    return outputOf(startChild(command).get(), timeout_ms);
+    const std::unique_ptr<QProcess> process = startChild(command);
+    // A short command may have ended by the time it is waited for.
+    if (process->state() == QProcess::Starting && !process->waitForStarted(timeout_ms))
+        return QString();
+    if (process->state() == QProcess::Running && !process->waitForFinished(timeout_ms)) {
+        process->kill();
+        process->waitForFinished(1000);
+        return QString();
+    }
+    return QString::fromUtf8(process->readAllStandardOutput());
 }
 
 std::unique_ptr<QProcess> FFmpegProcess::startChild(const FFmpegCommand &command)
@@ -130,17 +139,4 @@ std::unique_ptr<QProcess> FFmpegProcess::startChild(const FFmpegCommand &command
     process->setWorkingDirectory(QCoreApplication::applicationDirPath());
     process->start(command.program, command.arguments, QIODevice::ReadWrite);
     return process;
-}
-
-QString FFmpegProcess::outputOf(QProcess *process, int timeout_ms)
-{
-    // A run started ahead may have ended already: that is no failure.
-    if (process->state() == QProcess::Starting && !process->waitForStarted(timeout_ms))
-        return QString();
-    if (process->state() == QProcess::Running && !process->waitForFinished(timeout_ms)) {
-        process->kill();
-        process->waitForFinished(1000);
-        return QString();
-    }
-    return QString::fromUtf8(process->readAllStandardOutput());
 }

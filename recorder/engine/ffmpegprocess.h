@@ -56,9 +56,8 @@ public:
     // The whole output of a short command, or an empty string when it did not
     // start or did not end within the time limit (which applies to each).
     static QString runAndWait(const FFmpegCommand &command, int timeout_ms = kDefaultTimeout_ms);
-    // The same in two steps, for a short command started ahead of need.
+    // A short command started, its output read when it has ended.
     static std::unique_ptr<QProcess> startChild(const FFmpegCommand &command);
-    static QString outputOf(QProcess *process, int timeout_ms = kDefaultTimeout_ms);
 
 signals:
     void sig_readyRead(QString line);

@@ -13,7 +13,7 @@ public:
     virtual ~PictureSink() = default;
     virtual void deliver(const PictureFrame &frame) = 0;
     // No picture comes any more (the desktop stopped sharing its screen).
-    virtual void lose(const QString &reason) = 0;
+    virtual void lose() = 0;
 };
 
 // Where the picture comes from: something that delivers timed frames of an

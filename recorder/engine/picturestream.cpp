@@ -73,9 +73,8 @@ void PictureStream::deliver(const PictureFrame &frame)
     }
 }
 
-void PictureStream::lose(const QString &reason)
+void PictureStream::lose()
 {
-    qWarning().noquote() << "Picture lost:" << reason;
     m_lost = true;
     QMetaObject::invokeMethod(this, &PictureStream::lost, Qt::QueuedConnection);
 }

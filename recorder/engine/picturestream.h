@@ -43,7 +43,7 @@ signals:
 
 private:
     void deliver(const PictureFrame &frame) override;
-    void lose(const QString &reason) override;
+    void lose() override;
 
     SourceMaker m_makeSource;
     std::unique_ptr<PictureSource> m_source;

@@ -122,7 +122,7 @@ void TickedPictureSource::run(QRect area, std::promise<QString> started)
             m_sink->deliver(frame);
         if (capture->broken()) {
             qWarning().noquote() << "Picture source:" << capture->description() << "went away";
-            m_sink->lose(capture->description());
+            m_sink->lose();
             return;
         }
         lock.lock();

@@ -8,7 +8,6 @@
 
 #include <QComboBox>
 #include <QLocalServer>
-#include <QLocalSocket>
 
 using namespace RecordingBar;
 
@@ -116,9 +115,8 @@ private slots:
     {
         QLocalServer hung;
         QVERIFY(hung.listen(work.filePath(QStringLiteral("hung-native"))));
-        QList<QLocalSocket *> held;
-        connect(&hung, &QLocalServer::newConnection, &hung,
-                [&] { held << hung.nextPendingConnection(); });
+        // Taken (so the next ones are too), never answered.
+        connect(&hung, &QLocalServer::newConnection, &hung, [&] { hung.nextPendingConnection(); });
         const QByteArray server = qgetenv("PULSE_SERVER");
         qputenv("PULSE_SERVER", "unix:" + hung.fullServerName().toUtf8());
         Settings::setValue(SettingsKey::kVideo, SettingsKey::kOutputPath,
