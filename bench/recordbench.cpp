@@ -6,10 +6,10 @@
 //   recordbench bar OUTPUT_DIR AUDIO_TYPE SEGMENTS SECONDS_EACH [PAUSE_SECONDS]
 //   recordbench commands OUTPUT_FILE
 #include "engine/capturecommand.h"
-#include "engine/dlgconcat.h"
-#include "engine/qvideoconfig.h"
-#include "engine/screenfloating.h"
+#include "engine/recordingoptions.h"
 #include "support/recordingdriver.h"
+#include "windows/dlgconcat.h"
+#include "windows/screenfloating.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,8 +60,8 @@ QStringList liveChildren()
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile list(tasks.filePath(task + QStringLiteral("/children")));
         if (list.open(QIODevice::ReadOnly))
-            children << QString::fromLatin1(list.readAll()).split(QLatin1Char(' '),
-                                                                  Qt::SkipEmptyParts);
+            children
+                << QString::fromLatin1(list.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     }
     return children;
 }
@@ -75,17 +75,14 @@ void mark(const char *step)
 int recordThroughBar(const QString &folder, int audioType, int segments, int segment_ms,
                      int pause_ms)
 {
-    QVideoConfig config;
-    config.setOutputPath(folder);
     // Every child counts whole, from the standby sound runs the bar starts
     // when it opens to the join.
     const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
     ScreenFloating bar;
-    bar.setRegion(QRect());
-    bar.setFormat(0);
-    bar.setAudioType(audioType);
-    bar.setQuality(1);
-    bar.setConfig(config);
+    RecordingOptions options;
+    options.sound = SoundChoice(audioType);
+    options.outputFolder = folder;
+    bar.setOptions(options);
     bar.show();
     QTest::qWait(500);
     Recording &recording = bar.recording();
@@ -137,7 +134,7 @@ int recordThroughBar(const QString &folder, int audioType, int segments, int seg
         // Even one segment is saved by the join: its sound lies beside it.
         const QString joined = folder + QStringLiteral("/joined.mp4");
         const double joinStart = now();
-        DlgConcat concat(&config, joined, files);
+        DlgConcat concat(folder, joined, files);
         concat.exec();
         const double joinEnd = now();
         std::printf("join_s %.3f\njoin_result %s\nstop_to_file_s %.3f\njoined %s\n",
@@ -164,8 +161,8 @@ int recordThroughBar(const QString &folder, int audioType, int segments, int seg
 int printCommands(const QString &file)
 {
     CaptureCommand command;
-    command.audioType = 0;
-    command.quality = 1;
+    command.sound = SoundChoice(0);
+    command.quality = Quality(1);
     const FFmpegCommand picture = command.pictureCommand(file);
     for (const QString &argument : picture.arguments)
         std::printf("picture %s\n", qPrintable(argument));

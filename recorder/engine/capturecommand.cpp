@@ -15,12 +15,12 @@ struct QualityRow {
     int audioKbps;
 };
 
-QualityRow qualityRow(int quality)
+QualityRow qualityRow(Quality quality)
 {
     switch (quality) {
-    case 0:
+    case Quality::Low:
         return {15.0f, 1000, 24000, 32};
-    case 2:
+    case Quality::High:
         return {29.97f, 3000, 48000, 256};
     default:
         return {29.97f, 2000, 44100, 128};
@@ -124,12 +124,12 @@ QString CaptureCommand::watermarkFilter() const
     if (!watermark)
         return QString();
     switch (watermark->markType()) {
-    case 1:
+    case MarkKind::Image:
         // ffmpeg runs in the recorder's folder, where the picture is "water.png".
         return QStringLiteral("%1 [watermark]; [in][watermark] %2 [out]")
             .arg(QStringLiteral("movie=water.png"),
                  QStringLiteral("overlay=") + overlayPosition(watermark->imageMarkPos()));
-    case 2:
+    case MarkKind::Text:
         return QStringLiteral("drawtext=%1:%2:%3:%4:%5 ")
             .arg(QStringLiteral("fontfile='font.otf'"),
                  QStringLiteral("text=") + drawtextQuoted(watermark->textMark()),
@@ -149,9 +149,9 @@ QString CaptureCommand::sourceName(SoundSource source)
 QList<SoundSource> CaptureCommand::soundSources() const
 {
     QList<SoundSource> sources;
-    if (audioType == 0 || audioType == 2)
+    if (sound == SoundChoice::System || sound == SoundChoice::Both)
         sources << SoundSource::System;
-    if ((audioType == 1 || audioType == 2) && micName.size() > 1)
+    if ((sound == SoundChoice::Microphone || sound == SoundChoice::Both) && micName.size() > 1)
         sources << SoundSource::Microphone;
     return sources;
 }
@@ -268,12 +268,8 @@ FFmpegCommand CaptureCommand::pictureCommand(const QString &outputFile) const
     const QString mark = watermarkFilter();
     if (!mark.isEmpty())
         arguments << QStringLiteral("-vf") << mark;
-    if (outputFile.endsWith(QStringLiteral(".mp4")))
-        // A plain MP4 is unreadable until its index is written at the end; in
-        // half-second fragments a killed recording keeps all but its last
-        // half second.
-        arguments << QStringLiteral("-movflags") << QStringLiteral("+empty_moov+default_base_moof")
-                  << QStringLiteral("-frag_duration") << QStringLiteral("500000");
+    if (const OutputFormat *format = OutputFormat::ofFile(outputFile))
+        arguments << format->segmentOptions;
     // Written at once rather than in 32 KB blocks: a still screen fills one
     // only every few seconds, all of which a killed run would lose.
     arguments << QStringLiteral("-flush_packets") << QStringLiteral("1") << outputFile;

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "engine/ffmpegcommand.h"
+#include "engine/recordingoptions.h"
 
 #include <QRect>
-
-class QWaterMark;
 
 // The two command profiles: the Windows one is kept as the exact command text
 // of the Windows build; the Linux one is what runs here.
@@ -23,11 +22,8 @@ class CaptureCommand
 public:
     explicit CaptureCommand(CaptureProfile profile = CaptureProfile::Linux) : m_profile(profile) {}
 
-    // 0 system sound, 1 microphone, 2 both; anything else (3: the user's
-    // "no sound") records no sound.
-    int audioType = 2;
-    // 0 low, 1 recommended, 2 high; anything else counts as recommended.
-    int quality = 1;
+    SoundChoice sound = SoundChoice::Both;
+    Quality quality = Quality::Recommended;
     // Empty (width or height 0 or less): the whole screen.
     QRect region;
     // As the device listing names it (the Windows listing keeps its quotes).

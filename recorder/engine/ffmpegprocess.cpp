@@ -95,15 +95,6 @@ int FFmpegProcess::stop()
     return Success;
 }
 
-int FFmpegProcess::waitForEnd(int timeout_ms)
-{
-    if (!isRunning())
-        return NotRunning;
-    if (process->state() != QProcess::NotRunning)
-        process->waitForFinished(timeout_ms);
-    return stop();
-}
-
 void FFmpegProcess::requestStop()
 {
     if (isRunning() && process->state() == QProcess::Running)

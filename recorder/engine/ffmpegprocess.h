@@ -36,9 +36,6 @@ public:
     // Asks the run to end ("q") without waiting, so several runs can end
     // together; stop() then waits for each.
     void requestStop();
-    // Waits for a run that was made to end otherwise (its input closed), and
-    // past the time limit ends it as stop() does.
-    int waitForEnd(int timeout_ms);
     // Ends the run at once, for a run with nothing worth keeping.
     void abort();
     bool isRunning() const { return running == 1; }

@@ -1,5 +1,7 @@
 #include "engine/joincommand.h"
 
+#include "engine/outputformat.h"
+
 #include <QFileInfo>
 #include <cmath>
 
@@ -141,8 +143,7 @@ FFmpegCommand JoinCommand::command(const QString &listPath, const QString &outpu
                   << QStringLiteral("[sound]") << QStringLiteral("-c:a") << QStringLiteral("aac")
                   << QStringLiteral("-ar") << QString::number(audioRate) << QStringLiteral("-b:a")
                   << QStringLiteral("%1k").arg(audioKbps);
-    if (outputPath.endsWith(QStringLiteral(".mp4")))
-        // The index first, so players and upload previews start at once.
-        arguments << QStringLiteral("-movflags") << QStringLiteral("+faststart");
+    if (const OutputFormat *format = OutputFormat::ofFile(outputPath))
+        arguments << format->savedOptions;
     return FFmpegCommand::ffmpeg(arguments << outputPath);
 }

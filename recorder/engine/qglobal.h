@@ -3,7 +3,8 @@
 #include <QObject>
 #include <QString>
 
-// The recorder's per-user folders, computed once at start-up.
+// The recorder's per-user folders, computed once at start-up. (The design's
+// name; not one of Qt's classes.)
 class QGlobal : public QObject
 {
     Q_OBJECT

@@ -7,12 +7,13 @@
 
 using namespace SettingsKey;
 
-QVideoConfig::QVideoConfig(QObject *parent) : QObject(parent), water_mark(true)
+QVideoConfig::QVideoConfig() : water_mark(true)
 {
     // 3, the fourth choice, records no sound.
-    audio_type = Settings::intValue(kVideo, kAudioType, audio_type, 0, 3);
-    video_quality = Settings::intValue(kVideo, kVideoQuality, video_quality, 0, 2);
-    video_format = Settings::intValue(kVideo, kVideoFormat, video_format, 0, 1);
+    audio_type = SoundChoice(Settings::intValue(kVideo, kAudioType, int(audio_type), 0, 3));
+    video_quality = Quality(Settings::intValue(kVideo, kVideoQuality, int(video_quality), 0, 2));
+    video_format = Settings::intValue(kVideo, kVideoFormat, video_format, 0,
+                                      int(OutputFormat::all().size()) - 1);
     output_path = Settings::stringValue(kVideo, kOutputPath, QGlobal::defaultOutputPath());
     // A missing folder is made when recording starts; a file in its place
     // or an empty path cannot hold videos.
@@ -21,43 +22,34 @@ QVideoConfig::QVideoConfig(QObject *parent) : QObject(parent), water_mark(true)
         output_path = QGlobal::defaultOutputPath();
 }
 
-QVideoConfig::QVideoConfig(const QVideoConfig &other) : QObject(nullptr), water_mark(false)
+RecordingOptions QVideoConfig::recordingOptions(const QRect &region) const
 {
-    *this = other;
+    RecordingOptions options;
+    options.region = region;
+    options.sound = audio_type;
+    options.quality = video_quality;
+    options.format = videoFormat();
+    options.outputFolder = output_path;
+    options.watermark = water_mark;
+    return options;
 }
 
-QVideoConfig &QVideoConfig::operator=(const QVideoConfig &other)
+void QVideoConfig::setSound(SoundChoice value)
 {
-    if (this == &other)
-        return *this;
-    water_mark = other.water_mark;
-    audio_type = other.audio_type;
-    video_quality = other.video_quality;
-    video_format = other.video_format;
-    output_path = other.output_path;
-    return *this;
+    Settings::store(kVideo, kAudioType, audio_type, value);
 }
 
-void QVideoConfig::setAudioType(int value)
+void QVideoConfig::setVideoQuality(Quality value)
 {
-    audio_type = value;
-    Settings::setValue(kVideo, kAudioType, value);
+    Settings::store(kVideo, kVideoQuality, video_quality, value);
 }
 
-void QVideoConfig::setVideoQuality(int value)
+void QVideoConfig::setVideoFormat(const OutputFormat &value)
 {
-    video_quality = value;
-    Settings::setValue(kVideo, kVideoQuality, value);
-}
-
-void QVideoConfig::setVideoFormat(int value)
-{
-    video_format = value;
-    Settings::setValue(kVideo, kVideoFormat, value);
+    Settings::store(kVideo, kVideoFormat, video_format, value.number());
 }
 
 void QVideoConfig::setOutputPath(const QString &value)
 {
-    output_path = value;
-    Settings::setValue(kVideo, kOutputPath, value);
+    Settings::store(kVideo, kOutputPath, output_path, value);
 }

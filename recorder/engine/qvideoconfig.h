@@ -1,33 +1,34 @@
 #pragma once
 
-#include "engine/qwatermark.h"
+#include "engine/recordingoptions.h"
 
-// Recording options. Every setter writes its key to config.ini at once;
-// copies never touch the file.
-class QVideoConfig : public QObject
+// The options config.ini keeps for recordings (the design's name; not one of
+// Qt's classes). Every setter writes its key at once; copies never touch the
+// file.
+class QVideoConfig
 {
-    Q_OBJECT
 public:
-    explicit QVideoConfig(QObject *parent = nullptr);
-    QVideoConfig(const QVideoConfig &other);
-    QVideoConfig &operator=(const QVideoConfig &other);
+    // Read from config.ini.
+    QVideoConfig();
 
     QWaterMark &waterMark() { return water_mark; }
     const QWaterMark &waterMark() const { return water_mark; }
-    int audioType() const { return audio_type; }
-    int videoQuality() const { return video_quality; }
-    int videoFormat() const { return video_format; }
+    SoundChoice sound() const { return audio_type; }
+    Quality videoQuality() const { return video_quality; }
+    const OutputFormat &videoFormat() const { return OutputFormat::stored(video_format); }
     const QString &outputPath() const { return output_path; }
+    // What a recording of this area is made with.
+    RecordingOptions recordingOptions(const QRect &region) const;
 
-    void setAudioType(int value);
-    void setVideoQuality(int value);
-    void setVideoFormat(int value);
+    void setSound(SoundChoice value);
+    void setVideoQuality(Quality value);
+    void setVideoFormat(const OutputFormat &value);
     void setOutputPath(const QString &value);
 
 private:
     QWaterMark water_mark;
-    int audio_type = 1;
-    int video_quality = 1;
-    int video_format = 0;
+    SoundChoice audio_type = SoundChoice::Microphone;
+    Quality video_quality = Quality::Recommended;
+    int video_format = 0; // stored as its number, which OutputFormat::stored() reads
     QString output_path;
 };

@@ -4,8 +4,9 @@
 #include "engine/ffmpegprocess.h"
 #include "engine/segmentcapture.h"
 #include "engine/segmentfolder.h"
+#include "engine/serversoundsources.h"
+#include "platform/soundserver.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -22,26 +23,13 @@ constexpr qint64 kMinimumFreeBytes = 16 * 1024 * 1024;
 // About 11 MB of sound a source at most, all of it cut.
 constexpr int kStandbyRenewal_ms = 60000;
 
-QString clockText(qint64 duration_us)
-{
-    const qint64 seconds = duration_us / 1000000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 3600 / 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
-QString sourceText(SoundSource source, const QString &device)
-{
-    return QCoreApplication::translate("Recording", "%1“%2”")
-        .arg(source == SoundSource::System ? QCoreApplication::translate("Recording", "系统声音")
-                                           : QCoreApplication::translate("Recording", "麦克风"),
-             device);
-}
 } // namespace
 
 Recording::Recording(QObject *parent) : QObject(parent)
 {
+    // Windows take these queued.
+    qRegisterMetaType<RecordingFailure>();
+    qRegisterMetaType<RecordingNotice>();
     standbyRenewal.setSingleShot(true);
     standbyRenewal.setInterval(kStandbyRenewal_ms);
     connect(&standbyRenewal, &QTimer::timeout, this, [this] {
@@ -52,7 +40,7 @@ Recording::Recording(QObject *parent) : QObject(parent)
             startStandby();
     });
     connect(&folderWatch, &QFileSystemWatcher::directoryChanged, this, &Recording::onFolderChanged);
-    connect(&sourceWatch, &SoundSourceWatch::sourcesListed, this, &Recording::onSourcesListed);
+    setSoundSources(std::make_unique<ServerSoundSources>());
     connect(&m_picture, &PictureStream::lost, this, &Recording::onPictureLost);
 }
 
@@ -64,40 +52,64 @@ Recording::~Recording()
 
 QString Recording::segmentFolder() const
 {
-    return SegmentFolder::path(outputFolder);
+    return SegmentFolder::path(options.outputFolder);
 }
 
-Recording::Failure Recording::soundProblem(const AudioDeviceListing &listing, QString *message)
+Recording::Failure Recording::soundProblem(const AudioDeviceListing &listing)
 {
-    if (command.audioType < 0 || command.audioType > 2)
+    if (!options.recordsSound())
         return Failure::None;
-    if (listing.text().isEmpty()) {
-        *message = tr("获取本地音频设备失败!");
-        return Failure::DidNotStart;
-    }
-    if (!listing.answered()) {
-        *message = tr("获取本地音频设备失败!\n没有声音服务应答（PulseAudio 或 "
-                      "PipeWire 未运行），无法录制声音。");
+    if (listing.text().isEmpty())
+        return Failure::ListingFailed;
+    if (!listing.answered())
         return Failure::NoSoundServer;
-    }
-    if (command.audioType != 1 && !listing.hasSystemSound()) {
-        *message = tr("声音服务中没有系统声音设备“virtual-audio-capturer”，"
-                      "无法录制系统声音。");
+    if (options.sound != SoundChoice::Microphone && !listing.hasSystemSound())
         return Failure::SystemSoundMissing;
-    }
     const QString microphone = listing.microphone();
     if (!microphone.isEmpty())
-        command.micName = microphone;
+        micName = microphone;
     return Failure::None;
+}
+
+void Recording::setSoundSources(std::unique_ptr<SoundSources> sources)
+{
+    if (m_state != State::Idle)
+        return;
+    sounds = std::move(sources);
+    connect(sounds.get(), &SoundSources::sourcesListed, this, &Recording::onSourcesListed);
+}
+
+void Recording::prepareListed()
+{
+    // The options are set by then: the sound is started ahead of the start,
+    // so the recording has it from its first frame.
+    sounds->whenListed([this](const AudioDeviceListing &listing) { prepare(listing); });
+}
+
+void Recording::startListed()
+{
+    if (m_state != State::Idle || m_startPending)
+        return;
+    if (!options.recordsSound()) {
+        start(AudioDeviceListing(QString()));
+        return;
+    }
+    m_startPending = true;
+    sounds->whenListed([this](const AudioDeviceListing &listing) {
+        m_startPending = false;
+        start(listing);
+        if (std::exchange(m_stopWhenStarted, false))
+            stop();
+    });
 }
 
 void Recording::prepare(const AudioDeviceListing &listing)
 {
     if (m_state != State::Idle)
         return;
-    QString message;
-    openPicture(&message); // a failure is told at the start
-    if (!standby && soundProblem(listing, &message) == Failure::None) {
+    QString reason;
+    openPicture(&reason); // a failure is told at the start
+    if (!standby && soundProblem(listing) == Failure::None) {
         startStandby();
         followSources();
     }
@@ -105,7 +117,7 @@ void Recording::prepare(const AudioDeviceListing &listing)
 
 bool Recording::openPicture(QString *error)
 {
-    return m_picture.open(command.region, command.frameRate().toDouble(), error);
+    return m_picture.open(options.region, segmentCommand().frameRate().toDouble(), error);
 }
 
 void Recording::start(const AudioDeviceListing &listing)
@@ -113,33 +125,29 @@ void Recording::start(const AudioDeviceListing &listing)
     if (m_state != State::Idle)
         return;
     const qint64 moment_us = PictureFrame::now_us();
-    QString message;
-    const Failure problem = soundProblem(listing, &message);
+    const Failure problem = soundProblem(listing);
     if (problem != Failure::None) {
-        fail(problem, message);
+        fail(problem);
         return;
     }
     followSources();
     QString reason;
     if (!openPicture(&reason)) {
-        fail(Failure::NoPicture, tr("无法获取屏幕画面!\n%1").arg(reason));
+        fail(RecordingFailure{Failure::NoPicture, {}, reason, false});
         return;
     }
     startSegment(moment_us);
 }
 
-QString Recording::folderProblem(Failure *failure) const
+RecordingFailure Recording::folderProblem() const
 {
     const QString folder = segmentFolder();
-    const QString shown = QDir::toNativeSeparators(QFileInfo(folder).path());
-    *failure = Failure::FolderUnusable;
+    const QString shown = QFileInfo(folder).path();
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isWritable())
-        return tr("无法写入视频文件夹，请选择其他文件夹：\n%1").arg(shown);
-    *failure = Failure::DiskFull;
+        return RecordingFailure{Failure::FolderUnusable, shown, {}, false};
     if (QStorageInfo(folder).bytesAvailable() < kMinimumFreeBytes)
-        return tr("视频文件夹所在磁盘空间不足，请清理磁盘或选择其他文件夹：\n%1").arg(shown);
-    *failure = Failure::None;
-    return QString();
+        return RecordingFailure{Failure::DiskFull, shown, {}, false};
+    return RecordingFailure();
 }
 
 QString Recording::nextSegmentName() const
@@ -149,16 +157,15 @@ QString Recording::nextSegmentName() const
     // Numbered by the kept segments: a discarded empty piece frees its number.
     return QStringLiteral("%1@%2%3").arg(
         QStringLiteral("%1/%2 %3").arg(segmentFolder(), tr("Tavrix录屏"), timestamp),
-        QString::number(m_segments.size()), extension);
+        QString::number(m_segments.size()), options.format.extension);
 }
 
 void Recording::startSegment(qint64 moment_us)
 {
     // Said before ffmpeg starts: its own complaint would name a segment file.
-    Failure problem = Failure::None;
-    const QString text = folderProblem(&problem);
-    if (problem != Failure::None) {
-        fail(problem, text);
+    const RecordingFailure problem = folderProblem();
+    if (problem.kind != Failure::None) {
+        fail(problem);
         return;
     }
     watchFolder();
@@ -172,7 +179,7 @@ void Recording::startSegment(qint64 moment_us)
     }
     if (code != FFmpegProcess::Success) {
         segment->discard();
-        fail(Failure::DidNotStart, tr("启动录像程序失败!"));
+        fail(Failure::DidNotStart);
         return;
     }
     current = std::move(segment);
@@ -186,6 +193,8 @@ void Recording::startSegment(qint64 moment_us)
             switchSegment();
     });
     connect(current.get(), &SegmentCapture::pictureEnded, this, &Recording::onPictureEnded);
+    connect(current.get(), &SegmentCapture::pictureDidNotEnd, this,
+            [this] { fail(Failure::DidNotEnd); });
     connect(current.get(), &SegmentCapture::runEndedByItself, this, &Recording::onRunEndedByItself);
     setState(State::Starting);
     emit segmentStarted();
@@ -195,9 +204,7 @@ void Recording::startStandby()
 {
     if (!recordsSound())
         return;
-    Failure problem = Failure::None;
-    folderProblem(&problem);
-    if (problem != Failure::None)
+    if (folderProblem().kind != Failure::None)
         return; // said when the segment starts
     watchFolder();
     auto segment = std::make_unique<SegmentCapture>(nextSegmentName(), segmentCommand());
@@ -224,8 +231,8 @@ void Recording::dropStandby()
 
 std::unique_ptr<SegmentCapture> Recording::takeStandby()
 {
-    if (standby &&
-        (!standby->recordsSoundOf(segmentCommand()) || !standby->segment().endsWith(extension)))
+    if (standby && (!standby->recordsSoundOf(segmentCommand()) ||
+                    !standby->segment().endsWith(options.format.extension)))
         dropStandby();
     standbyRenewal.stop();
     if (standby)
@@ -249,7 +256,9 @@ void Recording::resume()
 
 void Recording::stop()
 {
-    if (m_state == State::Pausing) {
+    if (m_startPending) {
+        m_stopWhenStarted = true;
+    } else if (m_state == State::Pausing) {
         afterPause = AfterPause::Stop;
     } else if (m_state == State::Starting || m_state == State::Recording) {
         endSegment(State::Stopping, PictureFrame::now_us());
@@ -263,11 +272,8 @@ void Recording::stop()
 void Recording::endSegment(State ending, qint64 moment_us)
 {
     setState(ending);
-    const int code = current->stop(moment_us);
-    if (code == FFmpegProcess::NotRunning)
-        fail(Failure::AlreadyEnded, tr("录像已结束!"));
-    else if (code == FFmpegProcess::DidNotEnd)
-        fail(Failure::DidNotEnd, tr("录像异常!"));
+    if (current->stop(moment_us) == FFmpegProcess::NotRunning)
+        fail(Failure::AlreadyEnded);
 }
 
 void Recording::onPictureEnded()
@@ -306,6 +312,10 @@ void Recording::retire(SegmentCapture *segment)
     }
     segment->setParent(this); // ended with the recording at the latest
     ending.push_back(segment);
+    connect(segment, &SegmentCapture::pictureDidNotEnd, this, [this] {
+        if (m_state != State::Finished && m_state != State::Failed)
+            fail(Failure::DidNotEnd);
+    });
     connect(segment, &SegmentCapture::ended, this, [this, segment] {
         ending.removeOne(segment);
         segment->deleteLater();
@@ -319,13 +329,11 @@ void Recording::switchSegment()
     const qint64 moment_us = PictureFrame::now_us();
     std::unique_ptr<SegmentCapture> ended = std::move(current);
     const int code = ended->stop(moment_us);
-    // Its picture run has ended (it was waited for): the file is complete,
-    // and kept ahead of the next one, whose number follows.
+    // Kept ahead of the next one, whose number follows; the recording ends
+    // only once its picture run has written the rest.
     retire(ended.release());
     if (code == FFmpegProcess::NotRunning)
-        fail(Failure::AlreadyEnded, tr("录像已结束!"));
-    else if (code == FFmpegProcess::DidNotEnd)
-        fail(Failure::DidNotEnd, tr("录像异常!"));
+        fail(Failure::AlreadyEnded);
     else
         startSegment(moment_us);
 }
@@ -333,13 +341,14 @@ void Recording::switchSegment()
 void Recording::followSources()
 {
     if (recordsSound())
-        sourceWatch.start();
+        sounds->follow();
 }
 
 void Recording::onSourcesListed(const QStringList &names)
 {
     const QList<SoundSource> lostBefore = lostSources;
     lostSources.clear();
+    const CaptureCommand command = chosenCommand();
     for (SoundSource source : command.soundSources())
         if (!names.contains(command.deviceOf(source)))
             lostSources << source;
@@ -347,10 +356,12 @@ void Recording::onSourcesListed(const QStringList &names)
         const bool lost = lostSources.contains(source);
         if (lost == lostBefore.contains(source))
             continue;
-        const QString at = clockText(recorded_us());
-        const QString device = sourceText(source, command.deviceOf(source));
-        tell(lost ? tr("录制到 %1 时%2已断开，之后的录像中没有它的声音。").arg(at, device)
-                  : tr("录制到 %1 时%2已重新接入，之后的录像中又有它的声音。").arg(at, device));
+        RecordingNotice notice;
+        notice.kind = lost ? RecordingNotice::Kind::SourceLost : RecordingNotice::Kind::SourceBack;
+        notice.at_us = recorded_us();
+        notice.source = source;
+        notice.device = command.deviceOf(source);
+        tell(notice);
     }
     if (m_state == State::Recording && !current->recordsSoundOf(segmentCommand()))
         switchSegment();
@@ -361,17 +372,31 @@ void Recording::onSourcesListed(const QStringList &names)
     }
 }
 
+CaptureCommand Recording::chosenCommand() const
+{
+    CaptureCommand command;
+    command.region = options.region;
+    command.quality = options.quality;
+    command.micName = micName;
+    command.watermark = &options.watermark;
+    command.sound = options.sound;
+    return command;
+}
+
 CaptureCommand Recording::segmentCommand() const
 {
-    CaptureCommand segment = command;
-    const QList<SoundSource> sources = command.soundSources();
+    CaptureCommand segment = chosenCommand();
+    const QList<SoundSource> sources = segment.soundSources();
     const bool system =
         sources.contains(SoundSource::System) && !lostSources.contains(SoundSource::System);
     const bool microphone =
         sources.contains(SoundSource::Microphone) && !lostSources.contains(SoundSource::Microphone);
     if (system != sources.contains(SoundSource::System) ||
         microphone != sources.contains(SoundSource::Microphone))
-        segment.audioType = system && microphone ? 2 : system ? 0 : microphone ? 1 : 3;
+        segment.sound = system && microphone ? SoundChoice::Both
+                        : system             ? SoundChoice::System
+                        : microphone         ? SoundChoice::Microphone
+                                             : SoundChoice::None;
     return segment;
 }
 
@@ -396,11 +421,13 @@ void Recording::onFolderChanged()
     for (SegmentCapture *segment : qAsConst(ending))
         segment->discard();
     QDir().mkpath(folder);
-    if (m_state != State::Idle)
-        tell(tr("录制到 %1 时视频文件夹被删除，此前录制的 %2 秒随之丢失；"
-                "文件夹已重新创建，之后的录像照常保存。")
-                 .arg(clockText(now_us))
-                 .arg(QString::number(double(lost_us) / 1e6, 'f', 1)));
+    if (m_state != State::Idle) {
+        RecordingNotice notice;
+        notice.kind = RecordingNotice::Kind::FolderLost;
+        notice.at_us = now_us;
+        notice.lost_us = lost_us;
+        tell(notice);
+    }
     if (m_state == State::Starting || m_state == State::Recording) {
         m_endedSpan_us += current->hasPicture() ? PictureFrame::now_us() - current->start_us() : 0;
         current->disconnect(this);
@@ -423,8 +450,10 @@ void Recording::onPictureLost()
         m_state == State::Failed)
         return;
     // What was recorded until then is saved as at a stop.
-    tell(tr("录制到 %1 时桌面停止了共享屏幕，录像到此结束，此前的录像照常保存。")
-             .arg(clockText(recorded_us())));
+    RecordingNotice notice;
+    notice.kind = RecordingNotice::Kind::ShareEnded;
+    notice.at_us = recorded_us();
+    tell(notice);
     stop();
 }
 
@@ -435,15 +464,15 @@ qint64 Recording::recorded_us() const
     return m_endedSpan_us + (running ? PictureFrame::now_us() - current->start_us() : 0);
 }
 
-void Recording::tell(const QString &text)
+void Recording::tell(RecordingNotice notice)
 {
-    m_notices << text;
-    emit noticed(text);
+    m_notices << notice;
+    emit noticed(notice);
 }
 
 void Recording::stopWatching()
 {
-    sourceWatch.stop();
+    sounds->stopFollowing();
     if (!folderWatch.directories().isEmpty())
         folderWatch.removePaths(folderWatch.directories());
 }
@@ -458,15 +487,10 @@ void Recording::finishOnceEnded()
     emit finished(m_segments);
 }
 
-QString Recording::runFailureText() const
+QString Recording::runComplaint() const
 {
-    const FFmpegProcess *run = current->endedRun();
-    // Killed from outside, ffmpeg says nothing; what it wrote stays on disk.
-    if (run->crashed())
-        return tr("录像程序意外结束，已录制的视频片段保存在：\n%1")
-            .arg(QDir::toNativeSeparators(segmentFolder()));
     // What ffmpeg said after its banner, without its progress reports.
-    QString text = run->transcript();
+    QString text = current->endedRun()->transcript();
     const int banner = text.indexOf(QStringLiteral("libpostproc"));
     if (banner > 0) {
         const int end = text.indexOf(QLatin1Char('\n'), banner);
@@ -478,38 +502,36 @@ QString Recording::runFailureText() const
     for (const QString &line : text.split(breaks, Qt::SkipEmptyParts))
         if (!line.startsWith(QStringLiteral("frame=")) && !line.startsWith(QStringLiteral("size=")))
             lines << line;
-    if (lines.isEmpty())
-        return tr("录像异常!");
     return lines.mid(qMax(0, lines.size() - kFailureLines)).join(QLatin1Char('\n'));
 }
 
 void Recording::onRunEndedByItself()
 {
     const FFmpegProcess *run = current->endedRun();
-    Failure kind = Failure::RunFailed;
-    QString message = runFailureText();
+    RecordingFailure failure{Failure::RunFailed, {}, runComplaint(), false};
     if (run->crashed()) {
-        kind = Failure::RunKilled;
+        // Killed from outside, ffmpeg says nothing; what it wrote stays on disk.
+        failure = RecordingFailure{Failure::RunKilled, segmentFolder(), {}, false};
     } else if (run->tail().contains(QStringLiteral("No space left on device")) ||
                run->transcript().contains(QStringLiteral("No space left on device"))) {
-        kind = Failure::DiskFull;
-        message = tr("磁盘已满，录像已停止。\n视频文件夹：%1\n已录制的部分保留在该文件夹"
-                     "的 TVX_TEMP 中，清理磁盘后重新打开软件即可保存。")
-                      .arg(QDir::toNativeSeparators(outputFolder));
+        failure = RecordingFailure{Failure::DiskFull, options.outputFolder, {}, true};
+    } else if (failure.detail.contains(QLatin1String(SoundServer::kSystemSoundSource))) {
+        // The system-sound source went from under its run: the repair is offered.
+        failure.kind = Failure::SystemSoundMissing;
     }
     // The other runs end too; what they wrote stays for the next start to offer.
     current->stop(PictureFrame::now_us());
-    fail(kind, message);
+    fail(failure);
 }
 
-void Recording::fail(Failure failure, const QString &message)
+void Recording::fail(const RecordingFailure &failure)
 {
     stopWatching();
     dropStandby();
     m_picture.close();
     m_failure = failure;
     setState(State::Failed);
-    emit failed(failure, message);
+    emit failed(failure);
 }
 
 void Recording::setState(State state)

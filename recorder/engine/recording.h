@@ -2,7 +2,8 @@
 
 #include "engine/capturecommand.h"
 #include "engine/picturestream.h"
-#include "platform/soundsourcewatch.h"
+#include "engine/recordingreport.h"
+#include "engine/soundsources.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -32,25 +33,10 @@ public:
     };
     Q_ENUM(State)
 
-    enum class Failure {
-        None,
-        NoSoundServer,      // sound was asked for and no sound server answers
-        SystemSoundMissing, // the system-sound source is not on the sound server
-        FolderUnusable,     // the segment folder cannot be written
-        DiskFull,
-        NoPicture,    // the screen could not be taken: detail says why
-        DidNotStart,  // ffmpeg did not start
-        AlreadyEnded, // pause or stop found the run already ended
-        DidNotEnd,    // a run would not end
-        RunFailed,    // a run ended by itself: detail is what ffmpeg said
-        RunKilled,    // a run was killed from outside
-    };
-    Q_ENUM(Failure)
+    using Failure = RecordingFailure::Kind;
 
     // Options for the next segment: the bar's inputs.
-    CaptureCommand command;
-    QString extension;
-    QString outputFolder;
+    RecordingOptions options;
 
     explicit Recording(QObject *parent = nullptr);
     ~Recording() override;
@@ -61,27 +47,39 @@ public:
     // of the recording. Does nothing when the listing or folder would make
     // start() fail.
     void prepare(const AudioDeviceListing &listing);
+    // The same with the recording's own listing, run beside the event loop
+    // (a sound server may not answer).
+    void prepareListed();
     // The listing tells the sound sources; it is not needed (nor waited for)
     // when no sound is recorded.
     void start(const AudioDeviceListing &listing);
+    // The same with the recording's own listing: without sound at once, with
+    // sound once listed (most likely already, since prepareListed()).
+    void startListed();
+    // A start waits for the listing.
+    bool isStartPending() const { return m_startPending; }
     // Only while recording; a pause before the first frame is ignored.
     void pause();
     // While paused, or queued while the pause is still ending its runs.
     void resume();
     // While starting or recording: ends the segment; while paused: at once;
-    // while pausing: once paused.
+    // while pausing: once paused; while a start waits for the listing: as a
+    // start stopped at once.
     void stop();
 
     State state() const { return m_state; }
-    Failure failure() const { return m_failure; }
+    Failure failure() const { return m_failure.kind; }
     // Kept segments: each holds a picture.
     const QStringList &segments() const { return m_segments; }
-    bool recordsSound() const { return !command.soundSources().isEmpty(); }
+    bool recordsSound() const { return !chosenCommand().soundSources().isEmpty(); }
     QString segmentFolder() const;
     // Where the frames come from (tests give it a source of their own).
     PictureStream &picture() { return m_picture; }
+    // Where the sound devices are listed and followed: the sound server's
+    // unless given others while idle.
+    void setSoundSources(std::unique_ptr<SoundSources> sources);
     // What the recording lost, or got back, while it went on, in order.
-    const QStringList &notices() const { return m_notices; }
+    const QList<RecordingNotice> &notices() const { return m_notices; }
 
 signals:
     void stateChanged(Recording::State state);
@@ -89,12 +87,12 @@ signals:
     void pictureOutput(const QString &text);
     void segmentStarted();
     void finished(const QStringList &segments);
-    void failed(Recording::Failure failure, const QString &message);
+    void failed(const RecordingFailure &failure);
     // One more of notices().
-    void noticed(const QString &text);
+    void noticed(const RecordingNotice &notice);
 
 private:
-    Failure soundProblem(const AudioDeviceListing &listing, QString *message);
+    Failure soundProblem(const AudioDeviceListing &listing);
     QString nextSegmentName() const;
     bool openPicture(QString *error);
     void startSegment(qint64 moment_us);
@@ -106,9 +104,12 @@ private:
     void onPictureEnded();
     void finishOnceEnded();
     void onRunEndedByItself();
-    void fail(Failure failure, const QString &message);
+    void fail(const RecordingFailure &failure);
+    void fail(Failure kind) { fail(RecordingFailure{kind, {}, {}, false}); }
     void setState(State state);
-    QString folderProblem(Failure *failure) const;
+    RecordingFailure folderProblem() const;
+    // The command the options ask for, every chosen sound source included.
+    CaptureCommand chosenCommand() const;
     // The command of the next segment: the sound sources that are gone from
     // the sound server are left out (the server would hand their streams
     // another source), silence takes their place.
@@ -127,12 +128,13 @@ private:
     void stopWatching();
     // Recording time so far, as the bar counts it.
     qint64 recorded_us() const;
-    void tell(const QString &text);
-    QString runFailureText() const;
+    void tell(RecordingNotice notice);
+    // The end of what the ended run said, without its progress reports.
+    QString runComplaint() const;
 
     PictureStream m_picture;
     State m_state = State::Idle;
-    Failure m_failure = Failure::None;
+    RecordingFailure m_failure;
     std::unique_ptr<SegmentCapture> current;
     std::unique_ptr<SegmentCapture> standby;
     // A standby's sound is cut when the segment starts, so it is renewed
@@ -144,11 +146,15 @@ private:
     // The segment folder vanishing is noticed at once: what is written into
     // a removed folder is lost.
     QFileSystemWatcher folderWatch;
-    SoundSourceWatch sourceWatch;
+    std::unique_ptr<SoundSources> sounds;
     QList<SoundSource> lostSources;
+    // As the device listing names it; empty until listed.
+    QString micName;
     qint64 m_endedSpan_us = 0; // the recorded time of the segments ended so far
     qint64 m_keptSince_us = 0; // the recorded time at which the folder was last lost
-    QStringList m_notices;
+    QList<RecordingNotice> m_notices;
+    bool m_startPending = false;
+    bool m_stopWhenStarted = false;
     // Asked for while the pause was still ending its picture run.
     enum class AfterPause { Stay, Resume, Stop } afterPause = AfterPause::Stay;
 };

@@ -166,15 +166,18 @@ int SegmentCapture::stop(qint64 moment_us)
             soundEnding = true;
         }
     }
-    // Every run that ends reports it (queued), also those ended here. Only
-    // the picture is waited for: it ends once its last frames are written.
-    // A sound run ends once the sound server hands over its last block,
-    // which a coarse device holds for seconds: the next segment must not
-    // wait for that.
-    for (Run &run : runs)
-        if (run.picture &&
-            run.process->waitForEnd(kPictureEndDeadline_ms) == FFmpegProcess::DidNotEnd)
-            result = FFmpegProcess::DidNotEnd;
+    // Every run that ends reports it (queued), also those ended here. The
+    // picture ends once its last frames are written (pictureEnded()), which
+    // is not waited for here: the windows keep answering meanwhile. A sound
+    // run ends once the sound server hands over its last block, which a
+    // coarse device holds for seconds: the next segment must not wait for it.
+    QTimer::singleShot(kPictureEndDeadline_ms, this, [this] {
+        for (Run &run : runs)
+            if (run.picture && !run.finished && run.process->isRunning()) {
+                run.process->abort();
+                emit pictureDidNotEnd();
+            }
+    });
     if (soundEnding)
         QTimer::singleShot(kSoundEndDeadline_ms, this, [this] {
             for (Run &run : runs)

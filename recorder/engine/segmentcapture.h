@@ -36,10 +36,10 @@ public:
     int startPicture(const CaptureCommand &command, PictureStream *stream, qint64 moment_us);
     // Whether the sound runs started from this command record what it asks for.
     bool recordsSoundOf(const CaptureCommand &command) const;
-    // Ends the segment at moment_us: every run is asked to end, and the
-    // picture's is waited for. FFmpegProcess::Success, NotRunning when it had
-    // already ended, DidNotEnd when it would not end. Sound runs end on their
-    // own soon after.
+    // Ends the segment at moment_us: every run is asked to end, none is
+    // waited for (pictureEnded() or pictureDidNotEnd() follows).
+    // FFmpegProcess::Success, or NotRunning when the picture had already
+    // ended. Sound runs end on their own soon after.
     int stop(qint64 moment_us);
     bool hasEnded() const;
 
@@ -60,6 +60,8 @@ signals:
     void firstFrame();
     // After stop(): the picture run has ended; then every run has.
     void pictureEnded();
+    // After stop(): the picture run would not end in time and was ended by force.
+    void pictureDidNotEnd();
     void ended();
     // A run ended without being asked to; the others keep running.
     void runEndedByItself();

@@ -1,5 +1,7 @@
 #include "engine/segmentfolder.h"
 
+#include "engine/outputformat.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +29,18 @@ QString SegmentFolder::finalPath(const QString &outputFolder, const QString &fir
     return outputFolder + QLatin1Char('/') + name;
 }
 
+namespace
+{
+// "<name>@<number><extension>", for every extension the recorder saves.
+QString segmentPattern()
+{
+    QStringList extensions;
+    for (const OutputFormat &format : OutputFormat::all())
+        extensions << QRegularExpression::escape(format.extension);
+    return QStringLiteral("^(.*)@(\\d+)(%1)$").arg(extensions.join(QLatin1Char('|')));
+}
+} // namespace
+
 QList<QStringList> SegmentFolder::unfinished(const QString &outputFolder)
 {
     const QDir folder(path(outputFolder));
@@ -36,7 +50,7 @@ QList<QStringList> SegmentFolder::unfinished(const QString &outputFolder)
     // A recording's first segment is "@0"; the segments after it were
     // started after each pause, each named by its own start time, so they
     // follow it in time order until the next "@0".
-    static const QRegularExpression segmentName(QStringLiteral("^(.*)@(\\d+)(\\.(?:mp4|flv))$"));
+    static const QRegularExpression segmentName(segmentPattern());
     QMap<QString, QFileInfo> ordered; // by format, start time, then number
     for (const QFileInfo &file : folder.entryInfoList(QDir::Files)) {
         const QRegularExpressionMatch match = segmentName.match(file.fileName());

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <type_traits>
 
 // Group and key names of config.ini, shared by every module that touches it.
 namespace SettingsKey
@@ -52,5 +53,16 @@ int intValue(const char *group, const char *key, int defaultValue);
 int intValue(const char *group, const char *key, int defaultValue, int minimum, int maximum);
 QString stringValue(const char *group, const char *key, const QString &defaultValue);
 bool boolValue(const char *group, const char *key, bool defaultValue);
+
+// An option's setter: keeps the value in its field and writes it at once
+// (an enum as its number).
+template <typename T> void store(const char *group, const char *key, T &field, const T &value)
+{
+    field = value;
+    if constexpr (std::is_enum_v<T>)
+        setValue(group, key, int(value));
+    else
+        setValue(group, key, QVariant::fromValue(value));
+}
 
 } // namespace Settings

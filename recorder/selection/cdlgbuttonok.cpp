@@ -2,17 +2,15 @@
 
 #include "selection/selectionoverlay.h"
 #include "ui_cdlgbuttonok.h"
+#include "windows/stylesheet.h"
 
-#include <QFile>
 #include <QPainter>
 
 CDlgButtonOk::CDlgButtonOk(SelectionOverlay *overlay)
     : QWidget(overlay), ui(new Ui::CDlgButtonOk), overlay(overlay)
 {
     ui->setupUi(this);
-    QFile sheet(QStringLiteral(":/Resources/CDlgButtonOk.css"));
-    if (sheet.open(QIODevice::ReadOnly))
-        setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    setStyleSheet(styleSheetResource(QStringLiteral(":/Resources/CDlgButtonOk.css")));
     background = QPixmap(size());
     background.fill(QColor(8, 8, 8, 160));
     hide();

@@ -1,8 +1,8 @@
 #include "selection/screencapture.h"
 
-#include "platform/desktopgeometry.h"
 #include "selection/selectionoverlay.h"
 #include "ui_screencapture.h"
+#include "windows/desktopgeometry.h"
 
 #include <QRegion>
 #include <QResizeEvent>

@@ -1,11 +1,11 @@
 #include "selection/selectionoverlay.h"
 
-#include "platform/desktopgeometry.h"
 #include "platform/screencastsession.h"
 #include "platform/windowfinder.h"
 #include "selection/cdlgbuttonok.h"
 #include "selection/selectionrect.h"
 #include "selection/sizelabel.h"
+#include "windows/desktopgeometry.h"
 
 #include <QCursor>
 #include <QGuiApplication>

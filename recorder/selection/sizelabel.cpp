@@ -1,6 +1,6 @@
 #include "selection/sizelabel.h"
 
-#include "platform/desktopgeometry.h"
+#include "windows/desktopgeometry.h"
 
 #include <QPainter>
 

@@ -1,8 +1,9 @@
 #include "windows/cdlgmessage.h"
 
-#include "platform/desktopgeometry.h"
 #include "ui_cdlgmessage.h"
+#include "windows/desktopgeometry.h"
 #include "windows/stylesheet.h"
+#include "windows/windowdrag.h"
 
 #include <QMouseEvent>
 
@@ -13,6 +14,7 @@ CDlgMessage::CDlgMessage(QWidget *parent, int type, const QString &text)
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setWindowModality(Qt::WindowModal);
     setStyleSheet(styleSheetResource(QStringLiteral(":/Resources/CDlgMessage.css")));
+    WindowDrag::attach(this);
     ui->textEdit->setText(text);
     if (type == 1)
         ui->btnCancel->hide();
@@ -22,24 +24,6 @@ CDlgMessage::CDlgMessage(QWidget *parent, int type, const QString &text)
 }
 
 CDlgMessage::~CDlgMessage() = default;
-
-void CDlgMessage::mousePressEvent(QMouseEvent *event)
-{
-    QDialog::mousePressEvent(event);
-    drag.press(this, event);
-}
-
-void CDlgMessage::mouseReleaseEvent(QMouseEvent *event)
-{
-    QDialog::mouseReleaseEvent(event);
-    drag.release();
-}
-
-void CDlgMessage::mouseMoveEvent(QMouseEvent *event)
-{
-    QDialog::mouseMoveEvent(event);
-    drag.move(this, event);
-}
 
 void CDlgMessage::on_btnTopClose_clicked()
 {

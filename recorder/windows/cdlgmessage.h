@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/windowdrag.h"
-
 #include <QDialog>
 #include <memory>
 
@@ -21,11 +19,6 @@ public:
 
     bool accepted() const { return m_accepted; }
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-
 private slots:
     void on_btnTopClose_clicked();
     void on_btnOk_clicked();
@@ -34,5 +27,4 @@ private slots:
 private:
     std::unique_ptr<Ui::CDlgMessage> ui;
     bool m_accepted = false;
-    WindowDrag drag;
 };

@@ -1,22 +1,24 @@
 #include "windows/mainwindow.h"
 
 #include "engine/audiodevicelisting.h"
-#include "engine/dlgconcat.h"
-#include "engine/screenfloating.h"
 #include "engine/segmentfolder.h"
-#include "platform/desktopgeometry.h"
 #include "platform/desktophelpers.h"
 #include "platform/displaysession.h"
 #include "selection/screencapture.h"
 #include "ui_mainwindow.h"
 #include "windows/audiofilter.h"
 #include "windows/cdlgmessage.h"
+#include "windows/desktopgeometry.h"
+#include "windows/dlgconcat.h"
 #include "windows/myglobalshortcut.h"
+#include "windows/recordingtexts.h"
+#include "windows/screenfloating.h"
 #include "windows/screenshare.h"
 #include "windows/stylesheet.h"
 #include "windows/videomessage.h"
 #include "windows/watermark.h"
 #include "windows/waylandhotkeys.h"
+#include "windows/windowdrag.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -64,8 +66,8 @@ MainWindow::MainWindow(QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(Qt::FramelessWindowHint);
     setStyleSheet(styleSheetResource(QStringLiteral(":/Resources/mainwindow.css")));
-
-    systemSoundSeen = checkAudioFilter(this, config.audioType());
+    // The saved-file notice follows the window.
+    connect(WindowDrag::attach(this), &WindowDrag::moved, this, &MainWindow::placeNotice);
 
     fillControls();
 
@@ -77,6 +79,23 @@ MainWindow::MainWindow(QWidget *parent)
 
     show();
     offerUnfinishedRecordings();
+    checkSystemSoundAtStart();
+}
+
+void MainWindow::checkSystemSoundAtStart()
+{
+    systemSoundChecking = true;
+    auto *check = new AudioFilterCheck(this, config.sound());
+    connect(check, &AudioFilterCheck::finished, this, [this, check](bool seen) {
+        check->deleteLater();
+        systemSoundChecking = false;
+        systemSoundSeen = seen;
+        // A system-sound choice made meanwhile is checked now: the start-up
+        // check may just have registered the device.
+        if (std::exchange(checkWhenChecked, false))
+            on_cbox_audio_changed(ui->cbox_audio->currentIndex());
+    });
+    check->start();
 }
 
 MainWindow::~MainWindow() = default;
@@ -123,10 +142,13 @@ void MainWindow::fillControls()
     fillBox(ui->cbox_audio,
             {tr("仅录制系统声音"), tr("仅录制麦克风声音"), tr("同时录制系统声音和麦克风"),
              tr("不录制声音")},
-            config.audioType(), &MainWindow::on_cbox_audio_changed);
-    fillBox(ui->cbox_quality, {tr("低质量"), tr("推荐"), tr("高质量")}, config.videoQuality(),
+            int(config.sound()), &MainWindow::on_cbox_audio_changed);
+    fillBox(ui->cbox_quality, {tr("低质量"), tr("推荐"), tr("高质量")}, int(config.videoQuality()),
             &MainWindow::on_cbox_quality_changed);
-    fillBox(ui->cbox_format, {QStringLiteral("mp4"), QStringLiteral("flv")}, config.videoFormat(),
+    QStringList formats;
+    for (const OutputFormat &format : OutputFormat::all())
+        formats << format.name;
+    fillBox(ui->cbox_format, formats, config.videoFormat().number(),
             &MainWindow::on_cbox_format_changed);
 }
 
@@ -204,28 +226,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
-void MainWindow::mousePressEvent(QMouseEvent *event)
-{
-    QMainWindow::mousePressEvent(event);
-    drag.press(this, event);
-}
-
-void MainWindow::mouseMoveEvent(QMouseEvent *event)
-{
-    QMainWindow::mouseMoveEvent(event);
-    drag.move(this, event);
-    placeNotice();
-}
-
-void MainWindow::mouseReleaseEvent(QMouseEvent *event)
-{
-    QMainWindow::mouseReleaseEvent(event);
-    drag.release();
-}
-
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (recordingBar && recordingBar->state() != 0) {
+    if (recordingBar && recordingBar->shown() != ScreenFloating::Shown::Idle) {
         CDlgMessage dialog(this, 2, tr("正在录像中，确认退出？"));
         dialog.exec();
         if (!dialog.accepted()) {
@@ -244,7 +247,8 @@ void MainWindow::endOnRequest()
     endRequested = true;
     if (saving)
         return; // saveRecording() quits once the file is written
-    if (recordingBar && recordingBar->recording().state() != Recording::State::Idle) {
+    if (recordingBar && (recordingBar->recording().state() != Recording::State::Idle ||
+                         recordingBar->recording().isStartPending())) {
         // Whatever state it is in, it ends in on_recordDone or
         // on_recordError, which then quit.
         recordingBar->on_btn_stop_clicked();
@@ -333,11 +337,7 @@ void MainWindow::on_screenSelected(QRect screenRect)
     // The desktop does not say where a window it shares is: the bar waits at
     // the bottom of the screen then, and no frame marks the area.
     recordingBar->placeBelow(windowPicked ? DesktopGeometry::deviceDesktop() : screenRect);
-    recordingBar->setRegion(screenRect);
-    recordingBar->setFormat(ui->cbox_format->currentIndex());
-    recordingBar->setAudioType(ui->cbox_audio->currentIndex());
-    recordingBar->setQuality(ui->cbox_quality->currentIndex());
-    recordingBar->setConfig(config);
+    recordingBar->setOptions(config.recordingOptions(screenRect));
 }
 
 void MainWindow::on_recordStart()
@@ -354,7 +354,8 @@ void MainWindow::on_recordDone(QStringList listFile)
         quitSoon();
         return;
     }
-    const QStringList notices = recordingBar ? recordingBar->recording().notices() : QStringList();
+    const QString notices =
+        recordingBar ? RecordingTexts::notices(recordingBar->recording().notices()) : QString();
     centreOnDesktop();
     endRecording();
     showNormal();
@@ -363,16 +364,16 @@ void MainWindow::on_recordDone(QStringList listFile)
     if (!listFile.isEmpty())
         saveRecording(listFile, notices);
     else if (!notices.isEmpty())
-        showMessage(notices.join(QLatin1Char('\n')));
+        showMessage(notices);
     setOptionButtonsEnabled(true);
 }
 
-void MainWindow::saveRecording(const QStringList &segments, const QStringList &notices)
+void MainWindow::saveRecording(const QStringList &segments, const QString &notices)
 {
     const QString target = SegmentFolder::finalPath(config.outputPath(), segments.first());
     // Even one segment is copied into an ordinary file; on failure the
     // segments stay where they are, so nothing is lost.
-    DlgConcat concat(&config, target, segments, this);
+    DlgConcat concat(config.outputPath(), target, segments, this);
     saving = true;
     concat.exec();
     saving = false;
@@ -383,7 +384,7 @@ void MainWindow::saveRecording(const QStringList &segments, const QStringList &n
         return;
     }
     if (concat.errorText().isEmpty() && QFileInfo::exists(target)) {
-        showNotice(target, notices.join(QLatin1Char('\n')));
+        showNotice(target, notices);
         return;
     }
     QString text = concat.errorText();
@@ -391,17 +392,16 @@ void MainWindow::saveRecording(const QStringList &segments, const QStringList &n
         // Only files that are there: a folder removed meanwhile took its
         // segments along.
         QStringList kept;
-        for (const QString &segment : segments)
-            if (QFileInfo::exists(segment))
-                kept << QDir::toNativeSeparators(segment);
+        for (const QString &segment : concat.saving().keptSegments())
+            kept << QDir::toNativeSeparators(segment);
         text = kept.isEmpty()
                    ? tr("视频保存失败，录像文件已不存在。")
                    : tr("视频保存失败，录像文件仍在：%1").arg(kept.join(QLatin1Char('\n')));
     }
-    showMessage((QStringList(notices) << text).join(QLatin1Char('\n')));
+    showMessage(notices.isEmpty() ? text : notices + QLatin1Char('\n') + text);
 }
 
-void MainWindow::on_recordError(QString errMsg)
+void MainWindow::on_recordError(QString errMsg, RecordingFailure failure)
 {
     if (endRequested) {
         // What the recording kept stays in its segment folder, offered at
@@ -410,20 +410,17 @@ void MainWindow::on_recordError(QString errMsg)
         quitSoon();
         return;
     }
-    const Recording::Failure failure =
-        recordingBar ? recordingBar->failure() : Recording::Failure::None;
     centreOnDesktop();
     endRecording();
     showNormal();
     showMessage(errMsg);
     setOptionButtonsEnabled(true);
-    if (failure == Recording::Failure::SystemSoundMissing ||
-        errMsg.contains(QLatin1String("virtual-audio-capturer"))) {
+    if (failure.kind == Recording::Failure::SystemSoundMissing) {
         CDlgMessage question(this, 2, tr("是否尝试修复？"));
         question.exec();
         if (question.accepted())
             registerAudioFilter(true);
-    } else if (failure == Recording::Failure::NoSoundServer) {
+    } else if (failure.kind == Recording::Failure::NoSoundServer) {
         CDlgMessage question(this, 2, tr("是否不录制声音，只录制画面？"));
         question.exec();
         if (question.accepted())
@@ -434,7 +431,9 @@ void MainWindow::on_recordError(QString errMsg)
 void MainWindow::recordPictureOnly()
 {
     on_screenSelected(recordedArea);
-    recordingBar->setAudioType(3);
+    RecordingOptions options = config.recordingOptions(recordedArea);
+    options.sound = SoundChoice::None;
+    recordingBar->setOptions(options);
     recordingBar->on_btn_start_clicked();
 }
 
@@ -471,11 +470,13 @@ void MainWindow::on_hotkey_pause()
 
 void MainWindow::on_cbox_audio_changed(int index)
 {
-    // Indexes 0 and 2 need the system-sound device (1 is the microphone
-    // alone, 3 no sound).
+    const SoundChoice sound = SoundChoice(index);
     // The listing runs beside the window (a server may not answer); one at
     // a time, and said once it is in.
-    if (!systemSoundSeen && !systemSoundChecking && (index == 0 || index == 2)) {
+    const bool needsDevice = sound == SoundChoice::System || sound == SoundChoice::Both;
+    if (!systemSoundSeen && systemSoundChecking && needsDevice)
+        checkWhenChecked = true;
+    if (!systemSoundSeen && !systemSoundChecking && needsDevice) {
         systemSoundChecking = true;
         // The one before has answered; it goes once its own signal has returned.
         if (systemSoundCheck)
@@ -483,28 +484,29 @@ void MainWindow::on_cbox_audio_changed(int index)
         systemSoundCheck = std::make_unique<AudioDeviceListingAhead>();
         systemSoundCheck->whenListed([this](const AudioDeviceListing &listing) {
             systemSoundChecking = false;
+            checkWhenChecked = false; // this listing answers for it
             systemSoundSeen = listing.hasSystemSound();
             if (!systemSoundSeen)
                 showMessage(tr("尚未安装dshow，可能无法录制系统声音！"));
         });
     }
-    config.setAudioType(index);
+    config.setSound(sound);
     if (recordingBar)
-        recordingBar->setAudioType(index);
+        recordingBar->setOptions(config.recordingOptions(recordedArea));
 }
 
 void MainWindow::on_cbox_quality_changed(int index)
 {
-    config.setVideoQuality(index);
+    config.setVideoQuality(Quality(index));
     if (recordingBar)
-        recordingBar->setQuality(index);
+        recordingBar->setOptions(config.recordingOptions(recordedArea));
 }
 
 void MainWindow::on_cbox_format_changed(int index)
 {
-    config.setVideoFormat(index);
+    config.setVideoFormat(OutputFormat::stored(index));
     if (recordingBar)
-        recordingBar->setFormat(index);
+        recordingBar->setOptions(config.recordingOptions(recordedArea));
 }
 
 void MainWindow::on_btn_outputDir_clicked()
@@ -555,16 +557,14 @@ void MainWindow::showWatermarkSummary()
 {
     const QWaterMark &mark = config.waterMark();
     switch (mark.markType()) {
-    case 0:
+    case MarkKind::None:
         ui->edit_watermark->setText(tr("无水印"));
         break;
-    case 1:
+    case MarkKind::Image:
         ui->edit_watermark->setText(mark.imageMarkPath());
         break;
-    case 2:
+    case MarkKind::Text:
         ui->edit_watermark->setText(mark.textMark());
-        break;
-    default:
         break;
     }
 }

@@ -2,7 +2,7 @@
 
 #include "engine/hotkeyaction.h"
 #include "engine/qvideoconfig.h"
-#include "engine/windowdrag.h"
+#include "engine/recordingreport.h"
 
 #include <QMainWindow>
 #include <QRect>
@@ -43,9 +43,6 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private slots:
@@ -68,7 +65,7 @@ private slots:
     void on_screenClose();
     void on_recordStart();
     void on_recordDone(QStringList listFile);
-    void on_recordError(QString errMsg);
+    void on_recordError(QString errMsg, RecordingFailure failure);
     void on_closeVMsg();
 
     void on_hotkey_start();
@@ -95,9 +92,10 @@ private:
     void centreOnDesktop();
     void endRecording();
     void offerUnfinishedRecordings();
+    void checkSystemSoundAtStart();
     // Joins or copies the segments into the final file and says how it
     // went, with what the recording lost while it went on (notices).
-    void saveRecording(const QStringList &segments, const QStringList &notices = {});
+    void saveRecording(const QStringList &segments, const QString &notices = {});
     // After "no sound server": the same area again, without sound.
     void recordPictureOnly();
     void showNotice(const QString &path, const QString &remark);
@@ -113,7 +111,6 @@ private:
     void quitSoon();
 
     std::unique_ptr<Ui::MainWindowClass> ui;
-    WindowDrag drag;
     std::unique_ptr<ScreenCapture> regionFrame;
     std::unique_ptr<ScreenFloating> recordingBar;
     std::unique_ptr<VideoMessage> notice;
@@ -123,6 +120,8 @@ private:
     bool systemSoundSeen = false;
     std::unique_ptr<AudioDeviceListingAhead> systemSoundCheck;
     bool systemSoundChecking = false;
+    // A system-sound choice was made while a check ran.
+    bool checkWhenChecked = false;
     QRect recordedArea;
     bool waylandTold = false;
     bool endRequested = false;

@@ -3,6 +3,7 @@
 #include "ui_watermark.h"
 #include "windows/cdlgmessage.h"
 #include "windows/stylesheet.h"
+#include "windows/windowdrag.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,10 +14,6 @@
 
 namespace
 {
-
-constexpr int kModeNone = 0;
-constexpr int kModePicture = 1;
-constexpr int kModeText = 2;
 
 const char *const kColours[] = {
     QT_TRANSLATE_NOOP("Watermark", "黑色"), QT_TRANSLATE_NOOP("Watermark", "白色"),
@@ -65,6 +62,7 @@ Watermark::Watermark(const QWaterMark &current, QWidget *parent)
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setWindowModality(Qt::WindowModal);
     setStyleSheet(styleSheetResource(QStringLiteral(":/Resources/Watermark.css")));
+    WindowDrag::attach(this);
 
     ui->edit_pic->setReadOnly(true);
     for (const char *colour : kColours)
@@ -84,40 +82,20 @@ Watermark::Watermark(const QWaterMark &current, QWidget *parent)
     connect(ui->edit_text, &QLineEdit::textChanged, this, &Watermark::on_textChanged,
             Qt::UniqueConnection);
     switch (water_mark.markType()) {
-    case kModeNone:
+    case MarkKind::None:
         ui->radio_none->setChecked(true);
         break;
-    case kModePicture:
+    case MarkKind::Image:
         ui->radio_pic->setChecked(true);
         break;
-    case kModeText:
+    case MarkKind::Text:
         ui->radio_text->setChecked(true);
-        break;
-    default:
         break;
     }
     show();
 }
 
 Watermark::~Watermark() = default;
-
-void Watermark::mousePressEvent(QMouseEvent *event)
-{
-    QDialog::mousePressEvent(event);
-    drag.press(this, event);
-}
-
-void Watermark::mouseReleaseEvent(QMouseEvent *event)
-{
-    QDialog::mouseReleaseEvent(event);
-    drag.release();
-}
-
-void Watermark::mouseMoveEvent(QMouseEvent *event)
-{
-    QDialog::mouseMoveEvent(event);
-    drag.move(this, event);
-}
 
 QString Watermark::choosePictureFile()
 {
@@ -139,11 +117,11 @@ void Watermark::on_btn_cancel_clicked()
 void Watermark::on_btn_ok_clicked()
 {
     if (ui->radio_none->isChecked())
-        water_mark.setMarkType(kModeNone);
+        water_mark.setMarkType(MarkKind::None);
     else if (ui->radio_text->isChecked())
-        water_mark.setMarkType(kModeText);
+        water_mark.setMarkType(MarkKind::Text);
     else if (ui->radio_pic->isChecked())
-        water_mark.setMarkType(kModePicture);
+        water_mark.setMarkType(MarkKind::Image);
     water_mark.setTextMark(ui->edit_text->text());
     water_mark.setTextMarkFontSize(ui->edit_fontSize->text().toInt(nullptr, 10));
     water_mark.setTextMarkColor(ui->cbox_fontColor->currentIndex());

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/qwatermark.h"
-#include "engine/windowdrag.h"
 
 #include <QDialog>
 #include <memory>
@@ -25,10 +24,6 @@ public:
     QWaterMark &waterMark() { return water_mark; }
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-
     // The picture the user picks; empty when the choice was cancelled.
     virtual QString choosePictureFile();
 
@@ -44,6 +39,5 @@ private:
     void showMessage(const QString &text);
 
     std::unique_ptr<Ui::Watermark> ui;
-    WindowDrag drag;
     QWaterMark water_mark;
 };

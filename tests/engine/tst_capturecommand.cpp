@@ -106,9 +106,9 @@ private slots:
         QFETCH(QRect, region);
         QFETCH(QString, middle);
         CaptureCommand command(CaptureProfile::Windows);
-        command.audioType = audioType;
+        command.sound = SoundChoice(audioType);
         command.micName = micName;
-        command.quality = quality;
+        command.quality = Quality(quality);
         command.region = region;
         QCOMPARE(CaptureCommand::windowsCommandLine(command.build(kOutput)),
                  QStringLiteral("ffmpeg.exe -y") + middle + QLatin1Char(' ') + kQuotedOutput);
@@ -159,14 +159,14 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, option);
         QWaterMark mark(false);
-        mark.setMarkType(type);
+        mark.setMarkType(MarkKind(type));
         mark.setTextMark(text);
         mark.setTextMarkPos(position);
         mark.setImageMarkPos(position);
         mark.setTextMarkColor(colour);
         mark.setTextMarkFontSize(size);
         CaptureCommand command(CaptureProfile::Windows);
-        command.audioType = 0;
+        command.sound = SoundChoice(0);
         command.watermark = &mark;
         QCOMPARE(CaptureCommand::windowsCommandLine(command.build(kOutput)),
                  QStringLiteral("ffmpeg.exe -y -f dshow -i audio=virtual-audio-capturer") + kVideo +
@@ -206,7 +206,7 @@ private slots:
         QFETCH(QStringList, sounds);
         QFETCH(QStringList, picture);
         CaptureCommand command;
-        command.audioType = audioType;
+        command.sound = SoundChoice(audioType);
         command.micName = micName;
         command.region = region;
         const FFmpegCommand built = command.pictureCommand(QStringLiteral("/tmp/a b.mp4"));

@@ -1,7 +1,9 @@
+#include "engine/nosoundsources.h"
 #include "engine/qwatermark.h"
 #include "engine/recording.h"
 #include "engine/segmenttiming.h"
 #include "mediaprobe.h"
+#include "support/eventloopprobe.h"
 #include "support/generatedpicturesource.h"
 #include "support/processes.h"
 #include "support/recordingdriver.h"
@@ -28,11 +30,11 @@ struct GeneratedRecording {
 
     explicit GeneratedRecording(GeneratedPictureSource::Script script, bool everyTick = false)
     {
-        recording.command.audioType = 3;
-        recording.command.region = kArea;
-        recording.command.watermark = &mark;
-        recording.extension = QStringLiteral(".mp4");
-        recording.outputFolder = folder.path();
+        recording.options.sound = SoundChoice::None;
+        recording.options.region = kArea;
+        recording.options.watermark = mark;
+        recording.options.outputFolder = folder.path();
+        recording.setSoundSources(std::make_unique<NoSoundSources>());
         recording.picture().setSourceMaker([script, everyTick] {
             return std::make_unique<GeneratedPictureSource>(script, everyTick);
         });
@@ -56,6 +58,25 @@ int lumaAt(const QByteArray &lumas, qint64 frame)
 class TestPictureStream : public QObject
 {
     Q_OBJECT
+
+    // Starts the recording, and once it runs stops its encoder (SIGSTOP);
+    // the encoder's process id, 0 when the recording did not start.
+    static qint64 beginAndHaltEncoder(Recording &recording)
+    {
+        QString error;
+        if (!RecordingDriver::begin(recording, &error)) {
+            qWarning().noquote() << error;
+            return 0;
+        }
+        qint64 encoder = 0;
+        if (!QTest::qWaitFor(
+                [&] { return (encoder = capturingFfmpegOf(QCoreApplication::applicationPid())); },
+                RecordingDriver::kSlow_ms))
+            return 0;
+        QTest::qWait(500);
+        ::kill(pid_t(encoder), SIGSTOP);
+        return encoder;
+    }
 
 private slots:
     void initTestCase()
@@ -89,7 +110,7 @@ private slots:
                 picture.late_us = interval_us * 85 / 100;
             return picture;
         });
-        generated.mark.setMarkType(markType);
+        generated.mark.setMarkType(MarkKind(markType));
         generated.mark.setTextMark(QStringLiteral("mark"));
         Recording &recording = generated.recording;
         QString error;
@@ -227,8 +248,11 @@ private slots:
         QVERIFY2(RecordingDriver::begin(recording, &error), qPrintable(error));
         QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10000));
         QCOMPARE(noticed.size(), 1);
-        QVERIFY2(noticed.first().first().toString().contains(QStringLiteral("停止了共享屏幕")),
-                 qPrintable(noticed.first().first().toString()));
+        const auto notice = noticed.first().first().value<RecordingNotice>();
+        QCOMPARE(notice.kind, RecordingNotice::Kind::ShareEnded);
+        // Stamped with the time recorded until then.
+        QVERIFY2(notice.at_us > 0 && notice.at_us < 3 * kSecond_us,
+                 qPrintable(QString::number(notice.at_us)));
         const QStringList segments = finished.first().first().toStringList();
         QCOMPARE(segments.size(), 1);
         const MediaInfo info = probeMedia(segments.first());
@@ -249,13 +273,8 @@ private slots:
             },
             true);
         Recording &recording = generated.recording;
-        QString error;
-        QVERIFY2(RecordingDriver::begin(recording, &error), qPrintable(error));
-        qint64 encoder = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((encoder = capturingFfmpegOf(QCoreApplication::applicationPid())),
-                                 RecordingDriver::kSlow_ms);
-        QTest::qWait(500);
-        ::kill(pid_t(encoder), SIGSTOP);
+        const qint64 encoder = beginAndHaltEncoder(recording);
+        QVERIFY(encoder > 0);
         QTest::qWait(2000);
         ::kill(pid_t(encoder), SIGCONT);
         QTest::qWait(1000);
@@ -269,6 +288,28 @@ private slots:
         QVERIFY2(info.error.isEmpty(), qPrintable(info.error));
         QVERIFY(std::abs(info.duration_s - timing.duration()) < 0.2);
         QVERIFY(timing.duration() > 3.0);
+    }
+
+    // An encoder that hangs when the picture ends: the recording fails as one
+    // that would not end, and nothing holds the event loop while it waits.
+    void aHungEncoderAtAPauseFailsWithoutHolding()
+    {
+        GeneratedRecording generated([](qint64 tick_us) {
+            GeneratedPictureSource::Picture picture;
+            picture.luma = int(tick_us / 100000 % 2) ? kDark : kBright;
+            return picture;
+        });
+        Recording &recording = generated.recording;
+        const qint64 encoder = beginAndHaltEncoder(recording);
+        QVERIFY(encoder > 0);
+        QSignalSpy failed(&recording, &Recording::failed);
+        EventLoopProbe probe;
+        recording.pause();
+        QVERIFY(QTest::qWaitFor([&] { return !failed.isEmpty(); }, 20000));
+        const qint64 stall_ms = probe.longestStall_ms();
+        ::kill(pid_t(encoder), SIGCONT); // ended by then; harmless if not
+        QCOMPARE(recording.failure(), Recording::Failure::DidNotEnd);
+        QVERIFY2(stall_ms < 100, qPrintable(QString::number(stall_ms)));
     }
 };
 

@@ -30,12 +30,12 @@ private slots:
     void defaultsWithoutFileLeaveNoFile()
     {
         QVideoConfig config;
-        QCOMPARE(config.audioType(), 1);
-        QCOMPARE(config.videoQuality(), 1);
-        QCOMPARE(config.videoFormat(), 0);
+        QCOMPARE(int(config.sound()), 1);
+        QCOMPARE(int(config.videoQuality()), 1);
+        QCOMPARE(config.videoFormat().number(), 0);
         QCOMPARE(config.outputPath(), QGlobal::defaultOutputPath());
         const QWaterMark &mark = config.waterMark();
-        QCOMPARE(mark.markType(), 0);
+        QCOMPARE(int(mark.markType()), 0);
         QCOMPARE(mark.textMarkPos(), 0);
         QCOMPARE(mark.textMarkColor(), 1);
         QCOMPARE(mark.textMarkFontSize(), 36);
@@ -50,11 +50,11 @@ private slots:
     void settersWriteThroughToTheFile()
     {
         QVideoConfig config;
-        config.setAudioType(2);
-        config.setVideoQuality(1); // the value already held is still written
-        config.setVideoFormat(1);
+        config.setSound(SoundChoice(2));
+        config.setVideoQuality(Quality(1)); // the value already held is still written
+        config.setVideoFormat(OutputFormat::stored(1));
         config.setOutputPath(QStringLiteral("C:\\Users\\me\\视频"));
-        config.waterMark().setMarkType(2);
+        config.waterMark().setMarkType(MarkKind(2));
         config.waterMark().setTextMark(QStringLiteral("a:b 'c' %d"));
         config.waterMark().setTextMarkFontSize(48);
         Settings::setValue(SettingsKey::kStart, SettingsKey::kFirst, false);
@@ -80,7 +80,7 @@ private slots:
     void copiesHoldTheSourceNotTheFile()
     {
         QVideoConfig source;
-        source.setAudioType(0);
+        source.setSound(SoundChoice(0));
         source.waterMark().setTextMark(QStringLiteral("mine"));
         Settings::close();
         {
@@ -91,12 +91,12 @@ private slots:
         Settings::open(QGlobal::configPath());
 
         QVideoConfig copy(source);
-        QCOMPARE(copy.audioType(), 0);
+        QCOMPARE(int(copy.sound()), 0);
         QCOMPARE(copy.waterMark().textMark(), QStringLiteral("mine"));
         QVideoConfig assigned;
-        QCOMPARE(assigned.audioType(), 2);
+        QCOMPARE(int(assigned.sound()), 2);
         assigned = source;
-        QCOMPARE(assigned.audioType(), 0);
+        QCOMPARE(int(assigned.sound()), 0);
         QCOMPARE(assigned.waterMark().textMark(), QStringLiteral("mine"));
 
         // Copying wrote nothing back.
@@ -116,7 +116,7 @@ private slots:
         Settings::open(QGlobal::configPath());
 
         QVideoConfig config;
-        QCOMPARE(config.videoQuality(), 1);
+        QCOMPARE(int(config.videoQuality()), 1);
         QCOMPARE(config.outputPath(), QGlobal::defaultOutputPath());
         QCOMPARE(config.waterMark().textMarkColor(), 1);
         QVERIFY(Settings::boolValue(SettingsKey::kStart, SettingsKey::kFirst, true));

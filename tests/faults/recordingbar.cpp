@@ -1,7 +1,7 @@
 #include "recordingbar.h"
 
 #include "engine/qglobal.h"
-#include "engine/qvideoconfig.h"
+#include "engine/recordingoptions.h"
 #include "engine/settings.h"
 #include "platform/soundserver.h"
 #include "support/processes.h"
@@ -21,14 +21,13 @@ std::unique_ptr<ScreenFloating> make(const QString &outputFolder, int audioType,
 {
     auto bar = std::make_unique<ScreenFloating>();
     bar->placeBelow(area);
-    bar->setRegion(area);
-    bar->setFormat(format);
-    bar->setAudioType(audioType);
-    bar->setQuality(0);
-    QVideoConfig config;
-    config.setOutputPath(outputFolder);
-    config.waterMark() = QWaterMark(false);
-    bar->setConfig(config);
+    RecordingOptions options;
+    options.region = area;
+    options.format = OutputFormat::stored(format);
+    options.sound = SoundChoice(audioType);
+    options.quality = Quality::Low;
+    options.outputFolder = outputFolder;
+    bar->setOptions(options);
     return bar;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/capturecommand.h"
-#include "engine/screenfloating.h"
 #include "support/recordingdriver.h"
+#include "windows/screenfloating.h"
 
 #include <QApplication>
 #include <QRect>

@@ -88,7 +88,7 @@ private slots:
         // What a recording would draw runs in ffmpeg.
         const QVideoConfig options;
         CaptureCommand capture;
-        capture.audioType = 7;
+        capture.sound = SoundChoice::None;
         capture.region = QRect(0, 0, 160, 120);
         capture.watermark = &options.waterMark();
         QString said;

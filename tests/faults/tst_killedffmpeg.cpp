@@ -56,7 +56,7 @@ private slots:
                      text.contains(QStringLiteral("TVX_TEMP")),
                  qPrintable(text));
         QVERIFY(done.isEmpty());
-        QCOMPARE(bar->state(), int(ScreenFloating::Busy));
+        QCOMPARE(bar->shown(), ScreenFloating::Shown::Busy);
 
         const QStringList kept =
             QDir(output.filePath(QStringLiteral("TVX_TEMP"))).entryList({QStringLiteral("*.mp4")});

@@ -2,6 +2,7 @@
 #include "recordingbar.h"
 #include "support/eventloopprobe.h"
 #include "support/testenvironment.h"
+#include "windows/audiofilter.h"
 #include "windows/mainwindow.h"
 #include "windows/messagedismisser.h"
 #include "windows/videomessage.h"
@@ -65,11 +66,17 @@ private slots:
         Settings::setValue(SettingsKey::kVideo, SettingsKey::kOutputPath, output);
         Settings::setValue(SettingsKey::kVideo, SettingsKey::kAudioType, audioType);
         MessageDismisser answerer;
-        MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
         QStringList report;
         qint64 longest = 0;
+        std::unique_ptr<MainWindow> shownWindow;
+        QVERIFY(measure(
+            "start-up and its sound check", [&] { shownWindow = std::make_unique<MainWindow>(); },
+            [&] {
+                return shownWindow->isVisible() && !shownWindow->findChild<AudioFilterCheck *>();
+            },
+            &report, &longest));
+        MainWindow &window = *shownWindow;
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         auto *sound = window.findChild<QComboBox *>(QStringLiteral("cbox_audio"));
         QVERIFY(sound);
@@ -126,8 +133,11 @@ private slots:
         qint64 longest = 0;
         {
             MessageDismisser answerer;
-            MainWindow window;
-            window.show();
+            std::unique_ptr<MainWindow> shownWindow;
+            measure(
+                "start-up", [&] { shownWindow = std::make_unique<MainWindow>(); },
+                [&] { return shownWindow->isVisible(); }, &report, &longest);
+            MainWindow &window = *shownWindow;
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             auto *sound = window.findChild<QComboBox *>(QStringLiteral("cbox_audio"));
             QVERIFY(sound);

@@ -1,9 +1,8 @@
 #include "../engine/mediaprobe.h"
-#include "engine/dlgconcat.h"
-#include "engine/qvideoconfig.h"
 #include "engine/segmentfolder.h"
 #include "recordingbar.h"
 #include "support/testenvironment.h"
+#include "windows/dlgconcat.h"
 
 #include <QProcess>
 
@@ -162,10 +161,8 @@ private slots:
         // Room for the list file, not for the joined video.
         QVERIFY(fill(folder, 16 * 1024));
 
-        QVideoConfig config;
-        config.setOutputPath(folder);
         const QString target = folder + QStringLiteral("/take.mp4");
-        DlgConcat join(&config, target, files);
+        DlgConcat join(folder, target, files);
         QTimer::singleShot(kSlow_ms, &join, &QDialog::reject);
         join.exec();
         QVERIFY(!join.errorText().isEmpty());

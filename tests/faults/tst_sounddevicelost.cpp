@@ -41,7 +41,7 @@ private slots:
 
         // The recording goes on without it, in a segment of its own.
         QVERIFY(errors.isEmpty());
-        QCOMPARE(bar->state(), int(ScreenFloating::Recording));
+        QCOMPARE(bar->shown(), ScreenFloating::Shown::Recording);
         QStringList segments;
         QVERIFY(RecordingBar::stop(*bar, &segments));
         QVERIFY(errors.isEmpty());

@@ -3,6 +3,7 @@
 #include "engine/settings.h"
 #include "recordingbar.h"
 #include "support/testenvironment.h"
+#include "windows/audiofilter.h"
 #include "windows/mainwindow.h"
 #include "windows/messagedismisser.h"
 
@@ -94,6 +95,8 @@ private slots:
         {
             MainWindow window;
             QVERIFY(QTest::qWaitForWindowExposed(&window));
+            // Its start-up check of the sound server runs beside the window.
+            QTRY_VERIFY_WITH_TIMEOUT(!window.findChild<AudioFilterCheck *>(), kSlow_ms);
         }
         qputenv("PULSE_SERVER", server);
         Settings::setValue(SettingsKey::kVideo, SettingsKey::kAudioType, 1);

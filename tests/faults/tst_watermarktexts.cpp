@@ -59,10 +59,10 @@ private slots:
     {
         QFETCH(QString, text);
         QWaterMark mark(false);
-        mark.setMarkType(2);
+        mark.setMarkType(MarkKind(2));
         mark.setTextMark(text);
         CaptureCommand capture;
-        capture.audioType = 7;
+        capture.sound = SoundChoice::None;
         capture.region = QRect(0, 0, 160, 120);
         capture.watermark = &mark;
         QTemporaryDir output;

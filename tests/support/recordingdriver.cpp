@@ -1,6 +1,7 @@
 #include "support/recordingdriver.h"
 
 #include "engine/audiodevicelisting.h"
+#include "windows/recordingtexts.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -14,15 +15,16 @@ bool begin(Recording &recording, QString *error)
     if (recording.state() == Recording::State::Paused)
         recording.resume();
     else // as the bar does: without sound nothing waits for the listing
-        recording.start(recording.command.audioType >= 0 && recording.command.audioType <= 2
-                            ? AudioDeviceListing::run()
-                            : AudioDeviceListing(QString()));
+        recording.start(recording.options.recordsSound() ? AudioDeviceListing::run()
+                                                         : AudioDeviceListing(QString()));
     const bool answered = QTest::qWaitFor(
         [&] { return recording.state() == Recording::State::Recording || !failed.isEmpty(); },
         kSlow_ms);
     if (answered && failed.isEmpty())
         return true;
-    *error = failed.isEmpty() ? QStringLiteral("no first frame") : failed.first().at(1).toString();
+    *error = failed.isEmpty()
+                 ? QStringLiteral("no first frame")
+                 : RecordingTexts::failure(failed.first().first().value<RecordingFailure>());
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include "windows/audiofilter.h"
 
 #include <QSettings>
+#include <QSignalSpy>
 
 // On the private sound server of the test command: the device is removed and
 // registered for real, and the relaunch starts the real recorder with "runas".
@@ -63,6 +64,19 @@ class TestAudioFilter : public QObject
         Settings::open(m_config);
     }
 
+    // The start-up check as the main window runs it; whether the device was seen.
+    static bool check(QWidget *window)
+    {
+        QWidget fallback;
+        auto *audioCheck =
+            new AudioFilterCheck(window ? window : &fallback, SoundChoice::Microphone);
+        QSignalSpy finished(audioCheck, &AudioFilterCheck::finished);
+        audioCheck->start();
+        if (!finished.wait(60000))
+            return false;
+        return finished.first().first().toBool();
+    }
+
     bool first()
     {
         Settings::close();
@@ -100,7 +114,7 @@ private slots:
         QVERIFY(!listed());
         QWidget window;
         MessageDismisser messages;
-        QCOMPARE(checkAudioFilter(&window), false);
+        QCOMPARE(check(&window), false);
         QCOMPARE(messages.texts, QStringList());
         QCOMPARE(first(), false);
         QVERIFY(listed());
@@ -131,7 +145,7 @@ private slots:
         QVERIFY(registerAudioFilter(false));
         setFirst(true);
         MessageDismisser messages;
-        QCOMPARE(checkAudioFilter(nullptr), false);
+        QCOMPARE(check(nullptr), false);
         QCOMPARE(messages.texts, QStringList());
         QCOMPARE(first(), false);
         QCOMPARE(modules().size(), 1);
@@ -142,7 +156,7 @@ private slots:
         QVERIFY(registerAudioFilter(false));
         setFirst(false);
         MessageDismisser messages;
-        QCOMPARE(checkAudioFilter(nullptr), true);
+        QCOMPARE(check(nullptr), true);
         QCOMPARE(messages.texts, QStringList());
     }
 
@@ -150,7 +164,7 @@ private slots:
     {
         setFirst(false);
         MessageDismisser messages;
-        QCOMPARE(checkAudioFilter(nullptr), false);
+        QCOMPARE(check(nullptr), false);
         QCOMPARE(messages.texts, QStringList());
         QVERIFY(listed());
     }
@@ -160,7 +174,7 @@ private slots:
         setFirst(QVariant());
         setRelaunchProgram(QStringLiteral("/nonexistent/Mirelcap"));
         MessageDismisser messages;
-        const bool seen = checkAudioFilter(nullptr);
+        const bool seen = check(nullptr);
         setRelaunchProgram(QStringLiteral(MIRELCAP_BINARY));
         QCOMPARE(seen, false);
         QCOMPARE(messages.texts, QStringList{kRelaunchFailed});
@@ -196,7 +210,7 @@ private slots:
         setFirst(false);
         setRelaunchProgram(QStringLiteral("/nonexistent/Mirelcap"));
         MessageDismisser messages;
-        const bool seen = checkAudioFilter(nullptr);
+        const bool seen = check(nullptr);
         setRelaunchProgram(QStringLiteral(MIRELCAP_BINARY));
         qputenv("PULSE_SERVER", server);
         QCOMPARE(registered, false);

@@ -36,6 +36,9 @@ class TestMainWindow : public QObject
         auto window = std::make_unique<MainWindow>();
         if (!QTest::qWaitForWindowExposed(window.get()))
             return nullptr;
+        // The start-up check of the system-sound device has ended.
+        if (!QTest::qWaitFor([&] { return !window->findChild<AudioFilterCheck *>(); }, 60000))
+            return nullptr;
         return window;
     }
 
@@ -245,20 +248,24 @@ private slots:
     void errorsNamingTheDeviceOfferTheRepair_data()
     {
         QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("kind");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<bool>("registered");
         const QString deviceError =
             QStringLiteral("[pulse] virtual-audio-capturer: No such entity");
         const QString question = QStringLiteral("是否尝试修复？");
         QTest::newRow("device, repaired")
-            << deviceError << QStringList{deviceError, question} << true;
-        QTest::newRow("another error") << QStringLiteral("启动录像程序失败!")
-                                       << QStringList{QStringLiteral("启动录像程序失败!")} << false;
+            << deviceError << int(RecordingFailure::Kind::SystemSoundMissing)
+            << QStringList{deviceError, question} << true;
+        QTest::newRow("another error")
+            << QStringLiteral("启动录像程序失败!") << int(RecordingFailure::Kind::DidNotStart)
+            << QStringList{QStringLiteral("启动录像程序失败!")} << false;
     }
 
     void errorsNamingTheDeviceOfferTheRepair()
     {
         QFETCH(QString, error);
+        QFETCH(int, kind);
         QFETCH(QStringList, shown);
         QFETCH(bool, registered);
         auto window = makeWindow();
@@ -266,7 +273,11 @@ private slots:
         SoundServer::unloadSystemSoundSource();
         QMetaObject::invokeMethod(window.get(), "on_recordStart");
 
-        QMetaObject::invokeMethod(window.get(), "on_recordError", Q_ARG(QString, error));
+        RecordingFailure failure;
+        failure.kind = RecordingFailure::Kind(kind);
+        failure.detail = error;
+        QMetaObject::invokeMethod(window.get(), "on_recordError", Q_ARG(QString, error),
+                                  Q_ARG(RecordingFailure, failure));
 
         QCOMPARE(answerer->texts, shown);
         QProcess pactl;

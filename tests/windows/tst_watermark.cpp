@@ -105,7 +105,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, checked);
         QWaterMark current(false);
-        current.setMarkType(mode);
+        current.setMarkType(MarkKind(mode));
         current.setTextMark(QStringLiteral("我的水印"));
         current.setTextMarkFontSize(48);
         current.setTextMarkColor(3);
@@ -172,7 +172,7 @@ private slots:
         file.beginGroup(QStringLiteral("mark"));
         QCOMPARE(file.childKeys().size(), 7);
         const QWaterMark written = stored();
-        QCOMPARE(written.markType(), 2);
+        QCOMPARE(int(written.markType()), 2);
         QCOMPARE(written.textMark(), QStringLiteral("Tavrix 水印: 100%"));
         QCOMPARE(written.textMarkFontSize(), 0);
         QCOMPARE(written.textMarkColor(), 4);
@@ -190,7 +190,7 @@ private slots:
         AnsweredWatermark dialog(current, nullptr);
         child<QRadioButton>(dialog, "radio_pic")->setChecked(true);
         child<QPushButton>(dialog, "btn_ok")->click();
-        QCOMPARE(stored().markType(), 1);
+        QCOMPARE(int(stored().markType()), 1);
         QCOMPARE(stored().imageMarkPath(), QStringLiteral("old.png"));
     }
 
@@ -255,7 +255,7 @@ private slots:
         QCOMPARE(contents(m_working + QStringLiteral("/water.png")), QByteArray("new"));
         child<QPushButton>(dialog, "btn_ok")->click();
         QCOMPARE(stored().imageMarkPath(), QStringLiteral("new.png"));
-        QCOMPARE(stored().markType(), 1);
+        QCOMPARE(int(stored().markType()), 1);
     }
 
     void choosingACopyItselfKeepsThePicture_data()
@@ -311,7 +311,7 @@ private slots:
         if (QTest::currentDataTag() == QByteArray("working copy stuck"))
             QDir().mkpath(m_working + QStringLiteral("/water.png/inside"));
         QWaterMark current(false);
-        current.setMarkType(2);
+        current.setMarkType(MarkKind(2));
         current.setImageMarkPath(QStringLiteral("before.png"));
         AnsweredWatermark dialog(current, nullptr);
         MessageDismisser messages;

@@ -1,4 +1,4 @@
-#include "platform/desktopgeometry.h"
+#include "windows/desktopgeometry.h"
 
 #include "platform/monitors.h"
 #include "platform/windowfinder.h"

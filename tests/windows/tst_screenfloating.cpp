@@ -1,12 +1,12 @@
+#include "../engine/mediaprobe.h"
 #include "engine/capturecommand.h"
-#include "engine/dlgconcat.h"
 #include "engine/ffmpegprocess.h"
-#include "engine/qvideoconfig.h"
-#include "engine/screenfloating.h"
+#include "engine/recordingoptions.h"
 #include "engine/segmenttiming.h"
-#include "mediaprobe.h"
 #include "platform/soundserver.h"
 #include "support/testenvironment.h"
+#include "windows/dlgconcat.h"
+#include "windows/screenfloating.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -68,14 +68,14 @@ private:
     {
         auto bar = std::make_unique<ScreenFloating>();
         bar->placeBelow(region);
-        bar->setRegion(region);
-        bar->setFormat(format);
-        bar->setAudioType(audioType);
-        bar->setQuality(quality);
-        QVideoConfig config;
-        config.setOutputPath(outputPath.isEmpty() ? output.path() : outputPath);
-        config.waterMark() = mark;
-        bar->setConfig(config);
+        RecordingOptions options;
+        options.region = region;
+        options.format = OutputFormat::stored(format);
+        options.sound = SoundChoice(audioType);
+        options.quality = Quality(quality);
+        options.outputFolder = outputPath.isEmpty() ? output.path() : outputPath;
+        options.watermark = mark;
+        bar->setOptions(options);
         return bar;
     }
 
@@ -95,7 +95,7 @@ private:
         QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
         recording->start();
         QCOMPARE(started.size(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(bar.state(), int(ScreenFloating::Recording), kSlow_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(bar.shown(), ScreenFloating::Shown::Recording, kSlow_ms);
         // The bar shows the recording's changes as they arrive (queued).
         QTRY_VERIFY_WITH_TIMEOUT(button(bar, "btn_stop")->isEnabled(), kSlow_ms);
         QVERIFY(button(bar, "btn_pause")->isEnabled());
@@ -107,7 +107,7 @@ private:
     void pause(ScreenFloating &bar)
     {
         bar.on_btn_pause_clicked();
-        QTRY_COMPARE_WITH_TIMEOUT(bar.state(), int(ScreenFloating::Paused), kSlow_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(bar.shown(), ScreenFloating::Shown::Paused, kSlow_ms);
         QCOMPARE(label(bar), QStringLiteral("暂停中"));
         QVERIFY(button(bar, "btn_continue")->isVisible());
         QVERIFY(!button(bar, "btn_pause")->isVisible());
@@ -119,9 +119,7 @@ private:
         QString name = QFileInfo(segments.first()).fileName();
         name.remove(name.lastIndexOf(QLatin1Char('@')), 2);
         const QString target = output.path() + QLatin1Char('/') + name;
-        QVideoConfig config;
-        config.setOutputPath(output.path());
-        DlgConcat join(&config, target, segments);
+        DlgConcat join(output.path(), target, segments);
         QTimer::singleShot(kSlow_ms, &join, &QDialog::reject); // never hang the suite
         join.exec();
         if (!join.errorText().isEmpty())
@@ -197,7 +195,7 @@ private slots:
         QFETCH(int, format);
         QFETCH(int, quality);
         auto bar = newBar(audioType, format, QRect(101, 99, 321, 241), quality);
-        QCOMPARE(bar->state(), int(ScreenFloating::Idle));
+        QCOMPARE(bar->shown(), ScreenFloating::Shown::Idle);
         QVERIFY(button(*bar, "btn_start")->isVisible());
         QVERIFY(!button(*bar, "btn_stop")->isVisible());
         const Take take = recordOne(*bar);
@@ -373,7 +371,7 @@ private slots:
         for (int marked = 0; marked < 2; ++marked) {
             mark = QWaterMark(false);
             if (marked) {
-                mark.setMarkType(type);
+                mark.setMarkType(MarkKind(type));
                 mark.setTextMark(text);
                 mark.setTextMarkPos(position);
                 mark.setImageMarkPos(position);
@@ -406,14 +404,14 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("virtual-audio-capturer")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("libpostproc")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("ffmpeg version")), qPrintable(text));
-        QTRY_COMPARE(bar->state(), int(ScreenFloating::Busy));
+        QTRY_COMPARE(bar->shown(), ScreenFloating::Shown::Busy);
         QVERIFY(done.isEmpty());
     }
 
     void unknownMicrophoneFailsAtOnce()
     {
         CaptureCommand command;
-        command.audioType = 1;
+        command.sound = SoundChoice(1);
         command.micName = QStringLiteral("no-such-microphone");
         FFmpegProcess run;
         QSignalSpy finished(&run, &FFmpegProcess::sig_finished);
@@ -485,7 +483,7 @@ private slots:
         qputenv(variable.constData(), saved);
         QTRY_COMPARE(errors.size(), 1);
         QCOMPARE(errors.first().first().toString(), message);
-        QTRY_COMPARE(bar->state(), int(ScreenFloating::Busy));
+        QTRY_COMPARE(bar->shown(), ScreenFloating::Shown::Busy);
     }
 
     void closeButtonAsksToClose()

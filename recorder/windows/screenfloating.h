@@ -1,16 +1,12 @@
 #pragma once
 
-#include "engine/elapsedtime.h"
 #include "engine/recording.h"
-#include "engine/windowdrag.h"
+#include "windows/elapsedtime.h"
 
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
-
-class AudioDeviceListingAhead;
-class QVideoConfig;
 
 namespace Ui
 {
@@ -24,7 +20,9 @@ class ScreenFloating : public QWidget
 {
     Q_OBJECT
 public:
-    enum State { Idle = 0, Recording = 1, Paused = 2, Busy = 3 };
+    // What the buttons show: apart from the recording's own state, as a
+    // start waiting for the sound listing already shows busy.
+    enum class Shown { Idle, Recording, Paused, Busy };
 
     explicit ScreenFloating(QWidget *parent = nullptr);
     ~ScreenFloating() override;
@@ -32,24 +30,20 @@ public:
     // Centred just below the recorded area (device pixels), kept on the
     // monitor that holds it.
     void placeBelow(const QRect &area);
-    void setRegion(const QRect &region);
-    // 1: ".flv"; anything else: ".mp4".
-    void setFormat(int format);
-    void setAudioType(int audioType);
-    void setQuality(int quality);
-    // Keeps its own copy.
-    void setConfig(const QVideoConfig &config);
+    // For the next segment; the area is made even (the encoder refuses odd sizes).
+    void setOptions(const RecordingOptions &options);
 
-    int state() const { return m_state; }
-    ::Recording &recording() { return m_recording; }
+    Shown shown() const { return m_shown; }
+    Recording &recording() { return m_recording; }
     // Why the recording failed, once sig_recordError has been emitted.
-    ::Recording::Failure failure() const { return m_recording.failure(); }
+    Recording::Failure failure() const { return m_recording.failure(); }
 
 signals:
     void sig_screenClose();
     void sig_recordStart();
     void sig_recordDone(QStringList segments);
-    void sig_recordError(QString message);
+    // The failure in the user's words, and as the recording reported it.
+    void sig_recordError(QString message, RecordingFailure failure);
 
 public slots:
     // The bar's buttons; the main window's hotkeys press them too.
@@ -63,28 +57,16 @@ public slots:
     // when pressed again before the pause has ended).
     void togglePause();
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
 private:
-    void on_recordingState(::Recording::State state);
+    void on_recordingState(Recording::State state);
     void on_ReadyRead(const QString &text);
     // Below the buttons while recording: what the recording lost (or got
     // back) meanwhile.
-    void showNotice(const QString &text);
-    void setState(int state);
+    void showNotice(const RecordingNotice &notice);
+    void showButtons(Shown shown);
 
     std::unique_ptr<Ui::ScreenFloating> ui;
-    WindowDrag dragger;
     ElapsedTime elapsed;
-    int m_state = Idle;
-    ::Recording m_recording;
-    // Listed when the bar opens; taken by the start click.
-    // The start click waits for the sound listing (most likely in already).
-    bool m_startPending = false;
-    bool m_stopWhenStarted = false;
-    std::unique_ptr<AudioDeviceListingAhead> listingAhead;
-    std::unique_ptr<QVideoConfig> config;
+    Shown m_shown = Shown::Idle;
+    Recording m_recording;
 };

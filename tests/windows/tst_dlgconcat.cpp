@@ -1,9 +1,8 @@
-#include "engine/dlgconcat.h"
-#include "engine/qvideoconfig.h"
+#include "../engine/mediaprobe.h"
+#include "../engine/segmentfixture.h"
 #include "engine/segmenttiming.h"
-#include "mediaprobe.h"
-#include "segmentfixture.h"
 #include "support/testenvironment.h"
+#include "windows/dlgconcat.h"
 
 #include <QProcess>
 #include <QTimer>
@@ -108,9 +107,7 @@ private slots:
     {
         useStandIn(0, QString(), 30);
         const QStringList segments = makeSegments({10, 20});
-        QVideoConfig config;
-        config.setOutputPath(outputFolder);
-        DlgConcat join(&config, outputFolder + QStringLiteral("/clip.mp4"), segments);
+        DlgConcat join(outputFolder, outputFolder + QStringLiteral("/clip.mp4"), segments);
         QCOMPARE(contents(segments.first() + QStringLiteral(".txt")),
                  QStringLiteral("file 'Tavrix录屏 2026-01-02 03-04-05@0.mp4'\r\n"
                                 "duration 1.001001\r\n"
@@ -146,7 +143,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(qint64, totalBytes);
         QFETCH(int, percent);
-        QCOMPARE(DlgConcat::progressPercent(text, totalBytes), percent);
+        QCOMPARE(RecordingSaver::progressPercent(text, totalBytes), percent);
     }
 
     void completionRule_data()
@@ -174,9 +171,7 @@ private slots:
         const QStringList segments = makeSegments({1000, 2000});
         // The target lies elsewhere: the file is written in the output folder, then moved.
         const QString target = work.filePath(QStringLiteral("elsewhere %1.mp4").arg(outputSize));
-        QVideoConfig config;
-        config.setOutputPath(outputFolder);
-        DlgConcat join(&config, target, segments);
+        DlgConcat join(outputFolder, target, segments);
         runModally(join);
         QCOMPARE(join.errorText(), error);
         // A failed join leaves no file that could pass for the recording, and
@@ -193,9 +188,7 @@ private slots:
     {
         useStandIn(3000, QString());
         QVERIFY(writeFile(segmentFolder + QLatin1Char('/') + kMarker, 7));
-        QVideoConfig config;
-        config.setOutputPath(outputFolder);
-        DlgConcat join(&config, outputFolder + QStringLiteral("/clip.mp4"),
+        DlgConcat join(outputFolder, outputFolder + QStringLiteral("/clip.mp4"),
                        makeSegments({1000, 2000}));
         runModally(join);
         QCOMPARE(join.errorText(), QString());
@@ -225,9 +218,7 @@ private slots:
             total_s += seconds;
         }
         const QString target = work.filePath(QStringLiteral("joined %1.mp4").arg(count));
-        QVideoConfig config;
-        config.setOutputPath(outputFolder);
-        DlgConcat join(&config, target, segments);
+        DlgConcat join(outputFolder, target, segments);
         runModally(join);
         QCOMPARE(join.errorText(), QString());
         const MediaInfo joined = probeMedia(target);
@@ -263,9 +254,7 @@ private slots:
                                    work.filePath(QStringLiteral("missing/a@1.mp4"))};
         else
             qputenv("PATH", "/nonexistent");
-        QVideoConfig config;
-        config.setOutputPath(outputFolder);
-        DlgConcat join(&config, outputFolder + QStringLiteral("/clip.mp4"), segments);
+        DlgConcat join(outputFolder, outputFolder + QStringLiteral("/clip.mp4"), segments);
         qputenv("PATH", savedPath);
         QElapsedTimer timer;
         timer.start();
@@ -280,9 +269,7 @@ private slots:
         useStandIn(100, QString(), 30);
         const QStringList segments = makeSegments({1000, 2000});
         const QString target = outputFolder + QStringLiteral("/clip.mp4");
-        QVideoConfig config;
-        config.setOutputPath(outputFolder);
-        DlgConcat join(&config, target, segments);
+        DlgConcat join(outputFolder, target, segments);
         QTimer::singleShot(0, &join, [&join, &target] {
             // Once the stand-in has written its part, the user gives up.
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(target), kSlow_ms);

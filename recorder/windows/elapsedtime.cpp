@@ -1,4 +1,4 @@
-#include "engine/elapsedtime.h"
+#include "windows/elapsedtime.h"
 
 namespace
 {

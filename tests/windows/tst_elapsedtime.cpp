@@ -1,5 +1,5 @@
-#include "engine/elapsedtime.h"
 #include "support/testenvironment.h"
+#include "windows/elapsedtime.h"
 
 // The bar's clock: ffmpeg's own time while nothing was paused, the sum over
 // segments afterwards.

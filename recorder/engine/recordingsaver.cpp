@@ -1,0 +1,141 @@
+#include "engine/recordingsaver.h"
+
+#include "engine/joincommand.h"
+#include "engine/segmentfolder.h"
+#include "engine/segmenttiming.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <climits>
+
+RecordingSaver::RecordingSaver(const QString &folder, const QString &target,
+                               const QStringList &files, QObject *parent)
+    : QObject(parent), outputFolder(folder), targetPath(target), segments(files)
+{
+    connect(&runner, &FFmpegProcess::sig_readyRead, this, &RecordingSaver::onOutput,
+            Qt::QueuedConnection);
+    connect(&runner, &FFmpegProcess::sig_finished, this, &RecordingSaver::onJoinEnded,
+            Qt::QueuedConnection);
+}
+
+RecordingSaver::Outcome RecordingSaver::start()
+{
+    if (segments.isEmpty())
+        return m_outcome;
+    // Pieces without a picture are no part of the recording.
+    const JoinCommand join(segments);
+    joined = join.segments();
+    if (joined.isEmpty())
+        return m_outcome;
+    outputPath = outputFolder + QLatin1Char('/') + QFileInfo(targetPath).fileName();
+    if (!writeListFile(join.listText()))
+        return m_outcome;
+    if (runner.start(join.command(listPath(), outputPath)) != FFmpegProcess::Success)
+        return m_outcome;
+    m_outcome = Outcome::Running;
+    return m_outcome;
+}
+
+bool RecordingSaver::writeListFile(const QString &text)
+{
+    QFile list(listPath());
+    if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    list.write(text.toUtf8());
+    for (const QString &segment : qAsConst(joined))
+        totalBytes += QFileInfo(segment).size();
+    return list.flush() && list.error() == QFileDevice::NoError;
+}
+
+QStringList RecordingSaver::keptSegments() const
+{
+    QStringList kept;
+    for (const QString &segment : segments)
+        if (QFileInfo::exists(segment))
+            kept << segment;
+    return kept;
+}
+
+int RecordingSaver::progressPercent(const QString &text, qint64 totalBytes)
+{
+    const int at = text.indexOf(QStringLiteral("size="));
+    if (at < 0 || totalBytes <= 0)
+        return -1;
+    // A right-aligned field of eight characters; "512kB" in it reads as 0.
+    const qint64 kB = text.mid(at + 5, 8).remove(QLatin1Char(' ')).toLongLong();
+    // Below one kibibyte of input the kibibyte ratio would divide by zero.
+    if (totalBytes < 1024)
+        return int(qMin<qint64>(kB * 1024 * 100 / totalBytes, INT_MAX));
+    return int(qMin<qint64>(kB * 100 / (totalBytes / 1024), INT_MAX));
+}
+
+void RecordingSaver::onOutput(const QString &text)
+{
+    qDebug().noquote() << text;
+    const int percent = progressPercent(text, totalBytes);
+    if (percent >= 0)
+        emit progress(percent);
+}
+
+void RecordingSaver::onJoinEnded()
+{
+    if (m_outcome != Outcome::Running)
+        return; // cancelled meanwhile
+    const qint64 size = QFileInfo(outputPath).size();
+    const bool good =
+        runner.exitedCleanly() && size > 0 && double(size) >= double(totalBytes) * 0.5;
+    QFile::remove(listPath());
+    if (!good) {
+        // The demuxer's complaint may come in a later block than the banner.
+        m_complaint = runner.transcript();
+        const int at = m_complaint.indexOf(QStringLiteral("[concat"));
+        if (at >= 0)
+            m_complaint = m_complaint.mid(at);
+        // A half-written file must not sit under the final name, where it
+        // would pass for the saved recording.
+        QFile::remove(outputPath);
+        finish(Outcome::Failed);
+        return;
+    }
+    QFile::rename(outputPath, targetPath);
+    tidyAfterSaving();
+    finish(Outcome::Saved);
+}
+
+void RecordingSaver::tidyAfterSaving()
+{
+    // A single segment has moved into the saved file, as a rename would.
+    if (joined.size() == 1)
+        QFile::remove(joined.first());
+    // The sound and timing files beside the segments served only this join
+    // (their sound is in the saved file now); the segments stay.
+    for (const QString &segment : qAsConst(joined))
+        for (const QString &file : SegmentTiming::companions(segment))
+            QFile::remove(file);
+    // Its time tells a later start that the segments before it were saved.
+    QFile marker(QFileInfo(listPath()).path() + QLatin1Char('/') + SegmentFolder::markerName());
+    if (marker.open(QIODevice::ReadWrite)) {
+        marker.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+        marker.close();
+    }
+}
+
+void RecordingSaver::cancel()
+{
+    if (m_outcome != Outcome::Running)
+        return;
+    runner.stop();
+    QFile::remove(outputPath);
+    QFile::remove(listPath());
+    finish(Outcome::Cancelled);
+}
+
+void RecordingSaver::finish(Outcome outcome)
+{
+    m_outcome = outcome;
+    emit progress(100);
+    emit finished(outcome);
+}

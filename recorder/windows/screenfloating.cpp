@@ -1,0 +1,171 @@
+#include "windows/screenfloating.h"
+
+#include "engine/qglobal.h"
+#include "ui_screenfloating.h"
+#include "windows/desktopgeometry.h"
+#include "windows/recordingtexts.h"
+#include "windows/stylesheet.h"
+#include "windows/windowdrag.h"
+
+#include <utility>
+
+ScreenFloating::ScreenFloating(QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::ScreenFloating>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    setStyleSheet(styleSheetResource(QStringLiteral(":/Resources/ScreenFloating.css")));
+    WindowDrag::attach(this);
+    setFixedSize(216, 48);
+    showButtons(Shown::Idle);
+    m_recording.options.outputFolder = QGlobal::defaultOutputPath();
+    // Queued, so the bar has left the call that caused a change before it
+    // reacts (the main window may delete the bar on the signals it emits).
+    connect(&m_recording, &Recording::stateChanged, this, &ScreenFloating::on_recordingState,
+            Qt::QueuedConnection);
+    connect(&m_recording, &Recording::pictureOutput, this, &ScreenFloating::on_ReadyRead);
+    connect(&m_recording, &Recording::segmentStarted, this, [this] {
+        // The time of the segment before, ended by a pause or by a source
+        // that came or went, joins the earlier ones.
+        elapsed.segmentEnded();
+        emit sig_recordStart();
+    });
+    connect(&m_recording, &Recording::noticed, this, &ScreenFloating::showNotice);
+    connect(&m_recording, &Recording::finished, this, &ScreenFloating::sig_recordDone,
+            Qt::QueuedConnection);
+    connect(
+        &m_recording, &Recording::failed, this,
+        [this](const RecordingFailure &failure) {
+            emit sig_recordError(RecordingTexts::failure(failure), failure);
+        },
+        Qt::QueuedConnection);
+    show();
+    m_recording.prepareListed();
+}
+
+ScreenFloating::~ScreenFloating() = default;
+
+void ScreenFloating::placeBelow(const QRect &area)
+{
+    move(DesktopGeometry::below(area, size()));
+}
+
+void ScreenFloating::setOptions(const RecordingOptions &options)
+{
+    m_recording.options = options;
+    m_recording.options.region = CaptureCommand::evenRegion(options.region);
+}
+
+void ScreenFloating::showButtons(Shown shown)
+{
+    m_shown = shown;
+    // Columns: close, start, stop, pause, continue. Busy leaves the buttons
+    // where they are and disables them all; in Recording stop and pause wait
+    // for the first frame.
+    static const bool visible[3][5] = {{1, 1, 0, 0, 0}, {0, 0, 1, 1, 0}, {0, 0, 1, 0, 1}};
+    static const bool enabled[3][5] = {{1, 1, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 1, 0, 1}};
+    QPushButton *const buttons[5] = {ui->btn_close, ui->btn_start, ui->btn_stop, ui->btn_pause,
+                                     ui->btn_continue};
+    const int row = int(shown);
+    for (int i = 0; i < 5; ++i) {
+        if (shown != Shown::Busy)
+            buttons[i]->setVisible(visible[row][i]);
+        buttons[i]->setEnabled(shown != Shown::Busy && enabled[row][i]);
+    }
+}
+
+void ScreenFloating::on_recordingState(Recording::State state)
+{
+    // The state may have moved on since this change was queued.
+    if (state != m_recording.state())
+        return;
+    switch (state) {
+    case Recording::State::Starting:
+        // A segment that follows at once keeps showing the time.
+        if (m_shown != Shown::Recording)
+            ui->text_time->setText(tr("启动中"));
+        showButtons(Shown::Recording);
+        break;
+    case Recording::State::Recording:
+        showButtons(Shown::Recording);
+        ui->btn_stop->setEnabled(true);
+        ui->btn_pause->setEnabled(true);
+        break;
+    case Recording::State::Pausing:
+        ui->text_time->setText(tr("暂停中"));
+        showButtons(Shown::Busy);
+        break;
+    case Recording::State::Stopping:
+        ui->text_time->setText(tr("关闭中"));
+        showButtons(Shown::Busy);
+        break;
+    case Recording::State::Paused:
+        showButtons(Shown::Paused);
+        break;
+    case Recording::State::Idle:
+        showButtons(Shown::Idle);
+        break;
+    case Recording::State::Finished:
+    case Recording::State::Failed:
+        showButtons(Shown::Busy);
+        break;
+    }
+}
+
+void ScreenFloating::on_btn_start_clicked()
+{
+    if (m_recording.state() != Recording::State::Idle || m_recording.isStartPending())
+        return;
+    showButtons(Shown::Busy);
+    m_recording.startListed();
+}
+
+// The recording decides what a press means in its state: this bar may still
+// show a state the recording has left (its changes arrive queued).
+void ScreenFloating::on_btn_pause_clicked()
+{
+    m_recording.pause();
+}
+
+void ScreenFloating::on_btn_stop_clicked()
+{
+    m_recording.stop();
+}
+
+void ScreenFloating::on_btn_continue_clicked()
+{
+    m_recording.resume();
+}
+
+void ScreenFloating::togglePause()
+{
+    if (m_recording.state() == Recording::State::Recording)
+        m_recording.pause();
+    else
+        m_recording.resume();
+}
+
+void ScreenFloating::on_btn_close_clicked()
+{
+    emit sig_screenClose();
+}
+
+void ScreenFloating::on_ReadyRead(const QString &text)
+{
+    // Reports of a run that is ending still count, but no longer show: the
+    // label then says what the bar is doing.
+    const QString time = elapsed.update(text);
+    if (m_shown == Shown::Recording && !time.isNull())
+        ui->text_time->setText(time);
+}
+
+void ScreenFloating::showNotice(const RecordingNotice &notice)
+{
+    ui->text_notice->setText(RecordingTexts::notice(notice));
+    ui->text_notice->show();
+    setToolTip(RecordingTexts::notices(m_recording.notices()));
+    setFixedSize(width(), ui->horizontalLayout->sizeHint().height() +
+                              ui->text_notice->heightForWidth(width()));
+}
