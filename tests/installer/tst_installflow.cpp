@@ -58,20 +58,6 @@ QByteArray info(const QString &url, const QString &ver)
     return (json + QStringLiteral(",\"framework_url\":\"{base}/fw.exe\"}}")).toUtf8();
 }
 
-// Settings that leave the sound server alone.
-QByteArray quietSettings(QHash<QString, QVariant> changes = {})
-{
-    changes.insert(QStringLiteral("RegDllName"), QString());
-    return shippedSettings(changes);
-}
-
-QString page(const TFrmCommInst &form)
-{
-    return form.findChild<QStackedWidget *>(QStringLiteral("cnMain"))
-        ->currentWidget()
-        ->objectName();
-}
-
 void click(TFrmCommInst &form, const char *name)
 {
     form.findChild<QAbstractButton *>(QString::fromLatin1(name))->click();
@@ -79,7 +65,7 @@ void click(TFrmCommInst &form, const char *name)
 
 bool retryOffered(const TFrmCommInst &form)
 {
-    return page(form) == QLatin1String("tbProcess") &&
+    return shownPage(form) == QLatin1String("tbProcess") &&
            form.findChild<QWidget *>(QStringLiteral("btnRetry"))->isVisibleTo(&form);
 }
 
@@ -264,7 +250,7 @@ void TestInstallFlow::install()
     // Nothing is left in the temporary folder.
     QCOMPARE(tree(QDir::tempPath()), temporary);
     if (installs) {
-        QCOMPARE(page(form), QStringLiteral("tbFinish"));
+        QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
         QCOMPARE(tree(dir), kInstalled);
         QCOMPARE(uninstallValue(QStringLiteral("DisplayVersion")), version);
         QCOMPARE(form.findChild<QProgressBar *>(QStringLiteral("pbProgress"))->value(), 100);
@@ -347,7 +333,7 @@ void TestInstallFlow::lowSpaceStops()
     QVERIFY(!QFileInfo::exists(small + QStringLiteral("/App")));
     QVERIFY(!uninstallEntryExists());
     click(form, "btnRetry");
-    QCOMPARE(page(form), QStringLiteral("tbInstall"));
+    QCOMPARE(shownPage(form), QStringLiteral("tbInstall"));
 }
 
 void TestInstallFlow::failuresNameTheirCause_data()
@@ -472,7 +458,7 @@ void TestInstallFlow::foreignFilesAreAskedAbout()
     QVERIFY(answerer.texts().first().contains(QStringLiteral("my notes.txt")));
     QCOMPARE(answerer.cutOff(), QStringList());
     QVERIFY(answerer.texts().first().contains(QStringLiteral("recordings")));
-    QCOMPARE(page(form), answer ? QStringLiteral("tbFinish") : QStringLiteral("tbInstall"));
+    QCOMPARE(shownPage(form), answer ? QStringLiteral("tbFinish") : QStringLiteral("tbInstall"));
     QCOMPARE(uninstallEntryExists(), answer);
     QCOMPARE(fileBytes(dir + QStringLiteral("/my notes.txt")), QByteArray("mine"));
     QCOMPARE(fileBytes(dir + QStringLiteral("/recordings/clip.mp4")), QByteArray("video"));
@@ -516,7 +502,7 @@ void TestInstallFlow::productFilesAreNotForeign()
     QCOMPARE(answerer.texts().size(), question.isEmpty() ? 0 : 1);
     if (!question.isEmpty())
         QVERIFY2(answerer.texts().first().contains(question), qPrintable(answerer.texts().first()));
-    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+    QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
     QCOMPARE(fileBytes(dir + QStringLiteral("/Mirelcap")), program());
     const QString log = fileText(dir + QStringLiteral("/install.log"));
     QVERIFY(log.contains(QStringLiteral("file\tMirelcap\n")));
@@ -555,7 +541,7 @@ void TestInstallFlow::temporaryFilesArePrivate()
     click(form, "btnInstall");
 
     QCOMPARE(answerer.texts(), QStringList());
-    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+    QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
     QCOMPARE(tree(m_home->installDir()), kInstalled);
     locked.release();
     QCOMPARE(fileBytes(victim), QByteArray("keep me"));
@@ -591,7 +577,7 @@ void TestInstallFlow::killedRunsLeaveNoWorkFolder()
     TFrmCommInst form;
     click(form, "btnInstall");
 
-    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+    QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
     QVERIFY(!QFileInfo::exists(dead));
     QCOMPARE(tree(live), QStringList({"owner.lock", "tvxvideorecord_win.zip"}));
     QCOMPARE(QDir(QDir::tempPath()).entryList({QStringLiteral("Quorrel-*")}, QDir::Dirs),
@@ -686,7 +672,7 @@ void TestInstallFlow::startNow()
     QSignalSpy quit(&form, &TFrmCommInst::quitRequested);
     form.show();
     click(form, "btnInstall");
-    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+    QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
     click(form, "btnInstallExit");
 
     // The installed program runs on its own, and the page names the version
@@ -736,7 +722,7 @@ void TestInstallFlow::frameworkPage()
                                   QStringList{QUrl::fromLocalFile(file).toString()}, 20000);
     }
     // The install goes on whatever happened there.
-    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+    QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
 }
 
 // While another install or uninstall holds the folder, the window says so
@@ -757,13 +743,13 @@ void TestInstallFlow::anotherInstallHoldsTheFolder()
              QStringList{QStringLiteral("另一个安装程序正在安装或卸载“%1”，请等它结束后再试。")
                              .arg(m_home->installDir())});
     QCOMPARE(answerer.cutOff(), QStringList());
-    QCOMPARE(page(form), QStringLiteral("tbInstall"));
+    QCOMPARE(shownPage(form), QStringLiteral("tbInstall"));
     QVERIFY(!QFileInfo::exists(m_home->installDir() + QStringLiteral("/Mirelcap")));
     QVERIFY(!uninstallEntryExists());
 
     other.reset();
     click(form, "btnInstall");
-    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+    QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
     QCOMPARE(tree(m_home->installDir()), kInstalled);
 }
 
@@ -796,7 +782,7 @@ void TestInstallFlow::entriesStartTheProgram()
     TFrmCommInst form;
     form.findChild<QLineEdit *>(QStringLiteral("edtPath"))->setText(dir);
     click(form, "btnInstall");
-    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+    QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
 
     const QString menuEntry = m_home->startMenuEntry(QStringLiteral("Tavrix录屏软件"));
     const QString started = m_home->path() + QStringLiteral("/started");
