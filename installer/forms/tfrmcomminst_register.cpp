@@ -3,6 +3,7 @@
 // noted in the install log, and the undoing of a failed install.
 #include "forms/tfrmcomminst.h"
 
+#include "core/background.h"
 #include "core/fileroutines.h"
 #include "core/installlog.h"
 #include "core/registryroutines.h"
@@ -19,58 +20,93 @@
 #include <algorithm>
 
 // The product's menu and desktop entries, the uninstaller, the uninstall
-// entry and the sound source, each noted in log as it is made. False (with
-// the failure told) when one of the parts the product needs cannot be made.
-bool TFrmCommInst::RegisterInstallation(InstallLog &log)
+// entry and the sound source, each noted in the run's log as it is made. The
+// install stops (the failure told and undone) when one of the parts the
+// product needs cannot be made.
+void TFrmCommInst::RegisterInstallation(const Next &next)
 {
     const QString unin = FTargetDir + QLatin1Char('/') + uninstallerName();
-    const QString main = MainProgFullPath();
-    const auto failed = [this](const QString &what, const QString &path) {
-        installFailed(tr("无法写入%1“%2”：%3")
-                          .arg(what, QDir::toNativeSeparators(path),
-                               WriteProblem(QFileInfo(path).path(), 4096, tr("写入失败"))),
-                      AfterFailure::Retry);
-        return false;
-    };
+    RunInBackground(
+        this,
+        [program = QCoreApplication::applicationFilePath(), unin]() {
+            return CopyFileOverwrite(program, unin);
+        },
+        [this, next, unin](bool copied) {
+            if (!copied) {
+                registrationFailed(tr("卸载程序"), unin);
+                return;
+            }
+            InstallLog &log = *FLog;
+            log.add(InstallLog::Kind::File, unin);
+            const QString icon = iconPath();
+            if (ExtractResourceToFile(QStringLiteral("logo"), QStringLiteral("file"), icon))
+                log.add(InstallLog::Kind::File, icon);
+            if (!createShortcuts(log)) {
+                rollBack([this]() { endRun(); });
+                return;
+            }
+            const QString configDat = FTargetDir + QStringLiteral("/config.dat");
+            if (CopyFileOverwrite(GetExeDir() + QStringLiteral("config.dat"), configDat))
+                log.add(InstallLog::Kind::File, configDat);
+            registerWithDesktop(next);
+        });
+}
 
-    if (!CopyFileOverwrite(QCoreApplication::applicationFilePath(), unin))
-        return failed(tr("卸载程序"), unin);
-    log.add(InstallLog::Kind::File, unin);
-    const QString icon = iconPath();
-    if (ExtractResourceToFile(QStringLiteral("logo"), QStringLiteral("file"), icon))
-        log.add(InstallLog::Kind::File, icon);
-    if (!createShortcuts(log))
-        return false;
-    const QString configDat = FTargetDir + QStringLiteral("/config.dat");
-    if (CopyFileOverwrite(GetExeDir() + QStringLiteral("config.dat"), configDat))
-        log.add(InstallLog::Kind::File, configDat);
+// File types, the address protocol and the sound source: each waits on a
+// tool or the sound server.
+void TFrmCommInst::registerWithDesktop(const Next &next)
+{
+    RunInBackground(
+        this,
+        [exts = FConfigFile->AssociatedExts, protocolKey = FConfigFile->ProtocalRootKeyName,
+         protocolName = FConfigFile->Protocalname, main = MainProgFullPath(),
+         filter = FConfigFile->RegDllName.isEmpty()
+                      ? QString()
+                      : FTargetDir + QLatin1Char('/') + FConfigFile->RegDllName]() {
+            for (const QString &ext : exts) {
+                const QString type = ext.mid(1) + QStringLiteral("File");
+                RegisterFileAssociation(ext, type, type, main, type);
+            }
+            if (!protocolKey.isEmpty())
+                RegisterUrlProtocol(protocolKey, protocolName, main);
+            return filter.isEmpty() ? QString() : SoundCapture::registerSource(filter);
+        },
+        [this, next](const QString &module) {
+            if (!module.isEmpty())
+                FLog->add(InstallLog::Kind::SoundSource, module);
+            if (writeUninstallEntry())
+                next();
+        });
+}
 
-    for (const QString &ext : qAsConst(FConfigFile->AssociatedExts)) {
-        const QString type = ext.mid(1) + QStringLiteral("File");
-        RegisterFileAssociation(ext, type, type, main, type);
-    }
-    if (!FConfigFile->ProtocalRootKeyName.isEmpty())
-        RegisterUrlProtocol(FConfigFile->ProtocalRootKeyName, FConfigFile->Protocalname, main);
-    if (!FConfigFile->RegDllName.isEmpty()) {
-        const QString module =
-            SoundCapture::registerSource(FTargetDir + QLatin1Char('/') + FConfigFile->RegDllName);
-        if (!module.isEmpty())
-            log.add(InstallLog::Kind::SoundSource, module);
-    }
-
+bool TFrmCommInst::writeUninstallEntry()
+{
+    InstallLog &log = *FLog;
     log.add(InstallLog::Kind::UninstallKey, UninstallKeyPath(FConfigFile->SoftId));
-    if (!WriteUninstallEntry(FConfigFile->SoftId, FConfigFile->ShortcutName, main,
+    if (!WriteUninstallEntry(FConfigFile->SoftId, FConfigFile->ShortcutName, MainProgFullPath(),
                              QStringLiteral("Velmora software"), FConfigFile->Version, FTargetDir))
-        return failed(tr("卸载信息"),
-                      RegistryStore(QStringLiteral("HKEY_LOCAL_MACHINE")).filePath());
+        return registrationFailed(tr("卸载信息"),
+                                  RegistryStore(QStringLiteral("HKEY_LOCAL_MACHINE")).filePath());
     if (!log.save())
-        return failed(tr("安装记录"), log.filePath());
+        return registrationFailed(tr("安装记录"), log.filePath());
 
     for (const QString &bat : {FConfigFile->AfterInstBat1, FConfigFile->AfterInstBat2}) {
         if (!bat.isEmpty())
             ShellOpenFile(FTargetDir + QLatin1Char('/') + bat);
     }
     return true;
+}
+
+// Tells that a part of the registration could not be written and undoes
+// the install; false for the caller to stop on.
+bool TFrmCommInst::registrationFailed(const QString &what, const QString &path)
+{
+    installFailed(tr("无法写入%1“%2”：%3")
+                      .arg(what, QDir::toNativeSeparators(path),
+                           WriteProblem(QFileInfo(path).path(), 4096, tr("写入失败"))),
+                  AfterFailure::Retry);
+    rollBack([this]() { endRun(); });
+    return false;
 }
 
 bool TFrmCommInst::createShortcuts(InstallLog &log)
@@ -116,37 +152,43 @@ bool TFrmCommInst::createShortcuts(InstallLog &log)
     return true;
 }
 
-void TFrmCommInst::rollBack(InstallLog &log, const InstallLog &earlier)
+void TFrmCommInst::rollBack(const std::function<void()> &then)
 {
-    QStringList folders;
-    for (const InstallLog::Item &item : log.items()) {
-        if (earlier.items().contains(item))
-            continue;
-        switch (item.kind) {
-        case InstallLog::Kind::File:
-        case InstallLog::Kind::Shortcut:
-            QFile::remove(log.pathOf(item));
-            break;
-        case InstallLog::Kind::Folder:
-            folders.prepend(log.pathOf(item));
-            break;
-        case InstallLog::Kind::UninstallKey:
-            DeleteUninstallEntry(FConfigFile->SoftId);
-            break;
-        case InstallLog::Kind::SoundSource:
-            SoundCapture::unregisterSource(item.value);
-            break;
-        }
-    }
-    if (earlier.items().isEmpty())
-        log.remove();
-    else
-        earlier.save();
-    // Innermost first: a folder goes only once it is empty.
-    std::sort(folders.begin(), folders.end(),
-              [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    for (const QString &folder : qAsConst(folders))
-        QDir().rmdir(folder);
+    RunInBackground(
+        this,
+        [log = *FLog, earlier = *FEarlierLog, softId = FConfigFile->SoftId]() {
+            QStringList folders;
+            for (const InstallLog::Item &item : log.items()) {
+                if (earlier.items().contains(item))
+                    continue;
+                switch (item.kind) {
+                case InstallLog::Kind::File:
+                case InstallLog::Kind::Shortcut:
+                    QFile::remove(log.pathOf(item));
+                    break;
+                case InstallLog::Kind::Folder:
+                    folders.prepend(log.pathOf(item));
+                    break;
+                case InstallLog::Kind::UninstallKey:
+                    DeleteUninstallEntry(softId);
+                    break;
+                case InstallLog::Kind::SoundSource:
+                    SoundCapture::unregisterSource(item.value);
+                    break;
+                }
+            }
+            if (earlier.items().isEmpty())
+                log.remove();
+            else
+                earlier.save();
+            // Innermost first: a folder goes only once it is empty.
+            std::sort(folders.begin(), folders.end(),
+                      [](const QString &a, const QString &b) { return a.size() > b.size(); });
+            for (const QString &folder : qAsConst(folders))
+                QDir().rmdir(folder);
+            return true;
+        },
+        [then](bool) { then(); });
 }
 
 // The uninstaller's menu entry says which program it removes.

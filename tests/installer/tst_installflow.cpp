@@ -219,7 +219,7 @@ void TestInstallFlow::install()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QStringList temporary = tree(QDir::tempPath());
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
     QCoreApplication::processEvents();
     // The failures that cannot go on end the program; the https refusal
     // leaves the window open with a way back.
@@ -286,7 +286,7 @@ void TestInstallFlow::downloadFillsTheBar()
     QList<int> values;
     auto *bar = form.findChild<QProgressBar *>(QStringLiteral("pbProgress"));
     connect(bar, &QProgressBar::valueChanged, this, [&values](int value) { values << value; });
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
 
     QVERIFY(answerer.texts().isEmpty());
     QCOMPARE(values.last(), 100);
@@ -322,7 +322,7 @@ void TestInstallFlow::lowSpaceStops()
     QSignalSpy quit(&form, &TFrmCommInst::quitRequested);
     form.show();
     form.findChild<QLineEdit *>(QStringLiteral("edtPath"))->setText(small + QStringLiteral("/App"));
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
 
     // The message asks for another partition: the window stays and leads
     // back to the first page, where the folder can be changed.
@@ -402,7 +402,7 @@ void TestInstallFlow::failuresNameTheirCause()
     QSignalSpy quit(&form, &TFrmCommInst::quitRequested);
     form.show();
     form.findChild<QLineEdit *>(QStringLiteral("edtPath"))->setText(dir);
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
 
     QCOMPARE(answerer.texts().size(), 1);
     QVERIFY2(answerer.texts().first().contains(message), qPrintable(answerer.texts().first()));
@@ -452,7 +452,7 @@ void TestInstallFlow::foreignFilesAreAskedAbout()
     TFrmCommInst form;
     form.show();
     form.findChild<QLineEdit *>(QStringLiteral("edtPath"))->setText(dir);
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
 
     QCOMPARE(answerer.texts().size(), 1);
     QVERIFY(answerer.texts().first().contains(QStringLiteral("my notes.txt")));
@@ -497,7 +497,7 @@ void TestInstallFlow::productFilesAreNotForeign()
     DialogAnswerer answerer;
     TFrmCommInst form;
     form.show();
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
 
     QCOMPARE(answerer.texts().size(), question.isEmpty() ? 0 : 1);
     if (!question.isEmpty())
@@ -538,7 +538,7 @@ void TestInstallFlow::temporaryFilesArePrivate()
     TFrmCommInst form;
     form.show();
     const QStringList temporary = tree(QDir::tempPath());
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
 
     QCOMPARE(answerer.texts(), QStringList());
     QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
@@ -575,7 +575,7 @@ void TestInstallFlow::killedRunsLeaveNoWorkFolder()
 
     DialogAnswerer answerer;
     TFrmCommInst form;
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
 
     QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
     QVERIFY(!QFileInfo::exists(dead));
@@ -671,7 +671,7 @@ void TestInstallFlow::startNow()
     TFrmCommInst form;
     QSignalSpy quit(&form, &TFrmCommInst::quitRequested);
     form.show();
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
     QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
     click(form, "btnInstallExit");
 
@@ -710,7 +710,7 @@ void TestInstallFlow::frameworkPage()
     DialogAnswerer answerer;
     TFrmCommInst form;
     form.show();
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
 
     const QString file = QDir::tempPath() + QStringLiteral("/DotNetFramework.exe");
     QVERIFY(m_server->requests().contains(QStringLiteral("/fw.exe")));
@@ -733,12 +733,12 @@ void TestInstallFlow::anotherInstallHoldsTheFolder()
     EmbeddedResources resources(quietSettings(), smallProduct());
     QVERIFY(resources.isValid());
     auto other = std::make_unique<FolderLock>(m_home->installDir());
-    QVERIFY(other->lock(0));
+    QVERIFY(other->tryLock());
 
     DialogAnswerer answerer;
     TFrmCommInst form;
     form.show();
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
     QCOMPARE(answerer.texts(),
              QStringList{QStringLiteral("另一个安装程序正在安装或卸载“%1”，请等它结束后再试。")
                              .arg(m_home->installDir())});
@@ -748,7 +748,7 @@ void TestInstallFlow::anotherInstallHoldsTheFolder()
     QVERIFY(!uninstallEntryExists());
 
     other.reset();
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
     QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
     QCOMPARE(tree(m_home->installDir()), kInstalled);
 }
@@ -781,7 +781,7 @@ void TestInstallFlow::entriesStartTheProgram()
     DialogAnswerer answerer;
     TFrmCommInst form;
     form.findChild<QLineEdit *>(QStringLiteral("edtPath"))->setText(dir);
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
     QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
 
     const QString menuEntry = m_home->startMenuEntry(QStringLiteral("Tavrix录屏软件"));
