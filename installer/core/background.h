@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QThread>
 #include <memory>
+#include <optional>
 #include <utility>
 
 // Runs work, a call that only blocks (files, a child's end, a tool), on a
@@ -13,10 +14,10 @@ template <typename Work, typename Done>
 void RunInBackground(QObject *context, Work work, Done done)
 {
     using Result = decltype(work());
-    auto result = std::make_shared<Result>();
-    QThread *thread = QThread::create([work = std::move(work), result]() { *result = work(); });
+    auto result = std::make_shared<std::optional<Result>>();
+    QThread *thread = QThread::create([work = std::move(work), result]() { result->emplace(work()); });
     QObject::connect(thread, &QThread::finished, context,
-                     [result, done = std::move(done)]() { done(std::move(*result)); });
+                     [result, done = std::move(done)]() { done(std::move(**result)); });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
 }

@@ -95,7 +95,7 @@ private:
     void fetchDownloadInfo(const Next &next, bool retry = false);
     void checkEnvironment(const Next &next);
     bool checkFramework(const QString &frameworkUrl);
-    bool makeWorkFolder();
+    void makeWorkFolder(const Next &next);
     void preparePayload(const Next &next);
     void payloadDownloaded(bool saved);
     void payloadUnusable();
@@ -106,10 +106,7 @@ private:
     void extractPayload(const Next &next);
     bool recordExtraction(bool ok, const UnzipReport &report);
     void RegisterInstallation(const Next &next);
-    void registerWithDesktop(const Next &next);
-    bool writeUninstallEntry();
-    bool registrationFailed(const QString &what, const QString &path);
-    bool createShortcuts(InstallLog &log);
+    bool registrationTold(int failure, const QString &path);
     void reportInstall(const Next &next);
     // Undoes what the run's log holds beyond the earlier install's items,
     // then calls then.

@@ -23,11 +23,8 @@
 #include "forms/tfrmmsgbox.h"
 #include "ui_tfrmcomminst.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
-#include <QThread>
 
 namespace
 {
@@ -68,6 +65,7 @@ void TFrmCommInst::btnInstallClick()
         runProgress(0, 20, 10),
         [this](const Next &next) { fetchDownloadInfo(next); },
         [this](const Next &next) { checkEnvironment(next); },
+        [this](const Next &next) { makeWorkFolder(next); },
         [this](const Next &next) { preparePayload(next); },
         [this](const Next &next) { prepareTargetFolder(next); },
         [this](const Next &next) { closeRecorderForInstall(next); },
@@ -159,27 +157,32 @@ void TFrmCommInst::checkEnvironment(const Next &next)
     }
 
     ui->lblWaitingInfo->setText(tr("开始安装..."));
-    if (!makeWorkFolder()) {
-        endRun();
-        return;
-    }
     next();
 }
 
-bool TFrmCommInst::makeWorkFolder()
+void TFrmCommInst::makeWorkFolder(const Next &next)
 {
-    // What killed runs left behind goes first.
-    WorkFolder::removeStale();
-    FWorkFolder = std::make_unique<WorkFolder>();
-    if (!FWorkFolder->isValid()) {
-        installFailed(tr("无法在临时文件夹“%1”中准备安装包：%2")
-                          .arg(QDir::toNativeSeparators(QDir::tempPath()),
-                               WriteProblem(QDir::tempPath(), 0, FWorkFolder->errorString())),
-                      AfterFailure::Retry);
-        return false;
-    }
-    FZipPath = FWorkFolder->filePath(FConfigFile->SoftId + QStringLiteral(".zip"));
-    return true;
+    RunInBackground(
+        this,
+        []() {
+            // What killed runs left behind goes first.
+            WorkFolder::removeStale();
+            return std::make_unique<WorkFolder>();
+        },
+        [this, next](std::unique_ptr<WorkFolder> folder) {
+            FWorkFolder = std::move(folder);
+            if (!FWorkFolder->isValid()) {
+                installFailed(
+                    tr("无法在临时文件夹“%1”中准备安装包：%2")
+                        .arg(QDir::toNativeSeparators(QDir::tempPath()),
+                             WriteProblem(QDir::tempPath(), 0, FWorkFolder->errorString())),
+                    AfterFailure::Retry);
+                endRun();
+                return;
+            }
+            FZipPath = FWorkFolder->filePath(FConfigFile->SoftId + QStringLiteral(".zip"));
+            next();
+        });
 }
 
 void TFrmCommInst::prepareTargetFolder(const Next &next)
