@@ -91,17 +91,20 @@ private slots:
         QTest::addColumn<bool>("embedded");
         QTest::addColumn<int>("answerDelayMs");
         QTest::addColumn<bool>("uninstall");
-        QTest::newRow("install, carried payload") << true << 0 << false;
-        QTest::newRow("install, downloaded payload") << false << 0 << false;
-        QTest::newRow("install, slow service") << false << 2000 << false;
-        QTest::newRow("uninstall") << true << 0 << true;
-        QTest::newRow("uninstall, slow service") << true << 2000 << true;
+        QTest::addColumn<bool>("recorderRunning");
+        QTest::newRow("install, carried payload") << true << 0 << false << false;
+        QTest::newRow("install, downloaded payload") << false << 0 << false << false;
+        QTest::newRow("install, slow service") << false << 2000 << false << false;
+        QTest::newRow("install over a running recorder") << true << 0 << false << true;
+        QTest::newRow("uninstall") << true << 0 << true << false;
+        QTest::newRow("uninstall, slow service") << true << 2000 << true << false;
     }
     void stepsKeepTheWindowAnswering()
     {
         QFETCH(bool, embedded);
         QFETCH(int, answerDelayMs);
         QFETCH(bool, uninstall);
+        QFETCH(bool, recorderRunning);
         renewCase(m_home, m_server);
         const QByteArray product = bigProduct();
         m_server->serveFile(QStringLiteral("/pkg.zip"), product);
@@ -114,14 +117,26 @@ private slots:
                                     embedded ? QByteArray() : sha256Hex(product));
         QVERIFY(resources.isValid());
 
+        const QString dir = m_home->installDir();
+        // A program of the product's name runs from the folder until it is
+        // asked to end; the window asks before it ends it.
+        QProcess recorder;
+        DialogAnswerer answerer;
+        if (recorderRunning) {
+            QVERIFY(QDir().mkpath(dir));
+            QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), dir + QStringLiteral("/Mirelcap")));
+            recorder.start(dir + QStringLiteral("/Mirelcap"), {QStringLiteral("600")});
+            QVERIFY(recorder.waitForStarted());
+        }
+
         TFrmCommInst form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         EventLoopProbe probe;
         QVERIFY(clickAndWait(form, "btnInstall"));
+        QCOMPARE(recorder.state(), QProcess::NotRunning);
         QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
         qint64 stall = longestStall(probe);
-        const QString dir = m_home->installDir();
         QVERIFY(QFileInfo(dir + QStringLiteral("/Mirelcap")).isExecutable());
         if (uninstall) {
             stall = uninstallStall(dir);
