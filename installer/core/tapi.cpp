@@ -128,6 +128,6 @@ void TAPI::ReportUninstall(const QString &localVersion, QObject *context,
 void TAPI::report(const QString &path, const QString &version, QObject *context,
                   std::function<void()> done)
 {
-    HttpGetEx(serviceUrl(path, {{"soft_id", FSoftId}, {"curr_ver", version}}), kTimeoutMs,
-              context, [done = std::move(done)](int, const QString &) { done(); });
+    HttpGetEx(serviceUrl(path, {{"soft_id", FSoftId}, {"curr_ver", version}}), kTimeoutMs, context,
+              [done = std::move(done)](int, const QString &) { done(); });
 }

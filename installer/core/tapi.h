@@ -37,8 +37,7 @@ public:
     // once the service has answered or given up.
     void ReportInstall(const QString &installedVersion, QObject *context,
                        std::function<void()> done);
-    void ReportUninstall(const QString &localVersion, QObject *context,
-                         std::function<void()> done);
+    void ReportUninstall(const QString &localVersion, QObject *context, std::function<void()> done);
 
     static constexpr int kTimeoutMs = 5000;
 

@@ -312,7 +312,8 @@ void TFrmCommInst::lockTargetFolder(const Next &next, QDeadlineTimer deadline)
         return;
     }
     if (FLock->heldByAnother() && !deadline.hasExpired()) {
-        QTimer::singleShot(kRetryMs, this, [this, next, deadline]() { lockTargetFolder(next, deadline); });
+        QTimer::singleShot(kRetryMs, this,
+                           [this, next, deadline]() { lockTargetFolder(next, deadline); });
         return;
     }
     const QString text = tr("另一个安装程序正在安装或卸载“%1”，请等它结束后再试。")
@@ -434,5 +435,6 @@ void TFrmCommInst::fitWindowToPage()
 StepRunner::Step TFrmCommInst::runProgress(int from, int to, int pauseMs)
 {
     QProgressBar *bar = FUninstallRole ? ui->pbUninstall : ui->pbProgress;
-    return [bar, from, to, pauseMs](const Next &next) { RunProgress(bar, from, to, pauseMs, next); };
+    return
+        [bar, from, to, pauseMs](const Next &next) { RunProgress(bar, from, to, pauseMs, next); };
 }

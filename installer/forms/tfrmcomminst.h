@@ -130,6 +130,7 @@ private:
     // unattended, on the error output) what became of the recording and
     // goes on.
     void endRecorder(QLabel *note, const Next &next);
+    // The note on what became of the recording, once the recorder has ended.
     void tellRecorderEnded(QLabel *note, const QStringList &saved, const RecorderOutput &output);
     // The same folder is installed or removed by one program at a time; the
     // user is told when another holds it, and the run ends. Unattended, the

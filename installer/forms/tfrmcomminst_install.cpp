@@ -23,8 +23,10 @@
 #include "forms/tfrmmsgbox.h"
 #include "ui_tfrmcomminst.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QPointer>
 
 namespace
 {
@@ -387,15 +389,20 @@ void TFrmCommInst::extractPayload(const Next &next)
     };
     RunInBackground(
         this,
-        [this, zipPath = FZipPath, folder = FTargetDir, password = ArchivePassword()]() {
+        [form = QPointer<TFrmCommInst>(this), zipPath = FZipPath, folder = FTargetDir,
+         password = ArchivePassword()]() {
+            // The bar moves on the window's thread, while the window lives.
+            const auto progress = [form](int percent) {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [form, percent]() {
+                        if (form)
+                            form->UnzipProgress(percent);
+                    },
+                    Qt::QueuedConnection);
+            };
             Extraction done;
-            done.ok = UnzipToFolder(
-                zipPath, folder, password,
-                [this](int percent) {
-                    QMetaObject::invokeMethod(
-                        this, [this, percent]() { UnzipProgress(percent); }, Qt::QueuedConnection);
-                },
-                &done.report);
+            done.ok = UnzipToFolder(zipPath, folder, password, progress, &done.report);
             return done;
         },
         [this, next](const Extraction &done) {

@@ -118,8 +118,8 @@ void TFrmCommInst::RemoveInstallation(const Next &next)
     };
     RunInBackground(
         this,
-        [log, entryIsOurs = entryNamesThisFolder(), config = *FConfigFile,
-         targetDir = FTargetDir, main = MainProgFullPath()]() {
+        [log, entryIsOurs = entryNamesThisFolder(), config = *FConfigFile, targetDir = FTargetDir,
+         main = MainProgFullPath()]() {
             const QString menuFolder =
                 QFileInfo(StartMenuShortcutPath(main, config.ProgramDirName, QString())).path();
             QStringList folders;

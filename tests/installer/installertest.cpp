@@ -18,8 +18,8 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStackedWidget>
 #include <QResource>
+#include <QStackedWidget>
 #include <QtTest>
 #include <zip.h>
 
