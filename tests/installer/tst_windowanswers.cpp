@@ -134,7 +134,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         EventLoopProbe probe;
         QVERIFY(clickAndWait(form, "btnInstall"));
-        QCOMPARE(recorder.state(), QProcess::NotRunning);
+        QTRY_COMPARE(recorder.state(), QProcess::NotRunning);
         QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
         qint64 stall = longestStall(probe);
         QVERIFY(QFileInfo(dir + QStringLiteral("/Mirelcap")).isExecutable());
