@@ -1,9 +1,7 @@
 #include "core/folderlock.h"
 #include "core/fileroutines.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -29,13 +27,7 @@ FolderLock::FolderLock(const QString &folder) : m_file(lockPath(folder))
     m_file.setStaleLockTime(60 * 60 * 1000);
 }
 
-bool FolderLock::lock(int timeoutMs)
+bool FolderLock::tryLock()
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!m_file.tryLock(50)) {
-        if (m_file.error() != QLockFile::LockFailedError || deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents();
-    }
-    return true;
+    return m_file.tryLock(0);
 }

@@ -12,9 +12,11 @@ class FolderLock
 public:
     explicit FolderLock(const QString &folder);
 
-    // Takes the lock, waiting up to timeoutMs with the window kept alive;
-    // false when another process still holds it.
-    bool lock(int timeoutMs);
+    // Takes the lock at once; false when another process holds it.
+    bool tryLock();
+    // After a failed tryLock(): another process holds the lock (rather than
+    // the lock file being out of reach).
+    bool heldByAnother() const { return m_file.error() == QLockFile::LockFailedError; }
 
 private:
     QLockFile m_file;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 
 #include <cstdio>
 
@@ -49,6 +50,15 @@ void ShowPlainMessage(const QString &text)
         WriteUnattendedLine(text);
         return;
     }
-    QMessageBox::information(QApplication::activeWindow(), QApplication::applicationDisplayName(),
-                             text);
+    const auto show = [text]() {
+        QMessageBox::information(QApplication::activeWindow(),
+                                 QApplication::applicationDisplayName(), text);
+    };
+    // Boxes belong to the window's thread: work in the background waits there
+    // until the box is answered, as a call on the window's thread would.
+    QCoreApplication *application = QCoreApplication::instance();
+    if (QThread::currentThread() == application->thread())
+        show();
+    else
+        QMetaObject::invokeMethod(application, show, Qt::BlockingQueuedConnection);
 }

@@ -19,5 +19,6 @@ void WriteUnattendedLine(const QString &text);
 bool AskYesNo(QWidget *owner, const QString &caption, const QString &text);
 // Information box with code in decimal as text under the application's title.
 void ShowErrorCode(long code);
-// Information box with text under the application's title.
+// Information box with text under the application's title; also from a
+// background thread, which waits for the box to be answered.
 void ShowPlainMessage(const QString &text);

@@ -2,7 +2,6 @@
 #include "platform/processtable.h"
 #include "platform/programstarter.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -94,10 +93,8 @@ bool EndProgramsIn(const QString &folder, const QString &imageName, int graceMs)
     const auto anyRunning = [&asked] {
         return std::any_of(asked.cbegin(), asked.cend(), ProcessTable::isRunning);
     };
-    while (anyRunning() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents();
+    while (anyRunning() && !deadline.hasExpired())
         QThread::msleep(20);
-    }
     bool result = true;
     for (const qint64 pid : qAsConst(asked)) {
         if (ProcessTable::isRunning(pid) && !ProcessTable::terminate(pid))

@@ -27,7 +27,8 @@ bool IsProgramRunningIn(const QString &folder, const QString &imageName);
 // Ends every process of this user whose image name equals imageName
 // (trimmed, without regard to case) and whose executable lies directly in
 // folder, as a closed program ends (SIGTERM: a recorder finishes its
-// recording), waiting up to graceMs with the window kept alive; what is still
-// running then is ended at once. Programs of the same name elsewhere are left
-// alone. False if one of them could not be ended.
+// recording), waiting up to graceMs; what is still running then is ended at
+// once. Programs of the same name elsewhere are left alone. False if one of
+// them could not be ended. It blocks meanwhile: a window runs it in the
+// background.
 bool EndProgramsIn(const QString &folder, const QString &imageName, int graceMs = 5000);

@@ -7,7 +7,9 @@ void ShellOpenFile(const QString &path);
 // Opens a web address (or file) with the desktop's handler.
 void OpenInShell(const QString &target);
 // Tells the desktop that applications or associations changed: refreshes the
-// desktop-entry and MIME databases when those tools are installed.
+// desktop-entry and MIME databases when those tools are installed, waiting
+// for each a few seconds at most: a window calls it (and the registrations
+// that call it) in the background.
 void NotifyShellChanged();
 
 // Shortcuts are freedesktop desktop entries ("<name>.desktop") that start

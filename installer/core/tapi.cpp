@@ -1,7 +1,6 @@
 #include "core/tapi.h"
 #include "core/buildsettings.h"
 
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -10,6 +9,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <memory>
 
 namespace
 {
@@ -45,11 +46,9 @@ QString serviceUrl(const QString &path, const QList<QPair<QString, QString>> &qu
 
 } // namespace
 
-void HttpGetEx(const QString &url, int timeoutMs, int &responseCode, QString &text)
+void HttpGetEx(const QString &url, int timeoutMs, QObject *context, HttpDone done)
 {
-    responseCode = 0;
-    text.clear();
-    QNetworkAccessManager manager;
+    auto *manager = new QNetworkAccessManager(context);
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
@@ -58,80 +57,77 @@ void HttpGetEx(const QString &url, int timeoutMs, int &responseCode, QString &te
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(timeoutMs);
 
-    QNetworkReply *reply = manager.get(request);
+    QNetworkReply *reply = manager->get(request);
+    struct Received {
+        QByteArray body;
+        bool cut = false;
+        bool overdue = false;
+    };
+    auto received = std::make_shared<Received>();
     // The read time-out only limits a silence: a service that trickles keeps
     // a request alive for ever without an overall limit.
-    bool overdue = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, [&overdue, reply]() {
-        overdue = true;
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [received, reply]() {
+        received->overdue = true;
         reply->abort();
     });
-    deadline.start(timeoutMs * kDeadlineFactor);
-    QByteArray body;
-    bool cut = false;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&]() {
-        body += reply->read(kMaxBodyBytes - body.size());
-        if (body.size() >= kMaxBodyBytes && !cut) {
+    deadline->start(timeoutMs * kDeadlineFactor);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [received, reply]() {
+        received->body += reply->read(kMaxBodyBytes - received->body.size());
+        if (received->body.size() >= kMaxBodyBytes && !received->cut) {
             // Enough: the rest is not wanted, so it is not downloaded.
-            cut = true;
+            received->cut = true;
             reply->abort();
         }
     });
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // The caller's window takes no input while it waits, as with a blocking
-    // call.
-    if (reply->isRunning())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    deadline.stop();
-    if (!cut && reply->isOpen())
-        body += reply->read(kMaxBodyBytes - body.size());
-    responseCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool failed = overdue || (reply->error() != QNetworkReply::NoError && !cut);
-    delete reply;
-    if (!failed)
-        text = decodedBody(body);
-}
-
-QString HttpGet(const QString &url, int timeoutMs)
-{
-    int responseCode = 0;
-    QString text;
-    HttpGetEx(url, timeoutMs, responseCode, text);
-    return text;
+    QObject::connect(reply, &QNetworkReply::finished, manager,
+                     [received, reply, manager, done = std::move(done)]() {
+                         if (!received->cut && reply->isOpen())
+                             received->body += reply->read(kMaxBodyBytes - received->body.size());
+                         const int responseCode =
+                             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                         const bool failed =
+                             received->overdue ||
+                             (reply->error() != QNetworkReply::NoError && !received->cut);
+                         manager->deleteLater();
+                         done(responseCode, failed ? QString() : decodedBody(received->body));
+                     });
 }
 
 TAPI::TAPI(const QString &softId) : FSoftId(softId) {}
 
-bool TAPI::GetSoftDownloadInfo(QString &url, QString &ver, QString &frameworkUrl)
+void TAPI::GetSoftDownloadInfo(QObject *context, InfoDone done)
 {
-    const QString text = HttpGet(
-        serviceUrl(QStringLiteral("/api/config/soft_down"), {{"soft_id", FSoftId}}), kTimeoutMs);
-    if (text.isEmpty())
-        return false;
-    const QJsonValue data = QJsonDocument::fromJson(text.toUtf8()).object().value("data");
-    if (!data.isObject())
-        return false;
-    const QJsonObject members = data.toObject();
-    url = members.value("url").toString();
-    ver = members.value("ver").toString();
-    frameworkUrl = members.value("framework_url").toString();
-    return true;
+    HttpGetEx(serviceUrl(QStringLiteral("/api/config/soft_down"), {{"soft_id", FSoftId}}),
+              kTimeoutMs, context, [done = std::move(done)](int, const QString &text) {
+                  const QJsonValue data =
+                      QJsonDocument::fromJson(text.toUtf8()).object().value("data");
+                  if (text.isEmpty() || !data.isObject()) {
+                      done(false, QString(), QString(), QString());
+                      return;
+                  }
+                  const QJsonObject members = data.toObject();
+                  done(true, members.value("url").toString(), members.value("ver").toString(),
+                       members.value("framework_url").toString());
+              });
 }
 
-void TAPI::ReportInstall(const QString &installedVersion)
+void TAPI::ReportInstall(const QString &installedVersion, QObject *context,
+                         std::function<void()> done)
 {
-    HttpGet(serviceUrl(QStringLiteral("/api/report/install"),
-                       {{"soft_id", FSoftId}, {"curr_ver", installedVersion}}),
-            kTimeoutMs);
+    report(QStringLiteral("/api/report/install"), installedVersion, context, std::move(done));
 }
 
-void TAPI::ReportUninstall(const QString &localVersion)
+void TAPI::ReportUninstall(const QString &localVersion, QObject *context,
+                           std::function<void()> done)
 {
-    HttpGet(serviceUrl(QStringLiteral("/api/report/uninstall"),
-                       {{"soft_id", FSoftId}, {"curr_ver", localVersion}}),
-            kTimeoutMs);
+    report(QStringLiteral("/api/report/uninstall"), localVersion, context, std::move(done));
+}
+
+void TAPI::report(const QString &path, const QString &version, QObject *context,
+                  std::function<void()> done)
+{
+    HttpGetEx(serviceUrl(path, {{"soft_id", FSoftId}, {"curr_ver", version}}), kTimeoutMs, context,
+              [done = std::move(done)](int, const QString &) { done(); });
 }

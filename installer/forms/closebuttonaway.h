@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-// Takes a window's close button away for the life of a long handler (the
-// user must not end the program half-way) and gives it back on every way
-// out, an exception included.
+// Takes a window's close button away for the life of an install or
+// uninstall run (the user must not end the program half-way) and gives it
+// back when the run ends, whichever way.
 class CloseButtonAway
 {
 public:

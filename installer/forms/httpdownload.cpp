@@ -1,10 +1,8 @@
 #include "forms/httpdownload.h"
 #include "platform/completesave.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTimer>
+#include <QSaveFile>
 
 namespace
 {
@@ -21,15 +19,28 @@ constexpr qint64 kMaximumBytes = 256 * 1024 * 1024;
 constexpr qint64 kReadBufferBytes = 1024 * 1024;
 } // namespace
 
-HttpDownload::HttpDownload(QObject *parent) : QObject(parent) {}
-
-bool HttpDownload::DownloadToFile(const QString &url, const QString &path)
+HttpDownload::HttpDownload(QObject *parent) : QObject(parent)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &HttpDownload::giveUp);
+    connect(&m_rate, &QTimer::timeout, this, &HttpDownload::onRateCheck);
+}
 
-    QNetworkAccessManager manager;
+HttpDownload::~HttpDownload()
+{
+    if (m_reply)
+        m_reply->disconnect(this);
+}
+
+void HttpDownload::DownloadToFile(const QString &url, const QString &path)
+{
+    m_file = std::make_unique<QSaveFile>(path);
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        m_file.reset();
+        QMetaObject::invokeMethod(
+            this, [this]() { emit finished(false); }, Qt::QueuedConnection);
+        return;
+    }
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -38,63 +49,69 @@ bool HttpDownload::DownloadToFile(const QString &url, const QString &path)
                       QStringLiteral("Mozilla/3.0 (compatible; Indy Library)"));
     request.setTransferTimeout(kStallTimeoutMs);
 
-    QNetworkReply *reply = manager.get(request);
-    reply->setReadBufferSize(kReadBufferBytes);
-    bool ok = true;
-    const auto giveUp = [&ok, reply]() {
-        ok = false;
-        reply->abort();
-    };
-    bool begun = false;
-    qint64 received = 0;
-    connect(reply, &QNetworkReply::readyRead, this, [&]() {
-        const QByteArray piece = reply->readAll();
-        received += piece.size();
-        if (received > kMaximumBytes || file.write(piece) != piece.size())
-            giveUp();
-    });
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [this, &begun, &giveUp](qint64 bytes, qint64 total) {
-                if (total > kMaximumBytes) {
-                    giveUp();
-                    return;
-                }
-                if (!begun) {
-                    begun = true;
-                    emit workBegin(total > 0 ? total : 0);
-                }
-                emit work(bytes);
-            });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, reply, giveUp);
-    deadline.start(kDeadlineMs);
-    qint64 receivedBefore = 0;
-    QTimer rate;
-    connect(&rate, &QTimer::timeout, reply, [&]() {
-        if (received - receivedBefore < kMinimumBytes)
-            giveUp();
-        receivedBefore = received;
-    });
-    rate.start(kStallTimeoutMs);
+    m_ok = true;
+    m_begun = false;
+    m_received = 0;
+    m_receivedBefore = 0;
+    m_reply = m_manager.get(request);
+    m_reply->setReadBufferSize(kReadBufferBytes);
+    connect(m_reply, &QNetworkReply::readyRead, this, &HttpDownload::onReadyRead);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &HttpDownload::onProgress);
+    connect(m_reply, &QNetworkReply::finished, this, &HttpDownload::onFinished);
+    m_deadline.start(kDeadlineMs);
+    m_rate.start(kStallTimeoutMs);
+}
 
-    QEventLoop loop;
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (reply->isRunning())
-        loop.exec();
-    deadline.stop();
-    rate.stop();
+void HttpDownload::onReadyRead()
+{
+    const QByteArray piece = m_reply->readAll();
+    m_received += piece.size();
+    if (m_received > kMaximumBytes || m_file->write(piece) != piece.size())
+        giveUp();
+}
 
-    if (ok && reply->error() == QNetworkReply::NoError) {
-        const QByteArray rest = reply->readAll();
-        ok = file.write(rest) == rest.size();
-    } else {
-        ok = false;
+void HttpDownload::onProgress(qint64 bytes, qint64 total)
+{
+    if (total > kMaximumBytes) {
+        giveUp();
+        return;
     }
-    reply->deleteLater();
-    if (!ok) {
-        file.cancelWriting();
-        return false;
+    if (!m_begun) {
+        m_begun = true;
+        emit workBegin(total > 0 ? total : 0);
     }
-    return CompleteSave(file);
+    emit work(bytes);
+}
+
+void HttpDownload::onRateCheck()
+{
+    if (m_received - m_receivedBefore < kMinimumBytes)
+        giveUp();
+    m_receivedBefore = m_received;
+}
+
+void HttpDownload::giveUp()
+{
+    m_ok = false;
+    if (m_reply)
+        m_reply->abort();
+}
+
+void HttpDownload::onFinished()
+{
+    m_deadline.stop();
+    m_rate.stop();
+    bool ok = m_ok && m_reply->error() == QNetworkReply::NoError;
+    if (ok) {
+        const QByteArray rest = m_reply->readAll();
+        ok = m_file->write(rest) == rest.size();
+    }
+    m_reply->deleteLater();
+    m_reply = nullptr;
+    if (ok)
+        ok = CompleteSave(*m_file);
+    else
+        m_file->cancelWriting();
+    m_file.reset();
+    emit finished(ok);
 }

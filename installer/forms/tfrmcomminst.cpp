@@ -1,8 +1,10 @@
 #include "forms/tfrmcomminst.h"
 
+#include "core/background.h"
 #include "core/fileroutines.h"
 #include "core/folderlock.h"
 #include "core/installererror.h"
+#include "core/installlog.h"
 #include "core/messageroutines.h"
 #include "core/processroutines.h"
 #include "core/recorderoutput.h"
@@ -10,8 +12,11 @@
 #include "core/stringroutines.h"
 #include "core/tapi.h"
 #include "core/tconfigfile.h"
+#include "core/workfolder.h"
+#include "forms/closebuttonaway.h"
 #include "forms/formdragger.h"
 #include "forms/httpdownload.h"
+#include "forms/pacedprogress.h"
 #include "forms/tfrmconfirmbox.h"
 #include "forms/tfrmmsgbox.h"
 #include "ui_tfrmcomminst.h"
@@ -22,7 +27,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QScreen>
-#include <QThread>
 
 namespace
 {
@@ -60,6 +64,8 @@ TFrmCommInst::TFrmCommInst(const QStringList &arguments, QWidget *parent)
     idhtp1 = new HttpDownload(this);
     connect(idhtp1, &HttpDownload::workBegin, this, &TFrmCommInst::idhtp1WorkBegin);
     connect(idhtp1, &HttpDownload::work, this, &TFrmCommInst::idhtp1Work);
+    connect(idhtp1, &HttpDownload::finished, this, &TFrmCommInst::payloadDownloaded);
+    FSteps = new StepRunner(this);
     FormCreate(arguments);
 }
 
@@ -270,9 +276,9 @@ void TFrmCommInst::btnChangeInstallClick()
 
 void TFrmCommInst::tmrAutoInstTimer()
 {
+    // The install closes the window once its run is over.
     tmrAutoInst.stop();
     btnInstallClick();
-    close();
 }
 
 void TFrmCommInst::pbProgressChange(int value)
@@ -298,20 +304,38 @@ QString TFrmCommInst::MainProgFullPath() const
     return FTargetDir + FConfigFile->MainProgPath + FConfigFile->MainProg;
 }
 
-bool TFrmCommInst::lockTargetFolder(FolderLock &lock)
+void TFrmCommInst::lockTargetFolder(const Next &next, QDeadlineTimer deadline)
 {
-    // Unattended, the later of two installs waits for the earlier one.
-    constexpr int kUnattendedWaitMs = 10 * 60 * 1000;
-    if (lock.lock(FbAutoInst ? kUnattendedWaitMs : 0))
-        return true;
+    constexpr int kRetryMs = 50;
+    if (FLock->tryLock()) {
+        next();
+        return;
+    }
+    if (FLock->heldByAnother() && !deadline.hasExpired()) {
+        QTimer::singleShot(kRetryMs, this,
+                           [this, next, deadline]() { lockTargetFolder(next, deadline); });
+        return;
+    }
     const QString text = tr("另一个安装程序正在安装或卸载“%1”，请等它结束后再试。")
                              .arg(QDir::toNativeSeparators(FTargetDir));
-    if (FbAutoInst) {
+    if (FbAutoInst)
         installFailed(text, AfterFailure::Quit);
-        return false;
-    }
-    ShowMsgBox(text);
-    return false;
+    else
+        ShowMsgBox(text);
+    endRun();
+}
+
+void TFrmCommInst::endRun()
+{
+    FCloseAway.reset();
+    FWorkFolder.reset();
+    FEarlierLog.reset();
+    FLog.reset();
+    FLock.reset();
+    if (FQuitAfterRun)
+        postQuit();
+    if (FbAutoInst)
+        close();
 }
 
 bool TFrmCommInst::mayEndRecorder()
@@ -323,19 +347,33 @@ bool TFrmCommInst::mayEndRecorder()
                            .arg(FUninstallRole ? tr("卸载") : tr("安装")));
 }
 
-void TFrmCommInst::endRecorder(QLabel *note)
+void TFrmCommInst::endRecorder(QLabel *note, const Next &next)
 {
     // Joining a long recording's pieces takes a while; one that has not
     // ended by then is ended at once, and its pieces are offered at its
     // next start.
     constexpr int kSaveMs = 120 * 1000;
     note->hide();
-    if (!IsProgramRunningIn(FTargetDir, FConfigFile->MainProg))
+    if (!IsProgramRunningIn(FTargetDir, FConfigFile->MainProg)) {
+        next();
         return;
+    }
     const RecorderOutput output(FConfigFile->MainProg);
     const QHash<QString, QDateTime> before = output.videos();
-    EndProgramsIn(FTargetDir, FConfigFile->MainProg, kSaveMs);
-    const QStringList saved = output.savedSince(before);
+    RunInBackground(
+        this,
+        [folder = FTargetDir, program = FConfigFile->MainProg]() {
+            return EndProgramsIn(folder, program, kSaveMs);
+        },
+        [this, note, next, output, before](bool) {
+            tellRecorderEnded(note, output.savedSince(before), output);
+            next();
+        });
+}
+
+void TFrmCommInst::tellRecorderEnded(QLabel *note, const QStringList &saved,
+                                     const RecorderOutput &output)
+{
     QString text = tr("录屏软件已关闭。");
     if (!saved.isEmpty())
         text = tr("录屏软件已关闭，正在进行的录像已保存为“%1”。")
@@ -394,12 +432,9 @@ void TFrmCommInst::fitWindowToPage()
     setFixedHeight(height() + change);
 }
 
-void TFrmCommInst::runProgress(int from, int to, int pauseMs)
+StepRunner::Step TFrmCommInst::runProgress(int from, int to, int pauseMs)
 {
     QProgressBar *bar = FUninstallRole ? ui->pbUninstall : ui->pbProgress;
-    for (int value = from; value <= to; ++value) {
-        bar->setValue(value);
-        QCoreApplication::processEvents();
-        QThread::msleep(static_cast<unsigned long>(pauseMs));
-    }
+    return
+        [bar, from, to, pauseMs](const Next &next) { RunProgress(bar, from, to, pauseMs, next); };
 }

@@ -1,18 +1,25 @@
 #pragma once
 
+#include "forms/steprunner.h"
+
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
 
+class CloseButtonAway;
 class FolderLock;
 class FormDragger;
 class HttpDownload;
 class InstallLog;
 class QLabel;
+class RecorderOutput;
 class TAPI;
 class TConfigFile;
+class WorkFolder;
+struct UnzipReport;
 
 namespace Ui
 {
@@ -22,7 +29,9 @@ class TFrmCommInst;
 // The installer's one window and its whole control flow. Started under the
 // file name "unin.exe" it is the uninstaller of the folder it lies in; under
 // any other name it installs the product it carries. arguments is the
-// command line, the program's name first.
+// command line, the program's name first. An install or uninstall is a run
+// of steps that wait for the network, child processes and file work beside
+// the event loop, so the window never freezes.
 class TFrmCommInst : public QWidget
 {
     Q_OBJECT
@@ -68,26 +77,40 @@ private:
     void pbProgressChange(int value);
     void lblMinimizeClick();
 
-    // Install role.
+    // Install role. Each step of the run calls next when the install goes
+    // on; one that stops it has said why and ended the run.
+    using Next = StepRunner::Next;
     enum class AfterFailure { Quit, Retry };
     void btnInstallClick();
+    void showInstallProgress(const Next &next);
+    void confirmInstall(const Next &next);
     void btnRetryClick();
     bool confirmTargetFolder();
     bool carriesPayload() const;
     // The entries of the archive this program carries (none for a build
     // without).
     QStringList payloadEntryNames() const;
-    bool fetchDownloadInfo(QString &url, QString &ver, QString &frameworkUrl);
+    // Asks the service where the product and the framework can be fetched;
+    // retry is set for a request the user asked to repeat.
+    void fetchDownloadInfo(const Next &next, bool retry = false);
+    void checkEnvironment(const Next &next);
     bool checkFramework(const QString &frameworkUrl);
-    bool preparePayload(const QString &url, const QString &zipPath);
+    void makeWorkFolder(const Next &next);
+    void preparePayload(const Next &next);
+    void payloadDownloaded(bool saved);
+    void payloadUnusable();
     void openProductPage();
-    bool isTrustedDownload(const QString &zipPath) const;
+    void prepareTargetFolder(const Next &next);
     bool makeTargetFolder(InstallLog &log);
-    bool extractPayload(const QString &zipPath, InstallLog &log);
-    bool RegisterInstallation(InstallLog &log);
-    bool createShortcuts(InstallLog &log);
-    // Undoes what log holds beyond the earlier install's items.
-    void rollBack(InstallLog &log, const InstallLog &earlier);
+    void closeRecorderForInstall(const Next &next);
+    void extractPayload(const Next &next);
+    bool recordExtraction(bool ok, const UnzipReport &report);
+    void RegisterInstallation(const Next &next);
+    bool registrationTold(int failure, const QString &path);
+    void reportInstall(const Next &next);
+    // Undoes what the run's log holds beyond the earlier install's items,
+    // then calls then.
+    void rollBack(const std::function<void()> &then);
     // Tells why the install stops: a box and then the end of the program or
     // the failure on the progress page with a way back; unattended, a line
     // on the error output and a failed exit.
@@ -95,7 +118,6 @@ private:
     QString iconPath() const;
     QString uninstallShortcutName() const;
     void btnInstallExitClick();
-    bool DownloadToFile(const QString &url, const QString &path);
     void idhtp1WorkBegin(qint64 workCountMax);
     void idhtp1Work(qint64 workCount);
     void UnzipProgress(int percent);
@@ -104,12 +126,20 @@ private:
     // is ended (unattended it is ended without asking); false when it is to
     // keep running.
     bool mayEndRecorder();
-    // Ends it, giving it the time to save its recording, and says on note
-    // (and, unattended, on the error output) what became of the recording.
-    void endRecorder(QLabel *note);
+    // Ends it, giving it the time to save its recording, says on note (and,
+    // unattended, on the error output) what became of the recording and
+    // goes on.
+    void endRecorder(QLabel *note, const Next &next);
+    // The note on what became of the recording, once the recorder has ended.
+    void tellRecorderEnded(QLabel *note, const QStringList &saved, const RecorderOutput &output);
     // The same folder is installed or removed by one program at a time; the
-    // user is told when another holds it. False when it is held.
-    bool lockTargetFolder(FolderLock &lock);
+    // user is told when another holds it, and the run ends. Unattended, the
+    // run waits until deadline for the other to finish.
+    void lockTargetFolder(const Next &next, QDeadlineTimer deadline);
+    // What every run does at its end, whichever way it went: the close
+    // button, the work folder and the lock go, and the program ends when a
+    // failure or the unattended install wants it.
+    void endRun();
 
     // Fits a message label of a page to its text: what lies below it on
     // the page moves along, and the window grows when the page needs it.
@@ -121,9 +151,10 @@ private:
     void btnUninstallClick();
     bool isProductFolder() const;
     bool entryNamesThisFolder() const;
-    void RemoveInstallation();
+    void reportUninstall(const Next &next);
+    void RemoveInstallation(const Next &next);
     void noteUnloggedInstall(InstallLog &log) const;
-    void clearConfigFolder() const;
+    static void clearConfigFolder(const TConfigFile &config, const QString &targetDir);
     // What the uninstaller left in the install folder, for the finish page.
     void showKept(const QStringList &kept);
     void btnUninExitClick();
@@ -132,9 +163,9 @@ private:
     static QString uninstallerName() { return QStringLiteral("unin.exe"); }
     QString GetFromSource() const;
     QString MainProgFullPath() const;
-    // Runs a progress bar from one value to another, pumping and pausing
-    // after each step so the change is seen.
-    void runProgress(int from, int to, int pauseMs);
+    // The role's progress bar from one value to another, paced so that the
+    // change is seen; a step of a run.
+    StepRunner::Step runProgress(int from, int to, int pauseMs);
     // Like a posted quit message: handled once the running handler (or the
     // construction) is over, so main() has connected by then.
     void postQuit()
@@ -150,7 +181,6 @@ private:
     QString FTargetDir;
     qint64 FTmpWorkCountMax = 0;
     bool FbAutoInst = false;
-    qint64 FLastTime = 0;
     bool FShowMainForm = true;
     // How much taller than designed the current page's content makes the
     // window.
@@ -162,4 +192,19 @@ private:
     QTimer tmrAutoInst;
     FormDragger *FDragger = nullptr;
     HttpDownload *idhtp1 = nullptr;
+    StepRunner *FSteps = nullptr;
+    // What a run holds until it ends.
+    std::unique_ptr<FolderLock> FLock;
+    std::unique_ptr<CloseButtonAway> FCloseAway;
+    std::unique_ptr<WorkFolder> FWorkFolder;
+    std::unique_ptr<InstallLog> FEarlierLog;
+    std::unique_ptr<InstallLog> FLog;
+    QString FZipPath;
+    // The install's next step once the payload's download has ended.
+    StepRunner::Next FAfterDownload;
+    QString FDownloadUrl;
+    QString FOfferedVersion;
+    QString FFrameworkUrl;
+    // A failure has asked for the program to end once the run is over.
+    bool FQuitAfterRun = false;
 };

@@ -1,6 +1,7 @@
 // The install role of TFrmCommInst: from "一键安装" to "立即启动".
 #include "forms/tfrmcomminst.h"
 
+#include "core/background.h"
 #include "core/buildsettings.h"
 #include "core/fileroutines.h"
 #include "core/folderlock.h"
@@ -24,9 +25,8 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
-#include <QThread>
+#include <QPointer>
 
 namespace
 {
@@ -36,102 +36,192 @@ const char *const kInstallFailed =
 const QString kHttpsRefused = QStringLiteral("https not supported! ");
 constexpr qint64 kMinimumFreeMB = 100;
 
-void setStatus(QLabel *label, const QString &text)
+// The archive is the one the build names: its SHA-256 equals the resource
+// "zipdigest" that a build without payload carries.
+bool isTrustedDownload(const QString &zipPath)
 {
-    label->setText(text);
-    QCoreApplication::processEvents();
+    QString expected;
+    if (!LoadResourceText(QStringLiteral("zipdigest"), QStringLiteral("file"), true, expected))
+        return false;
+    expected = expected.trimmed().toLower();
+    QFile file(zipPath);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return !expected.isEmpty() && file.open(QIODevice::ReadOnly) && hash.addData(&file) &&
+           QString::fromLatin1(hash.result().toHex()) == expected;
 }
 
 } // namespace
 
 void TFrmCommInst::btnInstallClick()
 {
+    // Unattended, the later of two installs waits for the earlier one.
+    constexpr int kUnattendedWaitMs = 10 * 60 * 1000;
     tmrAutoInst.stop();
     FTargetDir = QDir::cleanPath(QDir::fromNativeSeparators(ui->edtPath->text()));
-    FolderLock lock(FTargetDir);
-    if (!lockTargetFolder(lock) || !confirmTargetFolder() || !mayEndRecorder())
-        return;
-    CloseButtonAway closeAway(ui->imgbtnClose, true);
+    FLock = std::make_unique<FolderLock>(FTargetDir);
+    const QDeadlineTimer lockDeadline(FbAutoInst ? kUnattendedWaitMs : 0);
+    FSteps->run({
+        [this, lockDeadline](const Next &next) { lockTargetFolder(next, lockDeadline); },
+        [this](const Next &next) { confirmInstall(next); },
+        [this](const Next &next) { showInstallProgress(next); },
+        runProgress(0, 20, 10),
+        [this](const Next &next) { fetchDownloadInfo(next); },
+        [this](const Next &next) { checkEnvironment(next); },
+        [this](const Next &next) { makeWorkFolder(next); },
+        [this](const Next &next) { preparePayload(next); },
+        [this](const Next &next) { prepareTargetFolder(next); },
+        [this](const Next &next) { closeRecorderForInstall(next); },
+        [this](const Next &next) { extractPayload(next); },
+        [this](const Next &next) { RegisterInstallation(next); },
+        [this](const Next &next) { reportInstall(next); },
+        runProgress(90, 100, 5),
+        FSteps->pause(500),
+        [this](const Next &) {
+            ui->cnMain->setCurrentWidget(ui->tbFinish);
+            endRun();
+        },
+    });
+}
 
+void TFrmCommInst::confirmInstall(const Next &next)
+{
+    if (!confirmTargetFolder() || !mayEndRecorder()) {
+        endRun();
+        return;
+    }
+    next();
+}
+
+void TFrmCommInst::showInstallProgress(const Next &next)
+{
+    FCloseAway = std::make_unique<CloseButtonAway>(ui->imgbtnClose, true);
+    FDownloadUrl.clear();
+    FOfferedVersion.clear();
+    FFrameworkUrl.clear();
     ui->lblDesInstalling->setText(tr("软件正在安装，请耐心等候......"));
     ui->btnRetry->hide();
     ui->pbProgress->setValue(0);
     ui->cnMain->setCurrentWidget(ui->tbProcess);
-    QCoreApplication::processEvents();
+    ui->lblWaitingInfo->setText(tr("正在读取安装包信息..."));
+    next();
+}
 
-    setStatus(ui->lblWaitingInfo, tr("正在读取安装包信息..."));
-    runProgress(0, 20, 10);
-
-    setStatus(ui->lblWaitingInfo, tr("联网检查配置信息..."));
-    QString url;
-    QString ver;
-    QString frameworkUrl;
-    if (!fetchDownloadInfo(url, ver, frameworkUrl))
-        return;
-    // A build that carries the product needs no download address, and the
-    // version it installs is its own.
-    if (!carriesPayload()) {
-        if (ContainsText(QStringLiteral("https://"), url)) {
-            installFailed(kHttpsRefused + url, AfterFailure::Retry);
+// Where the product and the framework can be fetched and which version is
+// current.
+void TFrmCommInst::fetchDownloadInfo(const Next &next, bool retry)
+{
+    ui->lblWaitingInfo->setText(tr("联网检查配置信息..."));
+    FAPI->GetSoftDownloadInfo(this, [this, next, retry](bool found, const QString &url,
+                                                        const QString &ver,
+                                                        const QString &frameworkUrl) {
+        if (found) {
+            FDownloadUrl = url;
+            FOfferedVersion = ver;
+            FFrameworkUrl = frameworkUrl;
+        }
+        // A build that carries the product needs no download address.
+        if (!retry && (!found || carriesPayload())) {
+            next();
             return;
         }
-        FConfigFile->Version = ver;
+        // Unattended, nobody can answer the question: the install fails at once.
+        if (FDownloadUrl.isEmpty() && !FbAutoInst &&
+            AskYesNo(this, tr("警告"), tr("网络连接异常，是否尝试重连？"))) {
+            fetchDownloadInfo(next, true);
+            return;
+        }
+        if (!FDownloadUrl.isEmpty()) {
+            next();
+            return;
+        }
+        installFailed(tr(kInstallFailed), AfterFailure::Quit);
+        openProductPage();
+        endRun();
+    });
+}
+
+void TFrmCommInst::checkEnvironment(const Next &next)
+{
+    // The version a build that carries the product installs is its own.
+    if (!carriesPayload()) {
+        if (ContainsText(QStringLiteral("https://"), FDownloadUrl)) {
+            installFailed(kHttpsRefused + FDownloadUrl, AfterFailure::Retry);
+            endRun();
+            return;
+        }
+        FConfigFile->Version = FOfferedVersion;
     }
 
-    setStatus(ui->lblWaitingInfo, tr("正在检测安装环境..."));
-    if (!checkFramework(frameworkUrl))
-        return;
-
-    setStatus(ui->lblWaitingInfo, tr("开始安装..."));
-    // What killed runs left behind goes first.
-    WorkFolder::removeStale();
-    const WorkFolder temp;
-    if (!temp.isValid()) {
-        installFailed(tr("无法在临时文件夹“%1”中准备安装包：%2")
-                          .arg(QDir::toNativeSeparators(QDir::tempPath()),
-                               WriteProblem(QDir::tempPath(), 0, temp.errorString())),
-                      AfterFailure::Retry);
+    ui->lblWaitingInfo->setText(tr("正在检测安装环境..."));
+    if (!checkFramework(FFrameworkUrl)) {
+        endRun();
         return;
     }
-    const QString zipPath = temp.filePath(FConfigFile->SoftId + QStringLiteral(".zip"));
-    if (!preparePayload(url, zipPath))
-        return;
 
-    InstallLog earlier(FTargetDir);
-    earlier.load();
-    InstallLog log(FTargetDir);
-    log.load();
-    if (!makeTargetFolder(log))
+    ui->lblWaitingInfo->setText(tr("开始安装..."));
+    next();
+}
+
+void TFrmCommInst::makeWorkFolder(const Next &next)
+{
+    RunInBackground(
+        this,
+        []() {
+            // What killed runs left behind goes first.
+            WorkFolder::removeStale();
+            return std::make_unique<WorkFolder>();
+        },
+        [this, next](std::unique_ptr<WorkFolder> folder) {
+            FWorkFolder = std::move(folder);
+            if (!FWorkFolder->isValid()) {
+                installFailed(
+                    tr("无法在临时文件夹“%1”中准备安装包：%2")
+                        .arg(QDir::toNativeSeparators(QDir::tempPath()),
+                             WriteProblem(QDir::tempPath(), 0, FWorkFolder->errorString())),
+                    AfterFailure::Retry);
+                endRun();
+                return;
+            }
+            FZipPath = FWorkFolder->filePath(FConfigFile->SoftId + QStringLiteral(".zip"));
+            next();
+        });
+}
+
+void TFrmCommInst::prepareTargetFolder(const Next &next)
+{
+    FEarlierLog = std::make_unique<InstallLog>(FTargetDir);
+    FEarlierLog->load();
+    FLog = std::make_unique<InstallLog>(FTargetDir);
+    FLog->load();
+    if (!makeTargetFolder(*FLog)) {
+        endRun();
         return;
+    }
     qint64 freeMB = 0;
     if (GetDiskFreeMB(FTargetDir, freeMB) && freeMB < kMinimumFreeMB) {
-        rollBack(log, earlier);
-        installFailed(tr("当前分区空间不足，剩余空间小于100M! 请重新选择另一分区安装"),
-                      AfterFailure::Retry);
+        rollBack([this]() {
+            installFailed(tr("当前分区空间不足，剩余空间小于100M! 请重新选择另一分区安装"),
+                          AfterFailure::Retry);
+            endRun();
+        });
         return;
     }
+    next();
+}
 
-    // Only the recorder that runs from this folder has to go, as a closed
-    // program goes, so that its recording is kept.
+// Only the recorder that runs from this folder has to go, as a closed
+// program goes, so that its recording is kept.
+void TFrmCommInst::closeRecorderForInstall(const Next &next)
+{
     if (IsProgramRunningIn(FTargetDir, FConfigFile->MainProg))
-        setStatus(ui->lblWaitingInfo, tr("正在关闭录屏软件并保存录像..."));
-    endRecorder(ui->lblRecorderClosed);
-    if (!extractPayload(zipPath, log)) {
-        rollBack(log, earlier);
-        return;
-    }
+        ui->lblWaitingInfo->setText(tr("正在关闭录屏软件并保存录像..."));
+    endRecorder(ui->lblRecorderClosed, next);
+}
 
-    setStatus(ui->lblWaitingInfo, tr("正在写入注册信息..."));
-    if (!RegisterInstallation(log)) {
-        rollBack(log, earlier);
-        return;
-    }
+void TFrmCommInst::reportInstall(const Next &next)
+{
     // Reported only once the product is in place.
-    FAPI->ReportInstall(FConfigFile->Version);
-
-    runProgress(90, 100, 5);
-    QThread::msleep(500);
-    ui->cnMain->setCurrentWidget(ui->tbFinish);
+    FAPI->ReportInstall(FConfigFile->Version, this, next);
 }
 
 void TFrmCommInst::btnRetryClick()
@@ -183,23 +273,6 @@ bool TFrmCommInst::carriesPayload() const
     return ResourceExists(QStringLiteral("zipfile"), QStringLiteral("file"));
 }
 
-// Asks the service where the product and the framework can be fetched and
-// which version is current. False when the install has to stop.
-bool TFrmCommInst::fetchDownloadInfo(QString &url, QString &ver, QString &frameworkUrl)
-{
-    if (!FAPI->GetSoftDownloadInfo(url, ver, frameworkUrl) || carriesPayload())
-        return true;
-    // Unattended, nobody can answer the question: the install fails at once.
-    while (url.isEmpty() && !FbAutoInst &&
-           AskYesNo(this, tr("警告"), tr("网络连接异常，是否尝试重连？")))
-        FAPI->GetSoftDownloadInfo(url, ver, frameworkUrl);
-    if (!url.isEmpty())
-        return true;
-    installFailed(tr(kInstallFailed), AfterFailure::Quit);
-    openProductPage();
-    return false;
-}
-
 // The framework the product needs, fetched and started when it is missing.
 // False when the install has to stop.
 bool TFrmCommInst::checkFramework(const QString &frameworkUrl)
@@ -220,34 +293,37 @@ bool TFrmCommInst::checkFramework(const QString &frameworkUrl)
     return true;
 }
 
-// Puts the product's archive at zipPath: the one this program carries, or
-// else the one the service named. False when the install has to stop.
-bool TFrmCommInst::preparePayload(const QString &url, const QString &zipPath)
+// Puts the product's archive at the run's zip path: the one this program
+// carries, or else the one the service named.
+void TFrmCommInst::preparePayload(const Next &next)
 {
-    const QString payload = QStringLiteral("zipfile");
-    if (carriesPayload()) {
-        if (ExtractResourceToFile(payload, QStringLiteral("file"), zipPath))
-            return true;
-        // The archive is fine: the temporary folder could not take it.
-        const QString folder = QFileInfo(zipPath).path();
-        installFailed(
-            tr("无法在临时文件夹“%1”中准备安装包：%2")
-                .arg(QDir::toNativeSeparators(folder),
-                     WriteProblem(folder, QFileInfo(QStringLiteral(":/file/zipfile")).size(),
-                                  tr("写入失败"))),
-            AfterFailure::Retry);
-        return false;
+    if (!carriesPayload()) {
+        // Its end comes as payloadDownloaded().
+        FAfterDownload = next;
+        idhtp1->DownloadToFile(FDownloadUrl, FZipPath);
+        return;
     }
-    if (DownloadToFile(url, zipPath)) {
-        if (isTrustedDownload(zipPath))
-            return true;
-        // Code fetched over plain HTTP runs once installed: an archive the
-        // build does not name is treated as a failed download.
-        QFile::remove(zipPath);
-    }
-    installFailed(tr(kInstallFailed), AfterFailure::Quit);
-    openProductPage();
-    return false;
+    RunInBackground(
+        this,
+        [zipPath = FZipPath]() {
+            return ExtractResourceToFile(QStringLiteral("zipfile"), QStringLiteral("file"),
+                                         zipPath);
+        },
+        [this, next](bool written) {
+            if (written) {
+                next();
+                return;
+            }
+            // The archive is fine: the temporary folder could not take it.
+            const QString folder = QFileInfo(FZipPath).path();
+            installFailed(
+                tr("无法在临时文件夹“%1”中准备安装包：%2")
+                    .arg(QDir::toNativeSeparators(folder),
+                         WriteProblem(folder, QFileInfo(QStringLiteral(":/file/zipfile")).size(),
+                                      tr("写入失败"))),
+                AfterFailure::Retry);
+            endRun();
+        });
 }
 
 // Where the product can be fetched otherwise; nobody would read it after an
@@ -256,20 +332,6 @@ void TFrmCommInst::openProductPage()
 {
     if (!FbAutoInst)
         OpenInShell(FConfigFile->ProductURL);
-}
-
-// The archive is the one the build names: its SHA-256 equals the resource
-// "zipdigest" that a build without payload carries.
-bool TFrmCommInst::isTrustedDownload(const QString &zipPath) const
-{
-    QString expected;
-    if (!LoadResourceText(QStringLiteral("zipdigest"), QStringLiteral("file"), true, expected))
-        return false;
-    expected = expected.trimmed().toLower();
-    QFile file(zipPath);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    return !expected.isEmpty() && file.open(QIODevice::ReadOnly) && hash.addData(&file) &&
-           QString::fromLatin1(hash.result().toHex()) == expected;
 }
 
 bool TFrmCommInst::makeTargetFolder(InstallLog &log)
@@ -287,12 +349,75 @@ bool TFrmCommInst::makeTargetFolder(InstallLog &log)
     return false;
 }
 
-bool TFrmCommInst::extractPayload(const QString &zipPath, InstallLog &log)
+void TFrmCommInst::payloadDownloaded(bool saved)
 {
-    UnzipReport report;
-    const bool ok = UnzipToFolder(
-        zipPath, FTargetDir, ArchivePassword(), [this](int percent) { UnzipProgress(percent); },
-        &report);
+    const Next next = std::move(FAfterDownload);
+    if (!saved) {
+        payloadUnusable();
+        return;
+    }
+    // Code fetched over plain HTTP runs once installed: an archive the build
+    // does not name is treated as a failed download.
+    RunInBackground(
+        this,
+        [zipPath = FZipPath]() {
+            if (isTrustedDownload(zipPath))
+                return true;
+            QFile::remove(zipPath);
+            return false;
+        },
+        [this, next](bool trusted) {
+            if (trusted)
+                next();
+            else
+                payloadUnusable();
+        });
+}
+
+void TFrmCommInst::payloadUnusable()
+{
+    installFailed(tr(kInstallFailed), AfterFailure::Quit);
+    openProductPage();
+    endRun();
+}
+
+void TFrmCommInst::extractPayload(const Next &next)
+{
+    struct Extraction {
+        bool ok = false;
+        UnzipReport report;
+    };
+    RunInBackground(
+        this,
+        [form = QPointer<TFrmCommInst>(this), zipPath = FZipPath, folder = FTargetDir,
+         password = ArchivePassword()]() {
+            // The bar moves on the window's thread, while the window lives.
+            const auto progress = [form](int percent) {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [form, percent]() {
+                        if (form)
+                            form->UnzipProgress(percent);
+                    },
+                    Qt::QueuedConnection);
+            };
+            Extraction done;
+            done.ok = UnzipToFolder(zipPath, folder, password, progress, &done.report);
+            return done;
+        },
+        [this, next](const Extraction &done) {
+            if (!recordExtraction(done.ok, done.report)) {
+                rollBack([this]() { endRun(); });
+                return;
+            }
+            ui->lblWaitingInfo->setText(tr("正在写入注册信息..."));
+            next();
+        });
+}
+
+bool TFrmCommInst::recordExtraction(bool ok, const UnzipReport &report)
+{
+    InstallLog &log = *FLog;
     for (const QString &folder : qAsConst(report.madeFolders))
         log.add(InstallLog::Kind::Folder, folder);
     for (const QString &file : qAsConst(report.written))
@@ -313,7 +438,7 @@ bool TFrmCommInst::extractPayload(const QString &zipPath, InstallLog &log)
     installFailed(tr("无法写入“%1”：%2，请选择其他目录")
                       .arg(QDir::toNativeSeparators(report.failedPath),
                            WriteProblem(QFileInfo(report.failedPath).path(),
-                                        QFileInfo(zipPath).size(), report.reason)),
+                                        QFileInfo(FZipPath).size(), report.reason)),
                   AfterFailure::Retry);
     return false;
 }
@@ -325,7 +450,7 @@ void TFrmCommInst::installFailed(const QString &text, AfterFailure after)
     if (FbAutoInst || after == AfterFailure::Quit) {
         FShowMainForm = false;
         hide();
-        postQuit();
+        FQuitAfterRun = true;
         return;
     }
     // The page says what went wrong and leads back to the first page.
@@ -350,11 +475,6 @@ void TFrmCommInst::btnInstallExitClick()
     close();
 }
 
-bool TFrmCommInst::DownloadToFile(const QString &url, const QString &path)
-{
-    return idhtp1->DownloadToFile(url, path);
-}
-
 void TFrmCommInst::idhtp1WorkBegin(qint64 workCountMax)
 {
     FTmpWorkCountMax = workCountMax;
@@ -363,22 +483,11 @@ void TFrmCommInst::idhtp1WorkBegin(qint64 workCountMax)
 void TFrmCommInst::idhtp1Work(qint64 workCount)
 {
     // Without a length from the server the bar stays where the download began.
-    if (FTmpWorkCountMax <= 0)
-        return;
-    const int value = 20 + static_cast<int>((workCount * 100 / FTmpWorkCountMax) * 0.5);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (value != ui->pbProgress->value() || now - FLastTime > 200) {
-        ui->pbProgress->setValue(value);
-        QCoreApplication::processEvents();
-        FLastTime = now;
-    }
+    if (FTmpWorkCountMax > 0)
+        ui->pbProgress->setValue(20 + static_cast<int>((workCount * 100 / FTmpWorkCountMax) * 0.5));
 }
 
 void TFrmCommInst::UnzipProgress(int percent)
 {
-    const int value = 70 + static_cast<int>(percent * 0.2);
-    if (value != ui->pbProgress->value()) {
-        ui->pbProgress->setValue(value);
-        QCoreApplication::processEvents();
-    }
+    ui->pbProgress->setValue(70 + static_cast<int>(percent * 0.2));
 }

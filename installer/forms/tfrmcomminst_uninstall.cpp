@@ -1,6 +1,7 @@
 // The uninstall role of TFrmCommInst: "卸载软件" to "退出".
 #include "forms/tfrmcomminst.h"
 
+#include "core/background.h"
 #include "core/fileroutines.h"
 #include "core/folderlock.h"
 #include "core/installlog.h"
@@ -22,13 +23,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 
 void TFrmCommInst::btnUninstallClick()
 {
-    CloseButtonAway closeAway(ui->imgbtnClose, false);
+    FCloseAway = std::make_unique<CloseButtonAway>(ui->imgbtnClose, false);
     FTargetDir = GetExeDir();
     while (FTargetDir.size() > 1 && FTargetDir.endsWith(QLatin1Char('/')))
         FTargetDir.chop(1);
@@ -37,23 +37,36 @@ void TFrmCommInst::btnUninstallClick()
     // the product's: nothing is removed then.
     if (!isProductFolder()) {
         ShowMsgBox(tr("当前目录不是本软件的安装目录，未删除任何文件！"));
+        endRun();
         return;
     }
 
-    FolderLock lock(FTargetDir);
-    if (!lockTargetFolder(lock) || !mayEndRecorder())
-        return;
-
-    ui->cnMain->setCurrentWidget(ui->tbUninProcess);
-    QThread::msleep(200);
-    runProgress(0, 30, 3);
-    QThread::msleep(200);
-    RemoveInstallation();
-    runProgress(31, 80, 3);
-    QThread::msleep(200);
-    runProgress(80, 100, 5);
-    QThread::msleep(200);
-    ui->cnMain->setCurrentWidget(ui->tbUninFinish);
+    FLock = std::make_unique<FolderLock>(FTargetDir);
+    FSteps->run({
+        [this](const Next &next) { lockTargetFolder(next, QDeadlineTimer(0)); },
+        [this](const Next &next) {
+            if (!mayEndRecorder()) {
+                endRun();
+                return;
+            }
+            ui->cnMain->setCurrentWidget(ui->tbUninProcess);
+            next();
+        },
+        FSteps->pause(200),
+        runProgress(0, 30, 3),
+        FSteps->pause(200),
+        [this](const Next &next) { reportUninstall(next); },
+        [this](const Next &next) { endRecorder(ui->lblUninRecorderClosed, next); },
+        [this](const Next &next) { RemoveInstallation(next); },
+        runProgress(31, 80, 3),
+        FSteps->pause(200),
+        runProgress(80, 100, 5),
+        FSteps->pause(200),
+        [this](const Next &) {
+            ui->cnMain->setCurrentWidget(ui->tbUninFinish);
+            endRun();
+        },
+    });
 }
 
 // The folder holds an install record or the product's main program, or the
@@ -82,71 +95,89 @@ bool TFrmCommInst::entryNamesThisFolder() const
            ResolvedPath(FTargetDir);
 }
 
-void TFrmCommInst::RemoveInstallation()
+// The service hears of it while the uninstall entry is this copy's.
+void TFrmCommInst::reportUninstall(const Next &next)
 {
-    const bool entryIsOurs = entryNamesThisFolder();
-    if (entryIsOurs) {
-        const QString version = ReadInstalledVersion(FConfigFile->SoftId);
-        if (!version.isEmpty())
-            FAPI->ReportUninstall(version);
+    const QString version =
+        entryNamesThisFolder() ? ReadInstalledVersion(FConfigFile->SoftId) : QString();
+    if (version.isEmpty()) {
+        next();
+        return;
     }
-    endRecorder(ui->lblUninRecorderClosed);
+    FAPI->ReportUninstall(version, this, next);
+}
 
+void TFrmCommInst::RemoveInstallation(const Next &next)
+{
     InstallLog log(FTargetDir);
     if (!log.load())
         noteUnloggedInstall(log);
-    const QString menuFolder =
-        QFileInfo(StartMenuShortcutPath(MainProgFullPath(), FConfigFile->ProgramDirName, QString()))
-            .path();
-    QStringList folders;
-    for (const InstallLog::Item &item : log.items()) {
-        const QString path = log.pathOf(item);
-        switch (item.kind) {
-        case InstallLog::Kind::File:
-            // Only inside the install folder, and the running uninstaller
-            // goes once it has ended.
-            if (IsSameOrInside(QFileInfo(path).path(), FTargetDir) &&
-                QFileInfo(path).fileName() != uninstallerName())
-                ForceDeleteFile(path);
-            break;
-        case InstallLog::Kind::Shortcut:
-            // Another copy installed since owns it now.
-            if (path.endsWith(QLatin1String(".desktop")) &&
-                ResolvedPath(DesktopEntry::startFolder(path)) == ResolvedPath(FTargetDir))
-                ForceDeleteFile(path);
-            break;
-        case InstallLog::Kind::Folder:
-            // Only the install folder's own and the menu folder the install
-            // made; a hand-edited line cannot take the user's folders.
-            if (IsSameOrInside(path, FTargetDir) || ResolvedPath(path) == ResolvedPath(menuFolder))
-                folders << path;
-            break;
-        case InstallLog::Kind::UninstallKey:
-            if (entryIsOurs)
-                DeleteUninstallEntry(FConfigFile->SoftId);
-            break;
-        case InstallLog::Kind::SoundSource:
-            SoundCapture::unregisterSource(item.value);
-            break;
-        }
-    }
-    log.remove();
-    clearConfigFolder();
+    struct Removal {
+        QStringList foldersAfterExit;
+        QStringList kept;
+    };
+    RunInBackground(
+        this,
+        [log, entryIsOurs = entryNamesThisFolder(), config = *FConfigFile, targetDir = FTargetDir,
+         main = MainProgFullPath()]() {
+            const QString menuFolder =
+                QFileInfo(StartMenuShortcutPath(main, config.ProgramDirName, QString())).path();
+            QStringList folders;
+            for (const InstallLog::Item &item : log.items()) {
+                const QString path = log.pathOf(item);
+                switch (item.kind) {
+                case InstallLog::Kind::File:
+                    // Only inside the install folder, and the running
+                    // uninstaller goes once it has ended.
+                    if (IsSameOrInside(QFileInfo(path).path(), targetDir) &&
+                        QFileInfo(path).fileName() != uninstallerName())
+                        ForceDeleteFile(path);
+                    break;
+                case InstallLog::Kind::Shortcut:
+                    // Another copy installed since owns it now.
+                    if (path.endsWith(QLatin1String(".desktop")) &&
+                        ResolvedPath(DesktopEntry::startFolder(path)) == ResolvedPath(targetDir))
+                        ForceDeleteFile(path);
+                    break;
+                case InstallLog::Kind::Folder:
+                    // Only the install folder's own and the menu folder the
+                    // install made; a hand-edited line cannot take the user's
+                    // folders.
+                    if (IsSameOrInside(path, targetDir) ||
+                        ResolvedPath(path) == ResolvedPath(menuFolder))
+                        folders << path;
+                    break;
+                case InstallLog::Kind::UninstallKey:
+                    if (entryIsOurs)
+                        DeleteUninstallEntry(config.SoftId);
+                    break;
+                case InstallLog::Kind::SoundSource:
+                    SoundCapture::unregisterSource(item.value);
+                    break;
+                }
+            }
+            log.remove();
+            clearConfigFolder(config, targetDir);
 
-    // Innermost first; the install folder itself can go only once the
-    // uninstaller has.
-    std::sort(folders.begin(), folders.end(),
-              [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    FFoldersAfterExit.clear();
-    for (const QString &folder : qAsConst(folders)) {
-        if (!QDir().rmdir(folder) && QFileInfo(folder).isDir())
-            FFoldersAfterExit << folder;
-    }
-    QStringList kept =
-        QDir(FTargetDir)
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    kept.removeAll(uninstallerName());
-    showKept(kept);
+            // Innermost first; the install folder itself can go only once
+            // the uninstaller has.
+            std::sort(folders.begin(), folders.end(),
+                      [](const QString &a, const QString &b) { return a.size() > b.size(); });
+            Removal removal;
+            for (const QString &folder : qAsConst(folders)) {
+                if (!QDir().rmdir(folder) && QFileInfo(folder).isDir())
+                    removal.foldersAfterExit << folder;
+            }
+            removal.kept = QDir(targetDir).entryList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot);
+            removal.kept.removeAll(uninstallerName());
+            return removal;
+        },
+        [this, next](const Removal &removal) {
+            FFoldersAfterExit = removal.foldersAfterExit;
+            showKept(removal.kept);
+            next();
+        });
 }
 
 // An install made before installs kept a record: what this program knows
@@ -186,17 +217,17 @@ QStringList TFrmCommInst::payloadEntryNames() const
 
 // The per-user folder of the settings is emptied, unless it is (or holds, or
 // lies in) a folder the product is installed in.
-void TFrmCommInst::clearConfigFolder() const
+void TFrmCommInst::clearConfigFolder(const TConfigFile &config, const QString &targetDir)
 {
-    const QString config = FConfigFile->ConfigPathForUinstall;
-    if (config.isEmpty() || !QFileInfo(config).isDir())
+    const QString configPath = config.ConfigPathForUinstall;
+    if (configPath.isEmpty() || !QFileInfo(configPath).isDir())
         return;
-    const QString folder = ResolvedPath(config);
-    if (IsSameOrInside(folder, FTargetDir) || IsSameOrInside(FTargetDir, folder) ||
+    const QString folder = ResolvedPath(configPath);
+    if (IsSameOrInside(folder, targetDir) || IsSameOrInside(targetDir, folder) ||
         QFileInfo::exists(InstallLog(folder).filePath()) ||
-        QFileInfo::exists(folder + FConfigFile->MainProgPath + FConfigFile->MainProg))
+        QFileInfo::exists(folder + config.MainProgPath + config.MainProg))
         return;
-    ClearFolder(config);
+    ClearFolder(configPath);
 }
 
 void TFrmCommInst::showKept(const QStringList &kept)

@@ -6,8 +6,6 @@
 #include "forms/tfrmmsgbox.h"
 #include "ui_tfrmdownframework.h"
 
-#include <QCoreApplication>
-
 TFrmDownFramework::TFrmDownFramework(const QString &frameworkUrl)
     : TCommLangForm(nullptr, true), ui(new Ui::TFrmDownFramework), FFrameworkUrl(frameworkUrl),
       idhtp1(new HttpDownload(this))
@@ -18,6 +16,7 @@ TFrmDownFramework::TFrmDownFramework(const QString &frameworkUrl)
     setFixedSize(size());
     connect(idhtp1, &HttpDownload::workBegin, this, &TFrmDownFramework::idhtp1WorkBegin);
     connect(idhtp1, &HttpDownload::work, this, &TFrmDownFramework::idhtp1Work);
+    connect(idhtp1, &HttpDownload::finished, this, &TFrmDownFramework::idhtp1Finished);
     tmr1.setInterval(1);
     connect(&tmr1, &QTimer::timeout, this, &TFrmDownFramework::tmr1Timer);
     tmr1.start();
@@ -33,13 +32,22 @@ TFrmDownFramework::~TFrmDownFramework()
 void TFrmDownFramework::tmr1Timer()
 {
     tmr1.stop();
-    const QString target = GetTempDir() + QStringLiteral("DotNetFramework.exe");
-    if (idhtp1->DownloadToFile(FFrameworkUrl, target)) {
+    idhtp1->DownloadToFile(FFrameworkUrl, target());
+}
+
+void TFrmDownFramework::idhtp1Finished(bool saved)
+{
+    if (saved) {
         ShowMsgBox(tr("即将开始安装Windows.NetFramework组件（该过程大约耗时2分钟），"
                       "请您在新弹出的窗口中点击“安装”继续安装。"));
-        ShellOpenFile(target);
+        ShellOpenFile(target());
     }
     close();
+}
+
+QString TFrmDownFramework::target()
+{
+    return GetTempDir() + QStringLiteral("DotNetFramework.exe");
 }
 
 void TFrmDownFramework::idhtp1WorkBegin(qint64 workCountMax)
@@ -53,8 +61,5 @@ void TFrmDownFramework::idhtp1Work(qint64 workCount)
     if (FMaxProcess <= 0)
         return;
     const int value = static_cast<int>(workCount * 80 / FMaxProcess) + 20;
-    if (value != ui->pbProgress->value()) {
-        ui->pbProgress->setValue(value);
-        QCoreApplication::processEvents();
-    }
+    ui->pbProgress->setValue(value);
 }

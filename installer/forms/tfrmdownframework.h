@@ -25,6 +25,9 @@ private:
     void tmr1Timer();
     void idhtp1WorkBegin(qint64 workCountMax);
     void idhtp1Work(qint64 workCount);
+    void idhtp1Finished(bool saved);
+    // Where the framework's installer is saved.
+    static QString target();
 
     Ui::TFrmDownFramework *ui;
     qint64 FMaxProcess = 0;

@@ -1,8 +1,6 @@
 #include "platform/soundcapture.h"
 
-#include <QEventLoop>
 #include <QProcess>
-#include <QTimer>
 
 namespace
 {
@@ -11,19 +9,12 @@ const QString kSourceName = QStringLiteral("virtual-audio-capturer");
 // A sound server that does not answer must not hold up the installer.
 constexpr int kToolTimeoutMs = 5000;
 
-// Runs pactl with the window kept alive meanwhile.
 QString pactl(const QStringList &arguments, bool *ok = nullptr)
 {
     QProcess process;
-    QEventLoop loop;
-    QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
-                     &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer::singleShot(kToolTimeoutMs, &loop, &QEventLoop::quit);
     process.start(QStringLiteral("pactl"), arguments);
-    if (process.state() != QProcess::NotRunning)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    const bool finished = process.state() == QProcess::NotRunning;
+    const bool finished =
+        process.waitForFinished(kToolTimeoutMs) || process.state() == QProcess::NotRunning;
     if (!finished) {
         process.kill();
         process.waitForFinished(1000);

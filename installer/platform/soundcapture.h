@@ -6,7 +6,8 @@
 // sound server (a remap of the default output's monitor), not a file: the
 // installer asks the server for it once the product is in place. When no
 // sound server answers nothing happens and the recorder offers the
-// registration itself on its first start.
+// registration itself on its first start. Both calls block while the server
+// answers: a window makes them in the background.
 namespace SoundCapture
 {
 

@@ -5,6 +5,7 @@
 #include "textfit.h"
 
 #include "core/registryroutines.h"
+#include "forms/tfrmcomminst.h"
 #include "forms/tfrmconfirmbox.h"
 #include "forms/tfrmmsgbox.h"
 
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QResource>
+#include <QStackedWidget>
 #include <QtTest>
 #include <zip.h>
 
@@ -224,6 +226,26 @@ QByteArray shippedSettings(const QHash<QString, QVariant> &changes)
     for (auto it = changes.cbegin(); it != changes.cend(); ++it)
         settings.insert(it.key(), QJsonValue::fromVariant(it.value()));
     return QJsonDocument(settings).toJson();
+}
+
+QByteArray quietSettings(QHash<QString, QVariant> changes)
+{
+    changes.insert(QStringLiteral("RegDllName"), QString());
+    return shippedSettings(changes);
+}
+
+QString shownPage(const TFrmCommInst &form)
+{
+    return form.findChild<QStackedWidget *>(QStringLiteral("cnMain"))
+        ->currentWidget()
+        ->objectName();
+}
+
+bool clickAndWait(TFrmCommInst &form, const char *button, int timeoutMs)
+{
+    form.findChild<QAbstractButton *>(QString::fromLatin1(button))->click();
+    const QWidget *close = form.findChild<QWidget *>(QStringLiteral("imgbtnClose"));
+    return QTest::qWaitFor([close] { return close->isEnabled(); }, timeoutMs);
 }
 
 DialogAnswerer::DialogAnswerer(QList<bool> answers) : m_answers(std::move(answers))

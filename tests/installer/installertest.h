@@ -67,6 +67,17 @@ private:
 // EmbeddedResources lives).
 QByteArray shippedSettings(const QHash<QString, QVariant> &changes = {});
 
+// Settings that leave the sound server alone.
+QByteArray quietSettings(QHash<QString, QVariant> changes = {});
+
+class TFrmCommInst;
+// The object name of the page the window shows.
+QString shownPage(const TFrmCommInst &form);
+// Clicks the window's button and waits until what the click started has
+// ended, by when the close button it takes away meanwhile is back; false when
+// that takes longer than timeoutMs.
+bool clickAndWait(TFrmCommInst &form, const char *button, int timeoutMs = 60000);
+
 // Answers every modal dialog that opens while it lives and notes its text:
 // message boxes are confirmed, system yes/no questions get the given answers
 // in turn (then "no"), the installer's own confirm boxes too (then "yes").

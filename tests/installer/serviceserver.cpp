@@ -2,6 +2,7 @@
 #include "slicedsend.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 ServiceServer::ServiceServer()
@@ -22,7 +23,12 @@ void ServiceServer::onNewConnection()
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             QByteArray request = socket->property("request").toByteArray() + socket->readAll();
             socket->setProperty("request", request);
-            if (request.contains("\r\n\r\n"))
+            if (!request.contains("\r\n\r\n"))
+                return;
+            if (m_answerDelayMs > 0)
+                QTimer::singleShot(m_answerDelayMs, socket,
+                                   [this, socket, request] { answer(socket, request); });
+            else
                 answer(socket, request);
         });
     }

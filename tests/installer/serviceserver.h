@@ -28,6 +28,9 @@ public:
     }
     // Files go out in small slices with pauses between, as from a far server.
     void setSlow(bool slow) { m_slow = slow; }
+    // Every answer starts only this long after its request came, as from a
+    // busy service.
+    void setAnswerDelay(int delayMs) { m_answerDelayMs = delayMs; }
 
     // How the service misbehaves towards every request.
     enum class Fault {
@@ -51,5 +54,6 @@ private:
     QHash<QString, QByteArray> m_files;
     QStringList m_requests;
     bool m_slow = false;
+    int m_answerDelayMs = 0;
     Fault m_fault = Fault::None;
 };

@@ -51,9 +51,11 @@ private slots:
         const QString target = m_dir.filePath(QStringLiteral("got.zip"));
         QVERIFY(writeFile(target, "old"));
         HttpDownload download;
-        const bool result =
-            download.DownloadToFile(m_server->url(QString::fromLatin1(path)), target);
-        QCOMPARE(result, saved);
+        QSignalSpy finished(&download, &HttpDownload::finished);
+        download.DownloadToFile(m_server->url(QString::fromLatin1(path)), target);
+        // The trickle is given up after its 30 s span.
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().first().toBool(), saved);
         // A failed download keeps the old file, and leaves nothing beside it.
         QCOMPARE(fileBytes(target), saved ? reply.body : QByteArray("old"));
         QCOMPARE(tree(m_dir.path()), QStringList{"got.zip"});

@@ -58,20 +58,6 @@ QByteArray info(const QString &url, const QString &ver)
     return (json + QStringLiteral(",\"framework_url\":\"{base}/fw.exe\"}}")).toUtf8();
 }
 
-// Settings that leave the sound server alone.
-QByteArray quietSettings(QHash<QString, QVariant> changes = {})
-{
-    changes.insert(QStringLiteral("RegDllName"), QString());
-    return shippedSettings(changes);
-}
-
-QString page(const TFrmCommInst &form)
-{
-    return form.findChild<QStackedWidget *>(QStringLiteral("cnMain"))
-        ->currentWidget()
-        ->objectName();
-}
-
 void click(TFrmCommInst &form, const char *name)
 {
     form.findChild<QAbstractButton *>(QString::fromLatin1(name))->click();
@@ -79,7 +65,7 @@ void click(TFrmCommInst &form, const char *name)
 
 bool retryOffered(const TFrmCommInst &form)
 {
-    return page(form) == QLatin1String("tbProcess") &&
+    return shownPage(form) == QLatin1String("tbProcess") &&
            form.findChild<QWidget *>(QStringLiteral("btnRetry"))->isVisibleTo(&form);
 }
 
@@ -233,7 +219,7 @@ void TestInstallFlow::install()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QStringList temporary = tree(QDir::tempPath());
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
     QCoreApplication::processEvents();
     // The failures that cannot go on end the program; the https refusal
     // leaves the window open with a way back.
@@ -264,7 +250,7 @@ void TestInstallFlow::install()
     // Nothing is left in the temporary folder.
     QCOMPARE(tree(QDir::tempPath()), temporary);
     if (installs) {
-        QCOMPARE(page(form), QStringLiteral("tbFinish"));
+        QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
         QCOMPARE(tree(dir), kInstalled);
         QCOMPARE(uninstallValue(QStringLiteral("DisplayVersion")), version);
         QCOMPARE(form.findChild<QProgressBar *>(QStringLiteral("pbProgress"))->value(), 100);
@@ -300,7 +286,7 @@ void TestInstallFlow::downloadFillsTheBar()
     QList<int> values;
     auto *bar = form.findChild<QProgressBar *>(QStringLiteral("pbProgress"));
     connect(bar, &QProgressBar::valueChanged, this, [&values](int value) { values << value; });
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
 
     QVERIFY(answerer.texts().isEmpty());
     QCOMPARE(values.last(), 100);
@@ -336,7 +322,7 @@ void TestInstallFlow::lowSpaceStops()
     QSignalSpy quit(&form, &TFrmCommInst::quitRequested);
     form.show();
     form.findChild<QLineEdit *>(QStringLiteral("edtPath"))->setText(small + QStringLiteral("/App"));
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
 
     // The message asks for another partition: the window stays and leads
     // back to the first page, where the folder can be changed.
@@ -347,7 +333,7 @@ void TestInstallFlow::lowSpaceStops()
     QVERIFY(!QFileInfo::exists(small + QStringLiteral("/App")));
     QVERIFY(!uninstallEntryExists());
     click(form, "btnRetry");
-    QCOMPARE(page(form), QStringLiteral("tbInstall"));
+    QCOMPARE(shownPage(form), QStringLiteral("tbInstall"));
 }
 
 void TestInstallFlow::failuresNameTheirCause_data()
@@ -416,7 +402,7 @@ void TestInstallFlow::failuresNameTheirCause()
     QSignalSpy quit(&form, &TFrmCommInst::quitRequested);
     form.show();
     form.findChild<QLineEdit *>(QStringLiteral("edtPath"))->setText(dir);
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
 
     QCOMPARE(answerer.texts().size(), 1);
     QVERIFY2(answerer.texts().first().contains(message), qPrintable(answerer.texts().first()));
@@ -466,13 +452,13 @@ void TestInstallFlow::foreignFilesAreAskedAbout()
     TFrmCommInst form;
     form.show();
     form.findChild<QLineEdit *>(QStringLiteral("edtPath"))->setText(dir);
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
 
     QCOMPARE(answerer.texts().size(), 1);
     QVERIFY(answerer.texts().first().contains(QStringLiteral("my notes.txt")));
     QCOMPARE(answerer.cutOff(), QStringList());
     QVERIFY(answerer.texts().first().contains(QStringLiteral("recordings")));
-    QCOMPARE(page(form), answer ? QStringLiteral("tbFinish") : QStringLiteral("tbInstall"));
+    QCOMPARE(shownPage(form), answer ? QStringLiteral("tbFinish") : QStringLiteral("tbInstall"));
     QCOMPARE(uninstallEntryExists(), answer);
     QCOMPARE(fileBytes(dir + QStringLiteral("/my notes.txt")), QByteArray("mine"));
     QCOMPARE(fileBytes(dir + QStringLiteral("/recordings/clip.mp4")), QByteArray("video"));
@@ -511,12 +497,12 @@ void TestInstallFlow::productFilesAreNotForeign()
     DialogAnswerer answerer;
     TFrmCommInst form;
     form.show();
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
 
     QCOMPARE(answerer.texts().size(), question.isEmpty() ? 0 : 1);
     if (!question.isEmpty())
         QVERIFY2(answerer.texts().first().contains(question), qPrintable(answerer.texts().first()));
-    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+    QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
     QCOMPARE(fileBytes(dir + QStringLiteral("/Mirelcap")), program());
     const QString log = fileText(dir + QStringLiteral("/install.log"));
     QVERIFY(log.contains(QStringLiteral("file\tMirelcap\n")));
@@ -552,10 +538,10 @@ void TestInstallFlow::temporaryFilesArePrivate()
     TFrmCommInst form;
     form.show();
     const QStringList temporary = tree(QDir::tempPath());
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
 
     QCOMPARE(answerer.texts(), QStringList());
-    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+    QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
     QCOMPARE(tree(m_home->installDir()), kInstalled);
     locked.release();
     QCOMPARE(fileBytes(victim), QByteArray("keep me"));
@@ -589,9 +575,9 @@ void TestInstallFlow::killedRunsLeaveNoWorkFolder()
 
     DialogAnswerer answerer;
     TFrmCommInst form;
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
 
-    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+    QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
     QVERIFY(!QFileInfo::exists(dead));
     QCOMPARE(tree(live), QStringList({"owner.lock", "tvxvideorecord_win.zip"}));
     QCOMPARE(QDir(QDir::tempPath()).entryList({QStringLiteral("Quorrel-*")}, QDir::Dirs),
@@ -685,8 +671,8 @@ void TestInstallFlow::startNow()
     TFrmCommInst form;
     QSignalSpy quit(&form, &TFrmCommInst::quitRequested);
     form.show();
-    click(form, "btnInstall");
-    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+    QVERIFY(clickAndWait(form, "btnInstall"));
+    QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
     click(form, "btnInstallExit");
 
     // The installed program runs on its own, and the page names the version
@@ -724,7 +710,7 @@ void TestInstallFlow::frameworkPage()
     DialogAnswerer answerer;
     TFrmCommInst form;
     form.show();
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
 
     const QString file = QDir::tempPath() + QStringLiteral("/DotNetFramework.exe");
     QVERIFY(m_server->requests().contains(QStringLiteral("/fw.exe")));
@@ -736,7 +722,7 @@ void TestInstallFlow::frameworkPage()
                                   QStringList{QUrl::fromLocalFile(file).toString()}, 20000);
     }
     // The install goes on whatever happened there.
-    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+    QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
 }
 
 // While another install or uninstall holds the folder, the window says so
@@ -747,23 +733,23 @@ void TestInstallFlow::anotherInstallHoldsTheFolder()
     EmbeddedResources resources(quietSettings(), smallProduct());
     QVERIFY(resources.isValid());
     auto other = std::make_unique<FolderLock>(m_home->installDir());
-    QVERIFY(other->lock(0));
+    QVERIFY(other->tryLock());
 
     DialogAnswerer answerer;
     TFrmCommInst form;
     form.show();
-    click(form, "btnInstall");
+    QVERIFY(clickAndWait(form, "btnInstall"));
     QCOMPARE(answerer.texts(),
              QStringList{QStringLiteral("另一个安装程序正在安装或卸载“%1”，请等它结束后再试。")
                              .arg(m_home->installDir())});
     QCOMPARE(answerer.cutOff(), QStringList());
-    QCOMPARE(page(form), QStringLiteral("tbInstall"));
+    QCOMPARE(shownPage(form), QStringLiteral("tbInstall"));
     QVERIFY(!QFileInfo::exists(m_home->installDir() + QStringLiteral("/Mirelcap")));
     QVERIFY(!uninstallEntryExists());
 
     other.reset();
-    click(form, "btnInstall");
-    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+    QVERIFY(clickAndWait(form, "btnInstall"));
+    QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
     QCOMPARE(tree(m_home->installDir()), kInstalled);
 }
 
@@ -795,8 +781,8 @@ void TestInstallFlow::entriesStartTheProgram()
     DialogAnswerer answerer;
     TFrmCommInst form;
     form.findChild<QLineEdit *>(QStringLiteral("edtPath"))->setText(dir);
-    click(form, "btnInstall");
-    QCOMPARE(page(form), QStringLiteral("tbFinish"));
+    QVERIFY(clickAndWait(form, "btnInstall"));
+    QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
 
     const QString menuEntry = m_home->startMenuEntry(QStringLiteral("Tavrix录屏软件"));
     const QString started = m_home->path() + QStringLiteral("/started");

@@ -439,7 +439,7 @@ void TestQuorrel::secondCopyLeavesTheFirst()
         DialogAnswerer answerer;
         TFrmCommInst form({QStringLiteral("Quorrel")});
         form.findChild<QLineEdit *>(QStringLiteral("edtPath"))->setText(second);
-        form.findChild<QAbstractButton *>(QStringLiteral("btnInstall"))->click();
+        QVERIFY(clickAndWait(form, "btnInstall"));
         QCOMPARE(answerer.texts(), QStringList());
     }
     QVERIFY(QFile::remove(second + QStringLiteral("/unin.exe")));
@@ -679,7 +679,8 @@ void TestQuorrel::recordingInProgressIsSaved()
         QVERIFY(resources->isValid());
         DialogAnswerer answerer({answer});
         TFrmCommInst form({QStringLiteral("Quorrel")});
-        form.findChild<QAbstractButton *>(QStringLiteral("btnInstall"))->click();
+        // The recording's join is part of the install's wait.
+        QVERIFY(clickAndWait(form, "btnInstall", 180000));
         QCOMPARE(answerer.texts().size(), 1);
         QVERIFY2(answerer.texts().first().contains(QStringLiteral("录屏软件正在运行")),
                  qPrintable(answerer.texts().first()));

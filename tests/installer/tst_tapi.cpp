@@ -12,6 +12,48 @@ HttpFixture::Reply ok(const QByteArray &body)
     return {200, body, {}, false};
 }
 
+// The requests run beside the event loop: these wait for their answers, so
+// the checks read them as results.
+
+// The download information: found, and url, ver and framework_url.
+QStringList askDownloadInfo(TAPI &api, bool *found)
+{
+    QObject context;
+    QStringList values;
+    bool answered = false;
+    api.GetSoftDownloadInfo(&context, [&](bool wasFound, const QString &url, const QString &ver,
+                                          const QString &frameworkUrl) {
+        answered = true;
+        *found = wasFound;
+        values = QStringList{url, ver, frameworkUrl};
+    });
+    QTest::qWaitFor([&answered] { return answered; }, 60000);
+    return values;
+}
+
+void waitForReport(const std::function<void(QObject *, std::function<void()>)> &report)
+{
+    QObject context;
+    bool answered = false;
+    report(&context, [&answered] { answered = true; });
+    QTest::qWaitFor([&answered] { return answered; }, 60000);
+}
+
+QString get(const QString &url, int timeoutMs, int *code = nullptr)
+{
+    QObject context;
+    QString text;
+    bool answered = false;
+    HttpGetEx(url, timeoutMs, &context, [&](int responseCode, const QString &body) {
+        answered = true;
+        text = body;
+        if (code)
+            *code = responseCode;
+    });
+    QTest::qWaitFor([&answered] { return answered; }, 60000);
+    return text;
+}
+
 } // namespace
 
 class TestTAPI : public QObject
@@ -36,10 +78,10 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("result");
-        QTest::addColumn<QStringList>("values"); // url, ver, framework_url afterwards
+        QTest::addColumn<QStringList>("values"); // url, ver, framework_url when found
         const QByteArray full = R"({"code":0,"data":{"url":"http://dl/x.zip","ver":"3.4.1",)"
                                 R"("framework_url":"http://dl/fw.exe","extra":1}})";
-        const QStringList given{"in-url", "in-ver", "in-fw"};
+        const QStringList none{"", "", ""};
         QTest::newRow("full") << full << 200 << true
                               << QStringList{"http://dl/x.zip", "3.4.1", "http://dl/fw.exe"};
         QTest::newRow("byte-order marks")
@@ -48,12 +90,12 @@ private slots:
         QTest::newRow("data without url") << QByteArray(R"({"data":{"ver":"3.4.1"}})") << 200
                                           << true << QStringList{"", "3.4.1", ""};
         QTest::newRow("no data") << QByteArray(R"({"code":1,"msg":"no such soft"})") << 200 << false
-                                 << given;
+                                 << none;
         QTest::newRow("data not an object")
-            << QByteArray(R"({"data":"x"})") << 200 << false << given;
-        QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << 200 << false << given;
-        QTest::newRow("empty body") << QByteArray() << 200 << false << given;
-        QTest::newRow("error status") << full << 500 << false << given;
+            << QByteArray(R"({"data":"x"})") << 200 << false << none;
+        QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << 200 << false << none;
+        QTest::newRow("empty body") << QByteArray() << 200 << false << none;
+        QTest::newRow("error status") << full << 500 << false << none;
     }
     void downloadInfo()
     {
@@ -64,11 +106,9 @@ private slots:
         m_server->setReply(kSoftDown, {status, body, {}, false});
         m_server->setReply("/api/report/install", ok("ok"));
         TAPI api(QStringLiteral("tvxvideorecord_win"));
-        QString url = QStringLiteral("in-url");
-        QString ver = QStringLiteral("in-ver");
-        QString frameworkUrl = QStringLiteral("in-fw");
-        QCOMPARE(api.GetSoftDownloadInfo(url, ver, frameworkUrl), result);
-        QCOMPARE((QStringList{url, ver, frameworkUrl}), values);
+        bool found = !result;
+        QCOMPARE(askDownloadInfo(api, &found), values);
+        QCOMPARE(found, result);
 
         QCOMPARE(m_server->targets,
                  QList<QByteArray>{"/api/config/soft_down?soft_id=tvxvideorecord_win"});
@@ -102,8 +142,12 @@ private slots:
         m_server->setReply("/api/report/install", ok("{}"));
         m_server->setReply("/api/report/uninstall", ok("{}"));
         TAPI api(softId);
-        api.ReportInstall(version);
-        api.ReportUninstall(version);
+        waitForReport([&](QObject *context, std::function<void()> done) {
+            api.ReportInstall(version, context, done);
+        });
+        waitForReport([&](QObject *context, std::function<void()> done) {
+            api.ReportUninstall(version, context, done);
+        });
         QCOMPARE(m_server->targets, (QList<QByteArray>{"/api/report/install?" + query,
                                                        "/api/report/uninstall?" + query}));
     }
@@ -111,7 +155,10 @@ private slots:
     void requestHeaders()
     {
         m_server->setReply("/api/report/uninstall", ok(""));
-        TAPI(QStringLiteral("id")).ReportUninstall(QStringLiteral("3.3.0"));
+        TAPI api(QStringLiteral("id"));
+        waitForReport([&](QObject *context, std::function<void()> done) {
+            api.ReportUninstall(QStringLiteral("3.3.0"), context, done);
+        });
         QCOMPARE(m_server->targets,
                  QList<QByteArray>{"/api/report/uninstall?soft_id=id&curr_ver=3.3.0"});
         const QByteArray head = m_server->heads.value(0);
@@ -128,8 +175,9 @@ private slots:
     {
         m_server->setReply(kSoftDown, ok(R"({"data":{}})"));
         TAPI api(QStringLiteral("tvx&x=1 a"));
-        QString url, ver, frameworkUrl;
-        QVERIFY(api.GetSoftDownloadInfo(url, ver, frameworkUrl));
+        bool found = false;
+        askDownloadInfo(api, &found);
+        QVERIFY(found);
         QCOMPARE(m_server->targets,
                  QList<QByteArray>{"/api/config/soft_down?soft_id=tvx%26x%3D1%20a"});
     }
@@ -141,11 +189,11 @@ private slots:
         m_server->setReply("/big", ok(big));
         m_server->setReply("/zero", ok(QByteArray("abc\0def", 7)));
         m_server->setReply("/utf8", ok("\xEF\xBB\xBF录屏"));
-        const QString text = HttpGet(m_server->url("/big"), 5000);
+        const QString text = get(m_server->url("/big"), 5000);
         QCOMPARE(text.size(), 99901);
         QCOMPARE(text.at(99900), QLatin1Char('y'));
-        QCOMPARE(HttpGet(m_server->url("/zero"), 5000), QStringLiteral("abc"));
-        QCOMPARE(HttpGet(m_server->url("/utf8"), 5000), QStringLiteral("录屏"));
+        QCOMPARE(get(m_server->url("/zero"), 5000), QStringLiteral("abc"));
+        QCOMPARE(get(m_server->url("/utf8"), 5000), QStringLiteral("录屏"));
     }
 
     void redirectsAreFollowed()
@@ -153,9 +201,7 @@ private slots:
         m_server->setReply("/old", {302, "", "/new", false});
         m_server->setReply("/new", ok("moved here"));
         int code = 0;
-        QString text;
-        HttpGetEx(m_server->url("/old"), 5000, code, text);
-        QCOMPARE(text, QStringLiteral("moved here"));
+        QCOMPARE(get(m_server->url("/old"), 5000, &code), QStringLiteral("moved here"));
         QCOMPARE(code, 200);
         QCOMPARE(m_server->targets, (QList<QByteArray>{"/old", "/new"}));
     }
@@ -163,20 +209,17 @@ private slots:
     void failuresGiveAnEmptyText()
     {
         int code = -1;
-        QString text = QStringLiteral("old");
-        HttpGetEx(m_server->url("/missing"), 5000, code, text);
+        QCOMPARE(get(m_server->url("/missing"), 5000, &code), QString());
         QCOMPARE(code, 404);
-        QCOMPARE(text, QString());
 
         m_server->setReply("/stall", {200, "", {}, true});
-        HttpGetEx(m_server->url("/stall"), 300, code, text);
-        QCOMPARE(text, QString());
+        QCOMPARE(get(m_server->url("/stall"), 300, &code), QString());
         QCOMPARE(code, 0);
 
         const QString refused = m_server->url("/x");
         m_server->close();
-        HttpGetEx(refused, 5000, code, text);
-        QCOMPARE(text, QString());
+        code = -1;
+        QCOMPARE(get(refused, 5000, &code), QString());
         QCOMPARE(code, 0);
     }
 
@@ -187,26 +230,22 @@ private slots:
         m_server->setReply(kSoftDown,
                            {200, QByteArray(1000, ' ') + R"({"data":{}})", {}, false, 2000});
         TAPI api(QStringLiteral("id"));
-        QString url = QStringLiteral("kept");
-        QString ver;
-        QString frameworkUrl;
+        bool found = true;
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!api.GetSoftDownloadInfo(url, ver, frameworkUrl));
+        askDownloadInfo(api, &found);
+        QVERIFY(!found);
         QVERIFY2(clock.elapsed() < 3 * kDeadlineFactor * TAPI::kTimeoutMs,
                  qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(url, QStringLiteral("kept"));
     }
 
     void aStallingServiceMeansNoInformation()
     {
         m_server->setReply(kSoftDown, {200, "", {}, true});
         TAPI api(QStringLiteral("id"));
-        QString url = QStringLiteral("kept");
-        QString ver;
-        QString frameworkUrl;
-        QVERIFY(!api.GetSoftDownloadInfo(url, ver, frameworkUrl));
-        QCOMPARE(url, QStringLiteral("kept"));
+        bool found = true;
+        askDownloadInfo(api, &found);
+        QVERIFY(!found);
     }
 };
 
