@@ -145,7 +145,10 @@ void TFrmCommInst::RegisterInstallation(const Next &next)
                                 MainProgFullPath(),
                                 GetExeDir() + QStringLiteral("config.dat")};
     RunInBackground(
-        this, [plan, log = *FLog]() { return registerProduct(plan, Registration{log}); },
+        this,
+        [plan, log = *FLog]() {
+            return registerProduct(plan, Registration{log, Registration::None, {}});
+        },
         [this, next](const Registration &done) {
             *FLog = done.log;
             if (registrationTold(done.failure, done.failedPath)) {

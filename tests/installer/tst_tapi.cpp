@@ -5,6 +5,13 @@
 namespace
 {
 
+// A call that never answers leaves the caller's checks to fail on what is missing.
+void waitForAnswer(const bool &answered)
+{
+    if (!QTest::qWaitFor([&answered] { return answered; }, 60000))
+        qWarning("no answer within a minute");
+}
+
 const QByteArray kSoftDown = "/api/config/soft_down";
 
 HttpFixture::Reply ok(const QByteArray &body)
@@ -27,7 +34,7 @@ QStringList askDownloadInfo(TAPI &api, bool *found)
         *found = wasFound;
         values = QStringList{url, ver, frameworkUrl};
     });
-    QTest::qWaitFor([&answered] { return answered; }, 60000);
+    waitForAnswer(answered);
     return values;
 }
 
@@ -36,7 +43,7 @@ void waitForReport(const std::function<void(QObject *, std::function<void()>)> &
     QObject context;
     bool answered = false;
     report(&context, [&answered] { answered = true; });
-    QTest::qWaitFor([&answered] { return answered; }, 60000);
+    waitForAnswer(answered);
 }
 
 QString get(const QString &url, int timeoutMs, int *code = nullptr)
@@ -50,7 +57,7 @@ QString get(const QString &url, int timeoutMs, int *code = nullptr)
         if (code)
             *code = responseCode;
     });
-    QTest::qWaitFor([&answered] { return answered; }, 60000);
+    waitForAnswer(answered);
     return text;
 }
 
