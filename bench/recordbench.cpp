@@ -6,6 +6,7 @@
 //   recordbench bar OUTPUT_DIR AUDIO_TYPE SEGMENTS SECONDS_EACH [PAUSE_SECONDS]
 //   recordbench commands OUTPUT_FILE
 #include "engine/capturecommand.h"
+#include "engine/qvideoconfig.h"
 #include "engine/recordingoptions.h"
 #include "support/recordingdriver.h"
 #include "windows/dlgconcat.h"
@@ -134,7 +135,9 @@ int recordThroughBar(const QString &folder, int audioType, int segments, int seg
         // Even one segment is saved by the join: its sound lies beside it.
         const QString joined = folder + QStringLiteral("/joined.mp4");
         const double joinStart = now();
-        DlgConcat concat(folder, joined, files);
+        QVideoConfig config;
+        config.setOutputPath(folder);
+        DlgConcat concat(&config, joined, files);
         concat.exec();
         const double joinEnd = now();
         std::printf("join_s %.3f\njoin_result %s\nstop_to_file_s %.3f\njoined %s\n",

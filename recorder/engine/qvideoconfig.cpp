@@ -7,7 +7,7 @@
 
 using namespace SettingsKey;
 
-QVideoConfig::QVideoConfig() : water_mark(true)
+QVideoConfig::QVideoConfig(QObject *parent) : QObject(parent), water_mark(true)
 {
     // 3, the fourth choice, records no sound.
     audio_type = SoundChoice(Settings::intValue(kVideo, kAudioType, int(audio_type), 0, 3));
@@ -20,6 +20,23 @@ QVideoConfig::QVideoConfig() : water_mark(true)
     const QFileInfo output(output_path);
     if (output_path.isEmpty() || (output.exists() && !output.isDir()))
         output_path = QGlobal::defaultOutputPath();
+}
+
+QVideoConfig::QVideoConfig(const QVideoConfig &other) : QObject(nullptr), water_mark(false)
+{
+    *this = other;
+}
+
+QVideoConfig &QVideoConfig::operator=(const QVideoConfig &other)
+{
+    if (this == &other)
+        return *this;
+    water_mark = other.water_mark;
+    audio_type = other.audio_type;
+    video_quality = other.video_quality;
+    video_format = other.video_format;
+    output_path = other.output_path;
+    return *this;
 }
 
 RecordingOptions QVideoConfig::recordingOptions(const QRect &region) const

@@ -5,11 +5,14 @@
 // The options config.ini keeps for recordings (the design's name; not one of
 // Qt's classes). Every setter writes its key at once; copies never touch the
 // file.
-class QVideoConfig
+class QVideoConfig : public QObject
 {
+    Q_OBJECT
 public:
     // Read from config.ini.
-    QVideoConfig();
+    explicit QVideoConfig(QObject *parent = nullptr);
+    QVideoConfig(const QVideoConfig &other);
+    QVideoConfig &operator=(const QVideoConfig &other);
 
     QWaterMark &waterMark() { return water_mark; }
     const QWaterMark &waterMark() const { return water_mark; }

@@ -4,7 +4,7 @@
 
 using namespace SettingsKey;
 
-QWaterMark::QWaterMark(bool load)
+QWaterMark::QWaterMark(bool load, QObject *parent) : QObject(parent)
 {
     if (!load)
         return;
@@ -17,6 +17,25 @@ QWaterMark::QWaterMark(bool load)
     text_mark = Settings::stringValue(kMark, kTextMark, text_mark);
     image_mark_pos = Settings::intValue(kMark, kImageMarkPos, image_mark_pos, 0, 3);
     image_mark_path = Settings::stringValue(kMark, kImageMarkPath, image_mark_path);
+}
+
+QWaterMark::QWaterMark(const QWaterMark &other) : QObject(nullptr)
+{
+    *this = other;
+}
+
+QWaterMark &QWaterMark::operator=(const QWaterMark &other)
+{
+    if (this == &other)
+        return *this;
+    mark_type = other.mark_type;
+    text_mark_pos = other.text_mark_pos;
+    text_mark_color = other.text_mark_color;
+    text_mark_font_size = other.text_mark_font_size;
+    text_mark = other.text_mark;
+    image_mark_pos = other.image_mark_pos;
+    image_mark_path = other.image_mark_path;
+    return *this;
 }
 
 void QWaterMark::setMarkType(MarkKind value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 // What the watermark is; the numbers are config.ini's "mark_type".
@@ -7,11 +8,14 @@ enum class MarkKind { None = 0, Image = 1, Text = 2 };
 
 // Watermark options (the design's name; not one of Qt's classes). Every
 // setter writes its key to config.ini at once; copies never touch the file.
-class QWaterMark
+class QWaterMark : public QObject
 {
+    Q_OBJECT
 public:
     // Read from config.ini when load is true; the defaults otherwise.
-    explicit QWaterMark(bool load);
+    explicit QWaterMark(bool load, QObject *parent = nullptr);
+    QWaterMark(const QWaterMark &other);
+    QWaterMark &operator=(const QWaterMark &other);
 
     MarkKind markType() const { return mark_type; }
     int textMarkPos() const { return text_mark_pos; }

@@ -85,10 +85,10 @@ void AudioFilterCheck::onListed(const AudioDeviceListing &listed)
         emit finished(false);
         return;
     }
-    relaunch();
+    relaunchElevated();
 }
 
-void AudioFilterCheck::relaunch()
+void AudioFilterCheck::relaunchElevated()
 {
     // Registering the system-sound source needs no administrator rights
     // here (the sound server belongs to the user): it is done without a
@@ -96,6 +96,13 @@ void AudioFilterCheck::relaunch()
     child.start(g_relaunchProgram.isEmpty() ? QCoreApplication::applicationFilePath()
                                             : g_relaunchProgram,
                 {QStringLiteral("runas")});
+}
+
+AudioFilterCheck *checkAudioFilter(QWidget *window, SoundChoice sound)
+{
+    auto *check = new AudioFilterCheck(window, sound);
+    check->start();
+    return check;
 }
 
 void AudioFilterCheck::tell(const QString &text)

@@ -40,7 +40,7 @@ signals:
 
 private:
     void onListed(const AudioDeviceListing &listing);
-    void relaunch();
+    void relaunchElevated();
     void tell(const QString &text);
 
     QWidget *window;
@@ -49,6 +49,9 @@ private:
     ChildProcess child;
     bool relaunchFailed = false;
 };
+
+// Starts the check for window, which owns it.
+AudioFilterCheck *checkAudioFilter(QWidget *window, SoundChoice sound);
 
 // The executable the registering relaunch starts; the recorder's own by default.
 void setRelaunchProgram(const QString &program);

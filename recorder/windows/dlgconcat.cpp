@@ -1,13 +1,15 @@
 #include "windows/dlgconcat.h"
 
+#include "engine/qvideoconfig.h"
 #include "ui_dlgconcat.h"
 #include "windows/desktopgeometry.h"
 #include "windows/stylesheet.h"
 #include "windows/windowdrag.h"
 
-DlgConcat::DlgConcat(const QString &outputFolder, const QString &target, const QStringList &files,
+DlgConcat::DlgConcat(const QVideoConfig *config, const QString &target, const QStringList &files,
                      QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::DlgConcat>()), saver(outputFolder, target, files)
+    : QDialog(parent), ui(std::make_unique<Ui::DlgConcat>()),
+      saver(config->outputPath(), target, files)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);

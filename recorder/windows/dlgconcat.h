@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <memory>
 
+class QVideoConfig;
+
 namespace Ui
 {
 class DlgConcat;
@@ -19,8 +21,9 @@ class DlgConcat : public QDialog
     Q_OBJECT
 public:
     // Starts the join at once; run the dialog with exec(), then read errorText().
-    // The file is written in outputFolder, then moved to targetPath.
-    DlgConcat(const QString &outputFolder, const QString &targetPath, const QStringList &segments,
+    // The file is written in the config's output folder, then moved to
+    // targetPath.
+    DlgConcat(const QVideoConfig *config, const QString &targetPath, const QStringList &segments,
               QWidget *parent = nullptr);
     ~DlgConcat() override;
 

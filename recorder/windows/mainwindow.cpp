@@ -85,7 +85,7 @@ MainWindow::MainWindow(QWidget *parent)
 void MainWindow::checkSystemSoundAtStart()
 {
     systemSoundChecking = true;
-    auto *check = new AudioFilterCheck(this, config.sound());
+    AudioFilterCheck *check = checkAudioFilter(this, config.sound());
     connect(check, &AudioFilterCheck::finished, this, [this, check](bool seen) {
         check->deleteLater();
         systemSoundChecking = false;
@@ -95,7 +95,6 @@ void MainWindow::checkSystemSoundAtStart()
         if (std::exchange(checkWhenChecked, false))
             on_cbox_audio_changed(ui->cbox_audio->currentIndex());
     });
-    check->start();
 }
 
 MainWindow::~MainWindow() = default;
@@ -373,7 +372,7 @@ void MainWindow::saveRecording(const QStringList &segments, const QString &notic
     const QString target = SegmentFolder::finalPath(config.outputPath(), segments.first());
     // Even one segment is copied into an ordinary file; on failure the
     // segments stay where they are, so nothing is lost.
-    DlgConcat concat(config.outputPath(), target, segments, this);
+    DlgConcat concat(&config, target, segments, this);
     saving = true;
     concat.exec();
     saving = false;

@@ -48,6 +48,11 @@ private slots:
         if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
             QSKIP("needs the test sound server");
         QVERIFY(settleReturningUser(work.filePath(QStringLiteral("unused"))));
+        // The first window of a process loads its fonts and styles once;
+        // what is measured is what every start does.
+        MainWindow warmUp;
+        QVERIFY(QTest::qWaitForWindowExposed(&warmUp));
+        QTRY_VERIFY_WITH_TIMEOUT(!warmUp.findChild<AudioFilterCheck *>(), kSlow_ms);
     }
 
     void aRecordingNeverHoldsTheWindows_data()

@@ -1,4 +1,5 @@
 #include "../engine/mediaprobe.h"
+#include "engine/qvideoconfig.h"
 #include "engine/segmentfolder.h"
 #include "recordingbar.h"
 #include "support/testenvironment.h"
@@ -162,7 +163,9 @@ private slots:
         QVERIFY(fill(folder, 16 * 1024));
 
         const QString target = folder + QStringLiteral("/take.mp4");
-        DlgConcat join(folder, target, files);
+        QVideoConfig config;
+        config.setOutputPath(folder);
+        DlgConcat join(&config, target, files);
         QTimer::singleShot(kSlow_ms, &join, &QDialog::reject);
         join.exec();
         QVERIFY(!join.errorText().isEmpty());

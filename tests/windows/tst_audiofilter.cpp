@@ -68,10 +68,8 @@ class TestAudioFilter : public QObject
     static bool check(QWidget *window)
     {
         QWidget fallback;
-        auto *audioCheck =
-            new AudioFilterCheck(window ? window : &fallback, SoundChoice::Microphone);
-        QSignalSpy finished(audioCheck, &AudioFilterCheck::finished);
-        audioCheck->start();
+        QSignalSpy finished(checkAudioFilter(window ? window : &fallback, SoundChoice::Microphone),
+                            &AudioFilterCheck::finished);
         if (!finished.wait(60000))
             return false;
         return finished.first().first().toBool();

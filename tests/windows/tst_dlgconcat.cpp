@@ -1,5 +1,6 @@
 #include "../engine/mediaprobe.h"
 #include "../engine/segmentfixture.h"
+#include "engine/qvideoconfig.h"
 #include "engine/segmenttiming.h"
 #include "support/testenvironment.h"
 #include "windows/dlgconcat.h"
@@ -107,7 +108,9 @@ private slots:
     {
         useStandIn(0, QString(), 30);
         const QStringList segments = makeSegments({10, 20});
-        DlgConcat join(outputFolder, outputFolder + QStringLiteral("/clip.mp4"), segments);
+        QVideoConfig config;
+        config.setOutputPath(outputFolder);
+        DlgConcat join(&config, outputFolder + QStringLiteral("/clip.mp4"), segments);
         QCOMPARE(contents(segments.first() + QStringLiteral(".txt")),
                  QStringLiteral("file 'Tavrix录屏 2026-01-02 03-04-05@0.mp4'\r\n"
                                 "duration 1.001001\r\n"
@@ -171,7 +174,9 @@ private slots:
         const QStringList segments = makeSegments({1000, 2000});
         // The target lies elsewhere: the file is written in the output folder, then moved.
         const QString target = work.filePath(QStringLiteral("elsewhere %1.mp4").arg(outputSize));
-        DlgConcat join(outputFolder, target, segments);
+        QVideoConfig config;
+        config.setOutputPath(outputFolder);
+        DlgConcat join(&config, target, segments);
         runModally(join);
         QCOMPARE(join.errorText(), error);
         // A failed join leaves no file that could pass for the recording, and
@@ -188,7 +193,9 @@ private slots:
     {
         useStandIn(3000, QString());
         QVERIFY(writeFile(segmentFolder + QLatin1Char('/') + kMarker, 7));
-        DlgConcat join(outputFolder, outputFolder + QStringLiteral("/clip.mp4"),
+        QVideoConfig config;
+        config.setOutputPath(outputFolder);
+        DlgConcat join(&config, outputFolder + QStringLiteral("/clip.mp4"),
                        makeSegments({1000, 2000}));
         runModally(join);
         QCOMPARE(join.errorText(), QString());
@@ -218,7 +225,9 @@ private slots:
             total_s += seconds;
         }
         const QString target = work.filePath(QStringLiteral("joined %1.mp4").arg(count));
-        DlgConcat join(outputFolder, target, segments);
+        QVideoConfig config;
+        config.setOutputPath(outputFolder);
+        DlgConcat join(&config, target, segments);
         runModally(join);
         QCOMPARE(join.errorText(), QString());
         const MediaInfo joined = probeMedia(target);
@@ -254,7 +263,9 @@ private slots:
                                    work.filePath(QStringLiteral("missing/a@1.mp4"))};
         else
             qputenv("PATH", "/nonexistent");
-        DlgConcat join(outputFolder, outputFolder + QStringLiteral("/clip.mp4"), segments);
+        QVideoConfig config;
+        config.setOutputPath(outputFolder);
+        DlgConcat join(&config, outputFolder + QStringLiteral("/clip.mp4"), segments);
         qputenv("PATH", savedPath);
         QElapsedTimer timer;
         timer.start();
@@ -269,7 +280,9 @@ private slots:
         useStandIn(100, QString(), 30);
         const QStringList segments = makeSegments({1000, 2000});
         const QString target = outputFolder + QStringLiteral("/clip.mp4");
-        DlgConcat join(outputFolder, target, segments);
+        QVideoConfig config;
+        config.setOutputPath(outputFolder);
+        DlgConcat join(&config, target, segments);
         QTimer::singleShot(0, &join, [&join, &target] {
             // Once the stand-in has written its part, the user gives up.
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(target), kSlow_ms);

@@ -1,6 +1,7 @@
 #include "../engine/mediaprobe.h"
 #include "engine/capturecommand.h"
 #include "engine/ffmpegprocess.h"
+#include "engine/qvideoconfig.h"
 #include "engine/recordingoptions.h"
 #include "engine/segmenttiming.h"
 #include "platform/soundserver.h"
@@ -119,7 +120,9 @@ private:
         QString name = QFileInfo(segments.first()).fileName();
         name.remove(name.lastIndexOf(QLatin1Char('@')), 2);
         const QString target = output.path() + QLatin1Char('/') + name;
-        DlgConcat join(output.path(), target, segments);
+        QVideoConfig config;
+        config.setOutputPath(output.path());
+        DlgConcat join(&config, target, segments);
         QTimer::singleShot(kSlow_ms, &join, &QDialog::reject); // never hang the suite
         join.exec();
         if (!join.errorText().isEmpty())

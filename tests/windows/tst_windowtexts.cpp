@@ -1,5 +1,5 @@
 #include "engine/qglobal.h"
-#include "engine/qwatermark.h"
+#include "engine/qvideoconfig.h"
 #include "engine/settings.h"
 #include "platform/soundserver.h"
 #include "selection/cdlgbuttonok.h"
@@ -33,6 +33,7 @@ class TestWindowTexts : public QObject
     Q_OBJECT
 
     QTemporaryDir output;
+    QVideoConfig config;
     const bool chinese = qEnvironmentVariable("WINDOW_TEXTS_SETTING") == QLatin1String("zh");
 
     // The language setting as the user types it into the file.
@@ -112,7 +113,7 @@ private slots:
                      {"cbox_fontColor", "黑色|白色|红色|黄色|绿色"},
                      {"btn_pic", "导入图片"}};
         QTest::newRow("join dialog") << Opener([this] {
-            return std::make_shared<DlgConcat>(output.path(), output.filePath("joined.mp4"),
+            return std::make_shared<DlgConcat>(&config, output.filePath("joined.mp4"),
                                                QStringList(), nullptr);
         }) << Shown{{"label", "视频文件处理中，请勿关闭"}};
         QTest::newRow("selection buttons")
