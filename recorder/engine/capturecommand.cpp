@@ -261,8 +261,12 @@ FFmpegCommand CaptureCommand::pictureCommand(const QString &outputFile) const
     const QStringList encoding = videoEncoding();
     // Slices rather than frames on parallel threads: the encoder then holds
     // no frames back, which on a still picture would be the last second.
+    // Two of them: ultrafast keeps up with 1080p on one core several times
+    // over, and x264's own choice (1.5 a core) cuts every frame into a slice
+    // a thread, which on a machine of 16 cores costs three times the CPU.
     arguments << encoding.mid(encoding.indexOf(QStringLiteral("-b:v"))) << QStringLiteral("-tune")
-              << QStringLiteral("zerolatency") << QStringLiteral("-fps_mode")
+              << QStringLiteral("zerolatency") << QStringLiteral("-threads") << QStringLiteral("2")
+              << QStringLiteral("-fps_mode")
               << QStringLiteral("passthrough") << QStringLiteral("-enc_time_base")
               << QStringLiteral("-1");
     const QString mark = watermarkFilter();
@@ -276,19 +280,56 @@ FFmpegCommand CaptureCommand::pictureCommand(const QString &outputFile) const
     return FFmpegCommand::ffmpeg(arguments);
 }
 
-FFmpegCommand CaptureCommand::soundCommand(SoundSource source, const QString &outputFile) const
+FFmpegCommand CaptureCommand::soundCommand(SoundSource source, const QString &outputFile,
+                                           bool lineUp) const
 {
     // 10 ms fragments (48 kHz stereo, 16 bits) rather than ffmpeg's 50 ms:
     // finer timestamps for the join to align the sound by. Plain samples in
     // Matroska stay readable when the run is killed; in half-second clusters
     // a killed run keeps all but its last half second.
-    return FFmpegCommand::ffmpeg({QStringLiteral("-y"), QStringLiteral("-f"),
-                                  QStringLiteral("pulse"), QStringLiteral("-fragment_size"),
-                                  QStringLiteral("1920"), QStringLiteral("-i"), deviceOf(source),
-                                  QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"),
-                                  QStringLiteral("-flush_packets"), QStringLiteral("1"),
-                                  QStringLiteral("-cluster_time_limit"), QStringLiteral("500"),
-                                  QStringLiteral("-f"), QStringLiteral("matroska"), outputFile});
+    QStringList arguments{QStringLiteral("-y"),
+                          QStringLiteral("-f"),
+                          QStringLiteral("pulse"),
+                          QStringLiteral("-fragment_size"),
+                          QStringLiteral("1920"),
+                          QStringLiteral("-i"),
+                          deviceOf(source),
+                          QStringLiteral("-c:a"),
+                          QStringLiteral("pcm_s16le"),
+                          QStringLiteral("-flush_packets"),
+                          QStringLiteral("1"),
+                          QStringLiteral("-cluster_time_limit"),
+                          QStringLiteral("500"),
+                          QStringLiteral("-f"),
+                          QStringLiteral("matroska"),
+                          outputFile};
+    if (lineUp)
+        arguments << QStringLiteral("-map") << QStringLiteral("0:a") << QStringLiteral("-af")
+                  << lineUpFilter(audioRate()) << QStringLiteral("-ac") << QStringLiteral("2")
+                  << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le")
+                  << QStringLiteral("-flush_packets") << QStringLiteral("1") << QStringLiteral("-f")
+                  << QStringLiteral("s16le") << QStringLiteral("pipe:%1").arg(kSoundOutputFd);
+    return FFmpegCommand::ffmpeg(arguments);
+}
+
+QString CaptureCommand::lineUpFilter(int rate)
+{
+    // Held to its own timestamps from its first sample: where a source's
+    // samples and clock part by over 20 ms (a lost packet, an idle monitor),
+    // silence is filled in or samples dropped. Not stretched: stretching
+    // miscounts when a device's first packets come unevenly, as they do, and
+    // shifts the whole segment.
+    return QStringLiteral("aresample=%1:async=1:min_hard_comp=0.02:first_pts=0").arg(rate);
+}
+
+FFmpegCommand CaptureCommand::soundTrackCommand(int rate, int kbps, const QString &outputFile)
+{
+    return FFmpegCommand::ffmpeg(
+        {QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-ar"),
+         QString::number(rate), QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-i"),
+         QStringLiteral("pipe:%1").arg(kSoundTrackInputFd), QStringLiteral("-c:a"),
+         QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("%1k").arg(kbps),
+         QStringLiteral("-f"), QStringLiteral("mp4"), outputFile});
 }
 
 QString CaptureCommand::windowsCommandLine(const FFmpegCommand &command)

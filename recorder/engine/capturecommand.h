@@ -38,7 +38,19 @@ public:
     // The Linux runs: the picture alone, and one per sound source, which
     // writes plain samples for the join to align and encode.
     FFmpegCommand pictureCommand(const QString &outputFile) const;
-    FFmpegCommand soundCommand(SoundSource source, const QString &outputFile) const;
+    // With lineUp, the run also writes its samples lined up by their
+    // timestamps (stereo, 16 bits, at the saved file's rate) to descriptor
+    // kSoundOutputFd, for the sound track encoded while recording.
+    FFmpegCommand soundCommand(SoundSource source, const QString &outputFile,
+                               bool lineUp = false) const;
+    static constexpr int kSoundOutputFd = 4;
+    // The run that encodes the sound track, reading it from kSoundTrackInputFd.
+    static FFmpegCommand soundTrackCommand(int rate, int kbps, const QString &outputFile);
+    static constexpr int kSoundTrackInputFd = 5;
+    // How a sound run's samples are lined up by their timestamps (the join
+    // does the same to the runs' files): silence where a device skipped,
+    // samples dropped where it ran ahead, never stretched.
+    static QString lineUpFilter(int rate);
     // The sources recorded with these options (the microphone only when the
     // listing found one).
     QList<SoundSource> soundSources() const;

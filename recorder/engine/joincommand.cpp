@@ -1,7 +1,9 @@
 #include "engine/joincommand.h"
 
 #include "engine/outputformat.h"
+#include "engine/soundtrack.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 
@@ -35,7 +37,21 @@ JoinCommand::JoinCommand(const QStringList &segments)
     if (!pieces.isEmpty()) {
         audioRate = pieces.first().timing.audioRate;
         audioKbps = pieces.first().timing.audioKbps;
+        findSoundTrack();
     }
+}
+
+void JoinCommand::findSoundTrack()
+{
+    const QString first = pieces.first().segment;
+    QFile summary(SegmentTiming::trackSummaryPath(first));
+    if (!QFileInfo::exists(SegmentTiming::trackPath(first)) || !summary.open(QIODevice::ReadOnly))
+        return;
+    QList<QPair<QString, qint64>> lengths;
+    for (const Piece &piece : qAsConst(pieces))
+        lengths << qMakePair(piece.segment, piece.timing.frames);
+    if (QString::fromUtf8(summary.readAll()) == SoundTrack::summaryText(lengths))
+        track = SegmentTiming::trackPath(first);
 }
 
 QStringList JoinCommand::segments() const
@@ -99,15 +115,10 @@ QString JoinCommand::soundFilter(QStringList *inputs) const
                 piece.sounds.size() == 1
                     ? label
                     : QStringLiteral("[s%1%2]").arg(i).arg(CaptureCommand::sourceName(source));
-            // Held to its own timestamps, started at the first frame: where a
-            // source's samples and clock part by over 20 ms (a lost packet, an
-            // idle monitor), silence is filled in or samples dropped. Not
-            // stretched: stretching miscounts when a device's first packets
-            // come unevenly, as they do, and shifts the whole segment.
-            chains << QStringLiteral("[%1:a]aresample=%2:async=1:min_hard_comp=0.02:"
-                                     "first_pts=0,apad,atrim=end_sample=%3%4")
+            // Started at the first frame, the offset given to the input.
+            chains << QStringLiteral("[%1:a]%2,apad,atrim=end_sample=%3%4")
                           .arg(input)
-                          .arg(audioRate)
+                          .arg(CaptureCommand::lineUpFilter(audioRate))
                           .arg(samples)
                           .arg(aligned);
             mixInputs += aligned;
@@ -127,7 +138,7 @@ QString JoinCommand::soundFilter(QStringList *inputs) const
 FFmpegCommand JoinCommand::command(const QString &listPath, const QString &outputPath) const
 {
     QStringList sounds;
-    const QString filter = soundFilter(&sounds);
+    const QString filter = track.isEmpty() ? soundFilter(&sounds) : QString();
     QStringList arguments{QStringLiteral("-y"),
                           QStringLiteral("-f"),
                           QStringLiteral("concat"),
@@ -136,9 +147,14 @@ FFmpegCommand JoinCommand::command(const QString &listPath, const QString &outpu
                           QStringLiteral("-i"),
                           listPath};
     arguments << sounds;
+    if (!track.isEmpty())
+        arguments << QStringLiteral("-i") << track;
     arguments << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-c:v")
               << QStringLiteral("copy");
-    if (!filter.isEmpty())
+    if (!track.isEmpty())
+        arguments << QStringLiteral("-map") << QStringLiteral("1:a:0") << QStringLiteral("-c:a")
+                  << QStringLiteral("copy");
+    else if (!filter.isEmpty())
         arguments << QStringLiteral("-filter_complex") << filter << QStringLiteral("-map")
                   << QStringLiteral("[sound]") << QStringLiteral("-c:a") << QStringLiteral("aac")
                   << QStringLiteral("-ar") << QString::number(audioRate) << QStringLiteral("-b:a")

@@ -11,7 +11,9 @@
 // with its own picture by the runs' clocks (sound from before the first frame
 // is cut, a late start is filled with silence), cut or padded to exactly the
 // picture's length, and the whole sound is encoded once, so no join shifts
-// the sound against the picture however many pauses there were.
+// the sound against the picture however many pauses there were. When the
+// recording's sound was encoded while it recorded, cut in just this way
+// (its summary names these segments and lengths), it is copied instead.
 class JoinCommand
 {
 public:
@@ -21,6 +23,8 @@ public:
 
     // The segments that hold a picture, in recording order.
     QStringList segments() const;
+    // The sound encoded while recording, when it serves these segments.
+    const QString &soundTrack() const { return track; }
     // The concat list: each picture with its exact length.
     QString listText() const;
     FFmpegCommand command(const QString &listPath, const QString &outputPath) const;
@@ -34,7 +38,10 @@ private:
 
     QString soundFilter(QStringList *inputs) const;
 
+    void findSoundTrack();
+
     QList<Piece> pieces;
+    QString track;
     int audioRate = 44100;
     int audioKbps = 128;
 };

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 extern "C" {
@@ -202,6 +204,8 @@ bool PictureFeed::writeHeader(const PictureFrame &frame)
                                       &PictureFeed::writeToPipe, nullptr);
     if (!stream || !m_output->pb)
         return false;
+    // A frame's pixels reach writeToPipe() as they are, not copied into the buffer.
+    m_output->pb->direct = 1;
     stream->time_base = timeBaseOf(m_frameRate);
     stream->avg_frame_rate = av_inv_q(stream->time_base);
     stream->r_frame_rate = stream->avg_frame_rate;
@@ -223,6 +227,8 @@ bool PictureFeed::writeFrame(const PictureFrame &frame, qint64 slot)
         qWarning("Picture pipe: the stream could not be started");
         return false;
     }
+    releaseConsumed();
+    m_writing = frame.pixels;
     AVPacket *packet = av_packet_alloc();
     packet->data = reinterpret_cast<uint8_t *>(const_cast<char *>(frame.pixels.constData()));
     packet->size = frame.pixels.size();
@@ -234,6 +240,7 @@ bool PictureFeed::writeFrame(const PictureFrame &frame, qint64 slot)
     packet->flags = AV_PKT_FLAG_KEY;
     const bool written = av_write_frame(m_output, packet) >= 0;
     av_packet_free(&packet);
+    m_writing = QByteArray();
     if (!written)
         return false;
     avio_flush(m_output->pb); // the encoder gets the whole picture now
@@ -264,14 +271,40 @@ void PictureFeed::closeOutput()
     m_writeEnd = -1;
 }
 
+void PictureFeed::releaseConsumed()
+{
+    int unread = 0;
+    if (ioctl(m_writeEnd, FIONREAD, &unread) != 0)
+        return;
+    while (!m_inFlight.empty() && m_inFlight.front().first <= m_sent - unread)
+        m_inFlight.pop_front();
+}
+
 int PictureFeed::writeToPipe(void *opaque, uint8_t *data, int size)
 {
     auto *feed = static_cast<PictureFeed *>(opaque);
+    // A frame's pixels go into the pipe as references to their pages
+    // (vmsplice), not as a copy: copying 90 MB a second into pipe pages,
+    // which the kernel first allocates and clears, cost more than the
+    // conversion, and both ends then queued on the pipe's lock. The pages
+    // are shared and never written again; they are kept until the encoder
+    // has read them.
+    const char *pixels = feed->m_writing.constData();
+    const auto *from = reinterpret_cast<const char *>(data);
+    const bool pages = !feed->m_writing.isEmpty() && from >= pixels &&
+                       from + size <= pixels + feed->m_writing.size();
     int written = 0;
     while (written < size) {
-        const ssize_t n = ::write(feed->m_writeEnd, data + written, size_t(size - written));
+        ssize_t n = 0;
+        if (pages) {
+            iovec part{data + written, size_t(size - written)};
+            n = vmsplice(feed->m_writeEnd, &part, 1, SPLICE_F_NONBLOCK);
+        } else {
+            n = ::write(feed->m_writeEnd, data + written, size_t(size - written));
+        }
         if (n > 0) {
             written += int(n);
+            feed->m_sent += n;
             continue;
         }
         const int failure = errno;
@@ -284,5 +317,7 @@ int PictureFeed::writeToPipe(void *opaque, uint8_t *data, int size)
         if (waits[1].revents & POLLIN)
             return AVERROR_EXIT; // aborted
     }
+    if (pages)
+        feed->m_inFlight.emplace_back(feed->m_sent, feed->m_writing);
     return written;
 }

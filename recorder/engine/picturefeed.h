@@ -56,6 +56,8 @@ private:
     bool writeFrame(const PictureFrame &frame, qint64 slot);
     void closeOutput();
     static int writeToPipe(void *feed, uint8_t *data, int size);
+    // Lets go of the pixels the encoder has read.
+    void releaseConsumed();
 
     const double m_frameRate;
     const qint64 m_start_us;
@@ -75,6 +77,12 @@ private:
     // The writer's own.
     AVFormatContext *m_output = nullptr;
     PictureFrame m_last;
+    QByteArray m_writing; // the pixels of the frame being written
+    // Pixels in the pipe, by the byte count written once they are: the pipe
+    // refers to their pages until the encoder reads them. Let go of when the
+    // feed goes, after the encoder run.
+    std::deque<std::pair<qint64, QByteArray>> m_inFlight;
+    qint64 m_sent = 0;
     qint64 m_firstSlot = -1;
     qint64 m_lastSlot = -1;
     qint64 m_endSlot = -1;

@@ -5,6 +5,7 @@
 #include "engine/segmentcapture.h"
 #include "engine/segmentfolder.h"
 #include "engine/serversoundsources.h"
+#include "engine/soundtrack.h"
 #include "platform/soundserver.h"
 
 #include <QDateTime>
@@ -174,7 +175,7 @@ void Recording::startSegment(qint64 moment_us)
     if (segment) {
         code = segment->startPicture(segmentCommand(), &m_picture, moment_us);
     } else {
-        segment = std::make_unique<SegmentCapture>(nextSegmentName(), segmentCommand());
+        segment = makeSegment();
         code = segment->start(&m_picture, moment_us);
     }
     if (code != FFmpegProcess::Success) {
@@ -200,6 +201,23 @@ void Recording::startSegment(qint64 moment_us)
     emit segmentStarted();
 }
 
+std::unique_ptr<SegmentCapture> Recording::makeSegment()
+{
+    auto segment = std::make_unique<SegmentCapture>(nextSegmentName(), segmentCommand());
+    if (recordsSound()) {
+        if (!m_track) {
+            m_track = std::make_unique<SoundTrack>();
+            connect(m_track.get(), &SoundTrack::finished, this, [this] {
+                m_trackFinished = true;
+                if (m_state == State::Stopping)
+                    finishOnceEnded();
+            });
+        }
+        segment->setSoundTrack(m_track.get());
+    }
+    return segment;
+}
+
 void Recording::startStandby()
 {
     if (!recordsSound())
@@ -207,7 +225,7 @@ void Recording::startStandby()
     if (folderProblem().kind != Failure::None)
         return; // said when the segment starts
     watchFolder();
-    auto segment = std::make_unique<SegmentCapture>(nextSegmentName(), segmentCommand());
+    std::unique_ptr<SegmentCapture> segment = makeSegment();
     if (segment->startSound() != FFmpegProcess::Success) {
         segment->discard();
         return;
@@ -481,6 +499,12 @@ void Recording::finishOnceEnded()
 {
     if (!ending.isEmpty())
         return;
+    if (m_track && !m_trackFinished) {
+        // The sound encoded meanwhile is checked against the segments kept;
+        // saving copies it, or joins the runs' files when it cannot serve.
+        m_track->finish(m_segments);
+        return;
+    }
     stopWatching();
     m_picture.close();
     setState(State::Finished);

@@ -13,6 +13,7 @@
 
 class AudioDeviceListing;
 class SegmentCapture;
+class SoundTrack;
 
 // The flow of one recording: its segments, their runs, its state and how it
 // failed. The recording bar only shows it and drives it; tests and the bench
@@ -96,6 +97,8 @@ private:
     QString nextSegmentName() const;
     bool openPicture(QString *error);
     void startSegment(qint64 moment_us);
+    // A segment of this recording, its sound going to the recording's track.
+    std::unique_ptr<SegmentCapture> makeSegment();
     // The next segment's sound runs, started while idle or paused.
     void startStandby();
     void dropStandby();
@@ -133,6 +136,9 @@ private:
     QString runComplaint() const;
 
     PictureStream m_picture;
+    // Made with the first sound run; outlives every segment that feeds it.
+    std::unique_ptr<SoundTrack> m_track;
+    bool m_trackFinished = false;
     State m_state = State::Idle;
     RecordingFailure m_failure;
     std::unique_ptr<SegmentCapture> current;

@@ -3,11 +3,15 @@
 #include "engine/ffmpegprocess.h"
 #include "engine/picturefeed.h"
 #include "engine/picturestream.h"
+#include "engine/soundtrack.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -42,11 +46,22 @@ int SegmentCapture::start(PictureStream *stream, qint64 moment_us)
 int SegmentCapture::startSound()
 {
     for (SoundSource source : m_command.soundSources()) {
+        // The track's copy of the samples comes over a pipe of their own.
+        int ends[2] = {-1, -1};
+        if (m_track && pipe2(ends, O_CLOEXEC) != 0)
+            return FFmpegProcess::DidNotStart;
         Run sound;
         sound.source = source;
-        const int code =
-            startRun(std::move(sound),
-                     m_command.soundCommand(source, SegmentTiming::soundPath(m_segment, source)));
+        const QString file = SegmentTiming::soundPath(m_segment, source);
+        const int code = startRun(std::move(sound), m_command.soundCommand(source, file, m_track),
+                                  ends[1]);
+        if (m_track) {
+            ::close(ends[1]);
+            if (code == FFmpegProcess::Success)
+                m_track->addRun(m_segment, source, ends[0]);
+            else
+                ::close(ends[0]);
+        }
         if (code != FFmpegProcess::Success)
             return code;
     }
@@ -69,10 +84,13 @@ int SegmentCapture::startPicture(const CaptureCommand &command, PictureStream *s
     Run picture;
     picture.picture = true;
     picture.started = true; // its input is the recorder's own
-    const int code = startRun(std::move(picture), command.pictureCommand(m_segment));
+    const int code =
+        startRun(std::move(picture), command.pictureCommand(m_segment), m_feed->readEnd());
     m_feed->closeReadEnd(); // the encoder's end: its exit then ends our writes
     if (code != FFmpegProcess::Success)
         return code;
+    if (m_track)
+        m_track->beginSegment(m_segment, moment_us, command);
     m_stream = stream;
     connect(stream, &PictureStream::firstFrame, this, [this] {
         if (!m_firstFrameSeen) {
@@ -95,13 +113,14 @@ bool SegmentCapture::recordsSoundOf(const CaptureCommand &command) const
     return true;
 }
 
-int SegmentCapture::startRun(Run run, const FFmpegCommand &command)
+int SegmentCapture::startRun(Run run, const FFmpegCommand &command, int passedFd)
 {
     run.process = std::make_unique<FFmpegProcess>();
     // Sound is buffered by the sound server; a late frame is lost.
     run.process->setLowPriority(!run.picture);
-    if (run.picture)
-        run.process->passDescriptor(m_feed->readEnd(), CaptureCommand::kPictureInputFd);
+    if (passedFd >= 0)
+        run.process->passDescriptor(passedFd, run.picture ? CaptureCommand::kPictureInputFd
+                                                          : CaptureCommand::kSoundOutputFd);
     const int code = run.process->start(command);
     if (code != FFmpegProcess::Success) {
         runs.clear(); // ends what started
@@ -127,8 +146,11 @@ void SegmentCapture::onOutput(Run &run, const QString &text)
             run.started = true;
             // Read as the first sound arrives, so a later wall-clock step
             // cannot come between the stamp and its conversion.
-            m_timing.soundStarts.insert(run.source, PictureFrame::fromWallClock_s(start));
+            const double start_s = PictureFrame::fromWallClock_s(start);
+            m_timing.soundStarts.insert(run.source, start_s);
             saveTiming();
+            if (m_track && !m_discarded)
+                m_track->setSoundStart(m_segment, run.source, start_s);
         }
     }
     if (run.picture)
@@ -217,6 +239,8 @@ void SegmentCapture::onFinished(Run &run)
                                  .arg(QFileInfo(m_segment).fileName())
                                  .arg(m_feed->dropped());
         saveTiming();
+        if (m_track && !m_discarded)
+            m_track->endSegment(m_segment, m_timing);
     }
     if (!stopping) {
         if (!m_endedRun) {
@@ -241,6 +265,8 @@ void SegmentCapture::discard()
 {
     stopping = true; // its runs' ends are no failure
     m_discarded = true;
+    if (m_track)
+        m_track->discardSegment(m_segment);
     endPicture();
     if (m_feed)
         m_feed->abort();

@@ -10,6 +10,7 @@
 class FFmpegProcess;
 class PictureFeed;
 class PictureStream;
+class SoundTrack;
 
 // One segment of a recording: the picture run, which encodes the recorder's
 // own frames from the key's moment on, and one run per sound source, asked to
@@ -24,6 +25,10 @@ public:
     SegmentCapture(const QString &segment, const CaptureCommand &command,
                    QObject *parent = nullptr);
     ~SegmentCapture() override;
+
+    // The recording's sound track, which gets this segment's sound as it is
+    // recorded; before the runs start.
+    void setSoundTrack(SoundTrack *track) { m_track = track; }
 
     // Each gives FFmpegProcess::Success, or the code of the run that did not
     // start (the runs started before it are ended again).
@@ -75,7 +80,7 @@ private:
         bool finished = false;
     };
 
-    int startRun(Run run, const FFmpegCommand &command);
+    int startRun(Run run, const FFmpegCommand &command, int passedFd = -1);
     void onOutput(Run &run, const QString &text);
     void onFinished(Run &run);
     void saveTiming();
@@ -86,6 +91,7 @@ private:
     SegmentTiming m_timing;
     std::list<Run> runs; // each run's handlers hold it by reference
     PictureStream *m_stream = nullptr;
+    SoundTrack *m_track = nullptr;
     std::unique_ptr<PictureFeed> m_feed;
     qint64 m_start_us = 0;
     qint64 m_end_us = 0;

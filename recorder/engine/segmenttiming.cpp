@@ -18,11 +18,28 @@ QString SegmentTiming::soundPath(const QString &segment, SoundSource source)
     return segment + QLatin1Char('.') + CaptureCommand::sourceName(source) + QStringLiteral(".mka");
 }
 
+QString SegmentTiming::trackPath(const QString &segment)
+{
+    return segment + QStringLiteral(".track.m4a");
+}
+
+QString SegmentTiming::trackSummaryPath(const QString &segment)
+{
+    return segment + QStringLiteral(".track");
+}
+
+QString SegmentTiming::trackPartPath(const QString &segment)
+{
+    return segment + QStringLiteral(".track.part");
+}
+
 QStringList SegmentTiming::companions(const QString &segment)
 {
     QStringList files;
-    for (const QString &file : {filePath(segment), soundPath(segment, SoundSource::System),
-                                soundPath(segment, SoundSource::Microphone)})
+    for (const QString &file :
+         {filePath(segment), soundPath(segment, SoundSource::System),
+          soundPath(segment, SoundSource::Microphone), trackPath(segment), trackSummaryPath(segment),
+          trackPartPath(segment)})
         if (QFile::exists(file))
             files << file;
     return files;

@@ -1,0 +1,533 @@
+#include "engine/soundtrack.h"
+
+#include "engine/ffmpegprocess.h"
+#include "engine/pictureframe.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace
+{
+// While a segment's length is not known, its last half second stays unwritten:
+// the stop may come before it, and the picture's last slot decides the length.
+constexpr double kHold_s = 0.5;
+// A segment not yet started keeps this much of its runs' sound: its start is
+// the key's moment, later than anything already delivered.
+constexpr double kKeepBeforeStart_s = 3.0;
+// More than this waiting for the encoder, or in one run, and the track gives up
+// (the runs' own files still hold the sound).
+constexpr double kMostBuffered_s = 30.0;
+// A finished recording waits this long for its track, then is joined as before.
+constexpr int kFinishDeadline_ms = 5000;
+constexpr int kPipeBytes = 1024 * 1024;
+constexpr int kChannels = 2;
+
+void setNonBlocking(int fd)
+{
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+} // namespace
+
+SoundTrack::SoundTrack(QObject *parent) : QObject(parent)
+{
+    m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wake < 0) {
+        m_failed = true;
+        return;
+    }
+    m_thread = std::thread(&SoundTrack::run, this);
+}
+
+SoundTrack::~SoundTrack()
+{
+    m_quit = true;
+    wake();
+    if (m_thread.joinable())
+        m_thread.join();
+    for (Piece &piece : m_pieces)
+        for (auto &entry : piece.runs)
+            if (entry.second.fd >= 0)
+                ::close(entry.second.fd);
+    if (m_encoderFd >= 0)
+        ::close(m_encoderFd);
+    if (m_wake >= 0)
+        ::close(m_wake);
+    if (m_encoder)
+        m_encoder->abort();
+}
+
+QString SoundTrack::summaryText(const QList<QPair<QString, qint64>> &segments)
+{
+    QString text;
+    for (const auto &segment : segments)
+        text += QStringLiteral("%1\t%2\n").arg(QFileInfo(segment.first).fileName()).arg(segment.second);
+    return text;
+}
+
+void SoundTrack::wake()
+{
+    if (m_wake >= 0)
+        (void)eventfd_write(m_wake, 1);
+}
+
+SoundTrack::Piece &SoundTrack::piece(const QString &segment)
+{
+    // A dropped standby's name may come again with the next one.
+    for (Piece &piece : m_pieces)
+        if (piece.segment == segment && (piece.begun || !piece.discarded))
+            return piece;
+    Piece &added = m_pieces.emplace_back();
+    added.segment = segment;
+    return added;
+}
+
+void SoundTrack::addRun(const QString &segment, SoundSource source, int fd)
+{
+    setNonBlocking(fd);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Run &run = piece(segment).runs[source];
+        if (run.fd >= 0)
+            ::close(run.fd);
+        run = Run();
+        run.fd = fd;
+    }
+    wake();
+}
+
+void SoundTrack::setSoundStart(const QString &segment, SoundSource source, double start_s)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        piece(segment).runs[source].start_s = start_s;
+    }
+    wake();
+}
+
+void SoundTrack::beginSegment(const QString &segment, qint64 moment_us,
+                              const CaptureCommand &command)
+{
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Piece &begun = piece(segment);
+        begun.begun = true;
+        begun.picture_us = moment_us;
+        begun.sources = command.soundSources();
+        begun.rate = command.audioRate();
+        begun.kbps = command.audioKbps();
+        if (std::find(m_order.begin(), m_order.end(), &begun) == m_order.end())
+            m_order.push_back(&begun);
+        if (m_rate == 0) {
+            m_rate = begun.rate;
+            first = true;
+        } else if (begun.rate != m_rate) {
+            fail("the sound rate changed between segments");
+        }
+    }
+    if (first) {
+        m_first = segment;
+        startEncoder(piece(segment));
+    }
+    wake();
+}
+
+void SoundTrack::endSegment(const QString &segment, const SegmentTiming &timing)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Piece &ended = piece(segment);
+        if (!ended.begun || ended.ended)
+            return;
+        ended.ended = true;
+        ended.frames = timing.frames;
+        ended.duration_s = timing.duration();
+        m_lengths << qMakePair(segment, timing.frames);
+        const double pictureStart = double(ended.picture_us) / 1e6;
+        if (timing.frames <= 0)
+            fail("the picture run did not end cleanly");
+        else if (std::abs(timing.pictureStart - pictureStart) * ended.rate > 0.5)
+            fail("the picture started later than its key");
+        for (const auto &used : ended.shift) {
+            const double offset = timing.soundStarts.contains(used.first)
+                                      ? timing.soundStarts.value(used.first) - timing.pictureStart
+                                      : 0.0;
+            if (std::abs(std::llround(offset * ended.rate) - used.second) > 1)
+                fail("a sound start changed after it was used");
+        }
+        // Each piece's length in samples from the running total, as the join
+        // counts them, so rounding never adds up.
+        double end = 0;
+        qint64 before = 0;
+        for (Piece *each : m_order) {
+            if (each->frames <= 0)
+                break;
+            end += each->duration_s;
+            const qint64 after = std::llround(end * m_rate);
+            each->total = after - before;
+            before = after;
+        }
+    }
+    wake();
+}
+
+void SoundTrack::discardSegment(const QString &segment)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Piece &gone = piece(segment);
+        gone.discarded = true;
+        if (gone.begun)
+            fail("a segment went");
+    }
+    wake();
+}
+
+void SoundTrack::fail(const char *why)
+{
+    // Under the lock.
+    if (!m_failed)
+        qInfo("Sound track: %s; the sound is joined from the runs' files", why);
+    m_failed = true;
+    m_out.clear();
+}
+
+void SoundTrack::startEncoder(const Piece &first)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        fail("no pipe to the encoder");
+        return;
+    }
+    // An encoder that dies must cost a write error, not the recorder.
+    std::signal(SIGPIPE, SIG_IGN);
+    (void)fcntl(ends[1], F_SETPIPE_SZ, kPipeBytes);
+    setNonBlocking(ends[1]);
+    m_encoder = std::make_unique<FFmpegProcess>();
+    m_encoder->setLowPriority(true);
+    m_encoder->passDescriptor(ends[0], CaptureCommand::kSoundTrackInputFd);
+    const int code = m_encoder->start(
+        CaptureCommand::soundTrackCommand(first.rate, first.kbps, SegmentTiming::trackPartPath(m_first)));
+    ::close(ends[0]);
+    connect(m_encoder.get(), &FFmpegProcess::sig_finished, this, &SoundTrack::onEncoderEnded,
+            Qt::QueuedConnection);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (code != FFmpegProcess::Success) {
+        ::close(ends[1]);
+        fail("the encoder did not start");
+        return;
+    }
+    m_encoderFd = ends[1];
+}
+
+void SoundTrack::finish(const QStringList &segments)
+{
+    if (m_finishing)
+        return;
+    bool reportNow = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_finishing = true;
+        if (!checkAgainst(segments))
+            fail("its segments are not the recording's");
+        reportNow = !m_encoder || !m_encoder->isRunning();
+    }
+    wake();
+    if (reportNow) {
+        onEncoderEnded();
+        return;
+    }
+    QTimer::singleShot(kFinishDeadline_ms, this, [this] {
+        if (m_reported)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            fail("it was not written in time");
+        }
+        m_encoder->abort(); // its end reports
+    });
+}
+
+bool SoundTrack::checkAgainst(const QStringList &segments) const
+{
+    // Under the lock. What the join would take from the runs' files.
+    QStringList begun;
+    bool anySource = false;
+    for (const Piece *each : m_order) {
+        const Piece &piece = *each;
+        if (piece.discarded)
+            return false;
+        begun << piece.segment;
+        anySource = anySource || !piece.sources.isEmpty();
+        for (SoundSource source : {SoundSource::System, SoundSource::Microphone})
+            if (piece.sources.contains(source) !=
+                (QFileInfo(SegmentTiming::soundPath(piece.segment, source)).size() > 0))
+                return false;
+    }
+    return anySource && begun == segments;
+}
+
+void SoundTrack::onEncoderEnded()
+{
+    if (!m_finishing || m_reported)
+        return; // told at the finish
+    m_reported = true;
+    bool usable = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        usable = !m_failed && m_allWritten && m_encoder && m_encoder->exitedCleanly();
+    }
+    const QString part = SegmentTiming::trackPartPath(m_first);
+    if (usable) {
+        QFile::remove(SegmentTiming::trackPath(m_first));
+        QFile summary(SegmentTiming::trackSummaryPath(m_first));
+        usable = QFile::rename(part, SegmentTiming::trackPath(m_first)) &&
+                 summary.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                 summary.write(summaryText(m_lengths).toUtf8()) >= 0 && summary.flush();
+    }
+    if (usable)
+        qInfo("Sound track: encoded while recording, %d segment(s); saving copies it",
+              int(m_lengths.size()));
+    if (!usable && !m_first.isEmpty()) {
+        QFile::remove(part);
+        QFile::remove(SegmentTiming::trackPath(m_first));
+        QFile::remove(SegmentTiming::trackSummaryPath(m_first));
+    }
+    QMetaObject::invokeMethod(
+        this, [this, usable] { emit finished(usable); }, Qt::QueuedConnection);
+}
+
+void SoundTrack::run()
+{
+    std::vector<char> chunk(64 * 1024);
+    for (;;) {
+        std::vector<pollfd> waits{{m_wake, POLLIN, 0}};
+        std::vector<Run *> polled;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (Piece &piece : m_pieces)
+                for (auto &entry : piece.runs)
+                    if (entry.second.fd >= 0) {
+                        waits.push_back({entry.second.fd, POLLIN, 0});
+                        polled.push_back(&entry.second);
+                    }
+            if (m_encoderFd >= 0 && !m_out.empty())
+                waits.push_back({m_encoderFd, POLLOUT, 0});
+        }
+        // Held-back sound becomes due with time, not only with new samples.
+        if (poll(waits.data(), nfds_t(waits.size()), 50) < 0 && errno != EINTR)
+            break;
+        if (m_quit)
+            break;
+        if (waits[0].revents & POLLIN) {
+            eventfd_t ignored;
+            (void)eventfd_read(m_wake, &ignored);
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (size_t i = 0; i < polled.size(); ++i) {
+            if (!(waits[i + 1].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            Run &run = *polled[i];
+                for (;;) {
+                const ssize_t n = ::read(run.fd, chunk.data(), chunk.size());
+                if (n > 0) {
+                    run.partial.append(chunk.data(), int(n));
+                    continue;
+                }
+                const int failure = n < 0 ? errno : 0;
+                if (failure == EINTR)
+                    continue;
+                if (failure != EAGAIN) { // the run has ended
+                    ::close(run.fd);
+                    run.fd = -1;
+                    run.ended = true;
+                }
+                break;
+            }
+            const int frameBytes = kChannels * int(sizeof(qint16));
+            const int whole = run.partial.size() / frameBytes * frameBytes;
+            const auto *from = reinterpret_cast<const qint16 *>(run.partial.constData());
+            run.samples.insert(run.samples.end(), from, from + whole / int(sizeof(qint16)));
+            run.partial.remove(0, whole);
+        }
+        if (!m_failed)
+            produce();
+        dropOld();
+        forgetDrained();
+        writeOut();
+    }
+}
+
+void SoundTrack::produce()
+{
+    // Under the lock: the begun pieces in order, each once the one before is whole.
+    bool whole = true;
+    for (Piece *piece : m_order) {
+        if (piece->total >= 0 && piece->written >= piece->total)
+            continue;
+        whole = false;
+        if (!produceFor(*piece) || piece->total < 0 || piece->written < piece->total)
+            break;
+        whole = true;
+    }
+    m_allWritten = whole && m_finishing;
+}
+
+bool SoundTrack::produceFor(Piece &piece)
+{
+    qint64 limit = piece.total;
+    if (limit < 0)
+        limit = std::max<qint64>(
+            0, std::llround((double(PictureFrame::now_us() - piece.picture_us) / 1e6 - kHold_s) *
+                            piece.rate));
+    std::vector<Run *> runs;
+    std::vector<qint64> shifts;
+    for (SoundSource source : piece.sources) {
+        auto found = piece.runs.find(source);
+        if (found == piece.runs.end()) {
+            if (piece.total < 0)
+                return false; // its run is yet to come
+            continue;         // it never came: silence, which the check at the finish refuses
+        }
+        Run &run = found->second;
+        if (!piece.shift.count(source)) {
+            if (run.start_s == SegmentTiming::kUnknown && !run.ended)
+                return false; // the offset is not known yet
+            const double offset = run.start_s == SegmentTiming::kUnknown
+                                      ? 0.0
+                                      : run.start_s - double(piece.picture_us) / 1e6;
+            piece.shift[source] = std::llround(offset * piece.rate);
+        }
+        const qint64 shift = piece.shift[source];
+        if (!run.ended)
+            limit = std::min(limit, run.available() + shift);
+        runs.push_back(&run);
+        shifts.push_back(shift);
+    }
+    if (limit <= piece.written)
+        return true;
+    const size_t at = m_out.size();
+    m_out.resize(at + size_t(limit - piece.written) * kChannels);
+    qint16 *out = m_out.data() + at;
+    for (qint64 j = piece.written; j < limit; ++j) {
+        int sums[kChannels] = {0, 0};
+        for (size_t r = 0; r < runs.size(); ++r) {
+            const Run &run = *runs[r];
+            const qint64 n = j - shifts[r];
+            if (n < run.base || n >= run.available())
+                continue;
+            const qint16 *frame = run.samples.data() + (run.head + size_t(n - run.base)) * kChannels;
+            for (int c = 0; c < kChannels; ++c)
+                sums[c] += frame[c];
+        }
+        // Two sources are mixed at half each, as the join mixes them.
+        const int sources = std::max<int>(1, int(piece.sources.size()));
+        for (int c = 0; c < kChannels; ++c)
+            *out++ = qint16(sums[c] / sources);
+    }
+    piece.written = limit;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        Run &run = *runs[r];
+        const qint64 used = std::min(run.available(), piece.written - shifts[r]);
+        if (used > run.base) {
+            run.head += size_t(used - run.base);
+            run.base = used;
+        }
+    }
+    return true;
+}
+
+void SoundTrack::dropOld()
+{
+    // Under the lock.
+    const qint64 now_us = PictureFrame::now_us();
+    for (Piece &piece : m_pieces) {
+        const qint64 most = qint64(kMostBuffered_s * (piece.rate > 0 ? piece.rate : 48000));
+        const qint64 keep = qint64(kKeepBeforeStart_s * (piece.rate > 0 ? piece.rate : 48000));
+        const bool done = piece.discarded || m_failed || (piece.total >= 0 && piece.written >= piece.total);
+        for (auto &entry : piece.runs) {
+            Run &run = entry.second;
+            qint64 keepFrom = run.base;
+            const qint64 held = run.available() - run.base;
+            if (done) {
+                keepFrom = run.available();
+            } else if (!piece.begun && run.start_s != SegmentTiming::kUnknown && piece.rate > 0) {
+                keepFrom = std::llround((double(now_us) / 1e6 - run.start_s - kKeepBeforeStart_s) *
+                                        piece.rate);
+            } else if (!piece.begun && held > most) {
+                keepFrom = run.available() - keep;
+            } else if (piece.begun && held > most) {
+                fail("a run's sound waited too long");
+                keepFrom = run.available();
+            }
+            keepFrom = std::min(keepFrom, run.available());
+            if (keepFrom > run.base) {
+                run.head += size_t(keepFrom - run.base);
+                run.base = keepFrom;
+            }
+            // Read positions move on; the storage follows now and then.
+            // (A dropped standby's runs are read until they have ended.)
+            if (run.head > 0 && run.head * 2 >= run.samples.size() / kChannels) {
+                run.samples.erase(run.samples.begin(),
+                                  run.samples.begin() + std::ptrdiff_t(run.head * kChannels));
+                run.head = 0;
+            }
+        }
+    }
+}
+
+void SoundTrack::forgetDrained()
+{
+    // Under the lock.
+    m_pieces.remove_if([](const Piece &piece) {
+        if (piece.begun || !piece.discarded)
+            return false;
+        for (const auto &entry : piece.runs)
+            if (entry.second.fd >= 0)
+                return false;
+        return true;
+    });
+}
+
+void SoundTrack::writeOut()
+{
+    // Under the lock.
+    if (m_encoderFd < 0)
+        return;
+    size_t sent = 0;
+    const size_t bytes = m_out.size() * sizeof(qint16);
+    const auto *data = reinterpret_cast<const char *>(m_out.data());
+    while (sent < bytes) {
+        const ssize_t n = ::write(m_encoderFd, data + sent, bytes - sent);
+        if (n > 0) {
+            sent += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            fail("the encoder stopped taking sound");
+        break;
+    }
+    if (!m_out.empty())
+        m_out.erase(m_out.begin(), m_out.begin() + std::ptrdiff_t(sent / sizeof(qint16)));
+    if (m_rate > 0 && m_out.size() > size_t(kMostBuffered_s * m_rate * kChannels))
+        fail("the encoder fell behind");
+    // Its input ends once all is written, or when there is nothing more to give.
+    if ((m_allWritten && m_out.empty()) || m_failed) {
+        ::close(m_encoderFd);
+        m_encoderFd = -1;
+    }
+}

@@ -1,0 +1,233 @@
+#include "engine/capturecommand.h"
+#include "engine/ffmpegprocess.h"
+#include "engine/joincommand.h"
+#include "engine/segmenttiming.h"
+#include "engine/soundtrack.h"
+#include "mediaprobe.h"
+#include "segmentfixture.h"
+#include "support/testenvironment.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtEndian>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int kSlow_ms = 60000;
+constexpr double kClock = 1797000000.0;
+
+// The sound of a file as a player hears it, mono at the fixture's rate.
+QByteArray soundOf(const QString &file)
+{
+    bool ok = false;
+    return runFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
+                      QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-ac"),
+                      QStringLiteral("1"), QStringLiteral("-ar"), QString::number(kSampleRate),
+                      QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")},
+                     &ok);
+}
+
+// Seconds at which a beep begins.
+QList<double> beepsIn(const QByteArray &pcm)
+{
+    QList<double> at;
+    constexpr int kWindow = kSampleRate / 1000;
+    const int samples = pcm.size() / 2;
+    bool loud = false;
+    for (int start = 0; start + kWindow <= samples; start += kWindow) {
+        int peak = 0;
+        for (int i = start; i < start + kWindow; ++i)
+            peak = qMax(peak, qAbs(int(qFromLittleEndian<qint16>(pcm.constData() + 2 * i))));
+        if (peak > 2000 && !loud)
+            at << double(start) / kSampleRate;
+        loud = peak > 2000;
+    }
+    return at;
+}
+
+// What a sound run hands the track beside its file: the file's samples lined
+// up by their timestamps, over a pipe, by a real ffmpeg run.
+std::unique_ptr<FFmpegProcess> playRun(SoundTrack &track, const QString &segment,
+                                       SoundSource source)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return nullptr;
+    auto run = std::make_unique<FFmpegProcess>();
+    run->passDescriptor(ends[1], CaptureCommand::kSoundOutputFd);
+    const int code = run->start(FFmpegCommand::ffmpeg(
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+         SegmentTiming::soundPath(segment, source), QStringLiteral("-af"),
+         CaptureCommand::lineUpFilter(kSampleRate), QStringLiteral("-ac"), QStringLiteral("2"),
+         QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), QStringLiteral("-f"),
+         QStringLiteral("s16le"), QStringLiteral("pipe:%1").arg(CaptureCommand::kSoundOutputFd)}));
+    ::close(ends[1]);
+    if (code != FFmpegProcess::Success) {
+        ::close(ends[0]);
+        return nullptr;
+    }
+    track.addRun(segment, source, ends[0]);
+    return run;
+}
+
+bool join(const QStringList &segments, const QString &saved, QString *log)
+{
+    const JoinCommand join(segments);
+    const QString list = saved + QStringLiteral(".txt");
+    QFile listFile(list);
+    if (!listFile.open(QIODevice::WriteOnly))
+        return false;
+    listFile.write(join.listText().toUtf8());
+    listFile.close();
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    const FFmpegCommand command = join.command(list, saved);
+    ffmpeg.start(command.program, command.arguments);
+    const bool ended = ffmpeg.waitForFinished(kSlow_ms);
+    *log = QString::fromUtf8(ffmpeg.readAll().right(2000));
+    return ended && ffmpeg.exitCode() == 0;
+}
+
+} // namespace
+
+// The sound encoded while recording is cut from the runs exactly as the join
+// cuts it from their files: the saved file's beeps fall where the join of the
+// same segments puts them, and it is as long.
+class TestSoundTrack : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cutsTheSoundAsTheJoinDoes_data()
+    {
+        QTest::addColumn<QList<SegmentPlan>>("plans");
+        QTest::addColumn<bool>("serves");
+        QTest::newRow("sound device slow to open")
+            << QList<SegmentPlan>{{3.0, {1.5, 2.4}, {0.8}, {2.2}}} << true;
+        QTest::newRow("sound from before the first frame (a standby)")
+            << QList<SegmentPlan>{{3.0, {0.5, 2.0}, {-0.5}, {3.5}}} << true;
+        QTest::newRow("sound ending before the picture")
+            << QList<SegmentPlan>{{3.0, {0.6, 1.8}, {0.1}, {2.0}}} << true;
+        QList<SegmentPlan> paused;
+        for (int i = 0; i < 6; ++i)
+            paused << SegmentPlan{1.5 + 0.1 * i, {0.7}, {0.15, -0.3}, {1.5 - 0.15 + 0.1 * i, 2.1}};
+        QTest::newRow("five pauses, both sources, offsets of their own") << paused << true;
+        paused[2].soundOffsets_s.clear();
+        paused[2].soundLengths_s.clear();
+        paused[2].flashes_s.clear();
+        QTest::newRow("a segment without sound among them") << paused << true;
+        // Nothing to encode: the join makes the file as it always did.
+        QTest::newRow("no device ever delivered")
+            << QList<SegmentPlan>{{2.0, {}, {}, {}}} << false;
+    }
+
+    void cutsTheSoundAsTheJoinDoes()
+    {
+        QFETCH(QList<SegmentPlan>, plans);
+        QFETCH(bool, serves);
+        QTemporaryDir folder;
+        QStringList segments;
+        for (int i = 0; i < plans.size(); ++i) {
+            const QString segment = folder.filePath(QStringLiteral("take@%1.mp4").arg(i));
+            QVERIFY(writeRecordedSegment(segment, plans.at(i), kClock + 10.0 * i));
+            // The picture run ended cleanly: its length is known.
+            SegmentTiming timing = SegmentTiming::load(segment);
+            timing.readFromSegment(segment);
+            QVERIFY(timing.save(segment));
+            segments << segment;
+        }
+        // The classic join of the same segments, the reference.
+        QString log;
+        const QString reference = folder.filePath(QStringLiteral("reference.mp4"));
+        QVERIFY2(join(segments, reference, &log), qPrintable(log));
+
+        SoundTrack track;
+        QSignalSpy finished(&track, &SoundTrack::finished);
+        std::vector<std::unique_ptr<FFmpegProcess>> runs;
+        for (int i = 0; i < plans.size(); ++i) {
+            const QString &segment = segments.at(i);
+            const SegmentTiming timing = SegmentTiming::load(segment);
+            CaptureCommand command;
+            command.quality = Quality::High; // the fixture's 48 kHz
+            command.micName = QStringLiteral("mic");
+            const int sources = plans.at(i).soundOffsets_s.size();
+            command.sound = sources == 2   ? SoundChoice::Both
+                            : sources == 1 ? SoundChoice::System
+                                           : SoundChoice::None;
+            track.beginSegment(segment, qint64(timing.pictureStart * 1e6), command);
+            for (SoundSource source : command.soundSources()) {
+                runs.push_back(playRun(track, segment, source));
+                QVERIFY(runs.back());
+                track.setSoundStart(segment, source, timing.soundStarts.value(source));
+            }
+            track.endSegment(segment, timing);
+        }
+        track.finish(segments);
+        QVERIFY(finished.wait(kSlow_ms));
+        QCOMPARE(finished.first().first().toBool(), serves);
+        QCOMPARE(JoinCommand(segments).soundTrack().isEmpty(), !serves);
+        if (!serves)
+            return;
+
+        const QString saved = folder.filePath(QStringLiteral("saved.mp4"));
+        QVERIFY2(join(segments, saved, &log), qPrintable(log));
+        const MediaInfo info = probeMedia(saved);
+        QVERIFY2(info.error.isEmpty(), qPrintable(info.error));
+        QVERIFY2(qAbs(info.soundSpan_s - info.videoSpan_s) < 0.05,
+                 qPrintable(QStringLiteral("picture %1 s, sound %2 s")
+                                .arg(info.videoSpan_s)
+                                .arg(info.soundSpan_s)));
+        const QByteArray heard = soundOf(saved);
+        const QByteArray expected = soundOf(reference);
+        QVERIFY2(qAbs(heard.size() - expected.size()) / 2 < kSampleRate / 100,
+                 qPrintable(QStringLiteral("%1 samples, the join %2")
+                                .arg(heard.size() / 2)
+                                .arg(expected.size() / 2)));
+        const QList<double> beeps = beepsIn(heard);
+        const QList<double> reference_s = beepsIn(expected);
+        QCOMPARE(beeps.size(), reference_s.size());
+        for (int i = 0; i < beeps.size(); ++i)
+            QVERIFY2(qAbs(beeps.at(i) - reference_s.at(i)) < 0.003,
+                     qPrintable(QStringLiteral("beep %1 at %2 s, the join's at %3 s")
+                                    .arg(i)
+                                    .arg(beeps.at(i))
+                                    .arg(reference_s.at(i))));
+    }
+
+    // A track that does not match its segments is never taken.
+    void aTrackForOtherSegmentsIsNotTaken()
+    {
+        QTemporaryDir folder;
+        QStringList segments;
+        for (int i = 0; i < 2; ++i) {
+            const QString segment = folder.filePath(QStringLiteral("take@%1.mp4").arg(i));
+            QVERIFY(writeRecordedSegment(segment, {1.0, {0.5}, {0.1}, {0.8}}, kClock + 10.0 * i));
+            SegmentTiming timing = SegmentTiming::load(segment);
+            timing.readFromSegment(segment);
+            QVERIFY(timing.save(segment));
+            segments << segment;
+        }
+        QFile track(SegmentTiming::trackPath(segments.first()));
+        QVERIFY(track.open(QIODevice::WriteOnly));
+        track.close();
+        QFile summary(SegmentTiming::trackSummaryPath(segments.first()));
+        QVERIFY(summary.open(QIODevice::WriteOnly));
+        // Only the first segment, as a track of a recording cut short would say.
+        summary.write(SoundTrack::summaryText(
+                          {qMakePair(segments.first(), SegmentTiming::load(segments.first()).frames)})
+                          .toUtf8());
+        summary.close();
+        QVERIFY(JoinCommand(segments).soundTrack().isEmpty());
+        QCOMPARE(JoinCommand({segments.first()}).soundTrack(),
+                 SegmentTiming::trackPath(segments.first()));
+    }
+};
+
+MIRELCAP_TEST_MAIN(TestSoundTrack)
+#include "tst_soundtrack.moc"
