@@ -266,9 +266,8 @@ FFmpegCommand CaptureCommand::pictureCommand(const QString &outputFile) const
     // a thread, which on a machine of 16 cores costs three times the CPU.
     arguments << encoding.mid(encoding.indexOf(QStringLiteral("-b:v"))) << QStringLiteral("-tune")
               << QStringLiteral("zerolatency") << QStringLiteral("-threads") << QStringLiteral("2")
-              << QStringLiteral("-fps_mode")
-              << QStringLiteral("passthrough") << QStringLiteral("-enc_time_base")
-              << QStringLiteral("-1");
+              << QStringLiteral("-fps_mode") << QStringLiteral("passthrough")
+              << QStringLiteral("-enc_time_base") << QStringLiteral("-1");
     const QString mark = watermarkFilter();
     if (!mark.isEmpty())
         arguments << QStringLiteral("-vf") << mark;

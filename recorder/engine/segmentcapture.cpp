@@ -53,8 +53,8 @@ int SegmentCapture::startSound()
         Run sound;
         sound.source = source;
         const QString file = SegmentTiming::soundPath(m_segment, source);
-        const int code = startRun(std::move(sound), m_command.soundCommand(source, file, m_track),
-                                  ends[1]);
+        const int code =
+            startRun(std::move(sound), m_command.soundCommand(source, file, m_track), ends[1]);
         if (m_track) {
             ::close(ends[1]);
             if (code == FFmpegProcess::Success)

@@ -36,10 +36,9 @@ QString SegmentTiming::trackPartPath(const QString &segment)
 QStringList SegmentTiming::companions(const QString &segment)
 {
     QStringList files;
-    for (const QString &file :
-         {filePath(segment), soundPath(segment, SoundSource::System),
-          soundPath(segment, SoundSource::Microphone), trackPath(segment), trackSummaryPath(segment),
-          trackPartPath(segment)})
+    for (const QString &file : {filePath(segment), soundPath(segment, SoundSource::System),
+                                soundPath(segment, SoundSource::Microphone), trackPath(segment),
+                                trackSummaryPath(segment), trackPartPath(segment)})
         if (QFile::exists(file))
             files << file;
     return files;

@@ -71,7 +71,8 @@ QString SoundTrack::summaryText(const QList<QPair<QString, qint64>> &segments)
 {
     QString text;
     for (const auto &segment : segments)
-        text += QStringLiteral("%1\t%2\n").arg(QFileInfo(segment.first).fileName()).arg(segment.second);
+        text +=
+            QStringLiteral("%1\t%2\n").arg(QFileInfo(segment.first).fileName()).arg(segment.second);
     return text;
 }
 
@@ -138,7 +139,7 @@ void SoundTrack::beginSegment(const QString &segment, qint64 moment_us,
     }
     if (first) {
         m_first = segment;
-        startEncoder(piece(segment));
+        startEncoder(command.audioRate(), command.audioKbps());
     }
     wake();
 }
@@ -203,7 +204,7 @@ void SoundTrack::fail(const char *why)
     m_out.clear();
 }
 
-void SoundTrack::startEncoder(const Piece &first)
+void SoundTrack::startEncoder(int rate, int kbps)
 {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
@@ -219,7 +220,7 @@ void SoundTrack::startEncoder(const Piece &first)
     m_encoder->setLowPriority(true);
     m_encoder->passDescriptor(ends[0], CaptureCommand::kSoundTrackInputFd);
     const int code = m_encoder->start(
-        CaptureCommand::soundTrackCommand(first.rate, first.kbps, SegmentTiming::trackPartPath(m_first)));
+        CaptureCommand::soundTrackCommand(rate, kbps, SegmentTiming::trackPartPath(m_first)));
     ::close(ends[0]);
     connect(m_encoder.get(), &FFmpegProcess::sig_finished, this, &SoundTrack::onEncoderEnded,
             Qt::QueuedConnection);
@@ -340,7 +341,7 @@ void SoundTrack::run()
             if (!(waits[i + 1].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
             Run &run = *polled[i];
-                for (;;) {
+            for (;;) {
                 const ssize_t n = ::read(run.fd, chunk.data(), chunk.size());
                 if (n > 0) {
                     run.partial.append(chunk.data(), int(n));
@@ -428,7 +429,8 @@ bool SoundTrack::produceFor(Piece &piece)
             const qint64 n = j - shifts[r];
             if (n < run.base || n >= run.available())
                 continue;
-            const qint16 *frame = run.samples.data() + (run.head + size_t(n - run.base)) * kChannels;
+            const qint16 *frame =
+                run.samples.data() + (run.head + size_t(n - run.base)) * kChannels;
             for (int c = 0; c < kChannels; ++c)
                 sums[c] += frame[c];
         }
@@ -456,7 +458,8 @@ void SoundTrack::dropOld()
     for (Piece &piece : m_pieces) {
         const qint64 most = qint64(kMostBuffered_s * (piece.rate > 0 ? piece.rate : 48000));
         const qint64 keep = qint64(kKeepBeforeStart_s * (piece.rate > 0 ? piece.rate : 48000));
-        const bool done = piece.discarded || m_failed || (piece.total >= 0 && piece.written >= piece.total);
+        const bool done =
+            piece.discarded || m_failed || (piece.total >= 0 && piece.written >= piece.total);
         for (auto &entry : piece.runs) {
             Run &run = entry.second;
             qint64 keepFrom = run.base;

@@ -99,7 +99,7 @@ private:
     void forgetDrained();
     void writeOut();
     void fail(const char *why);
-    void startEncoder(const Piece &first);
+    void startEncoder(int rate, int kbps);
     void onEncoderEnded();
     void wake();
     bool checkAgainst(const QStringList &segments) const;

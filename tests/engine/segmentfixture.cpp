@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QProcess>
 #include <QStringList>
+#include <QtEndian>
 
 namespace
 {
@@ -77,4 +78,40 @@ bool writeRecordedSegment(const QString &path, const SegmentPlan &plan, double s
         timing.soundStarts.insert(source, start + offset);
     }
     return timing.save(path);
+}
+
+bool writeEndedSegment(const QString &path, const SegmentPlan &plan, double start)
+{
+    if (!writeRecordedSegment(path, plan, start))
+        return false;
+    SegmentTiming timing = SegmentTiming::load(path);
+    timing.readFromSegment(path);
+    return timing.frames > 0 && timing.save(path);
+}
+
+QByteArray playedSound(const QString &file)
+{
+    bool ok = false;
+    return runFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
+                      QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-ac"),
+                      QStringLiteral("1"), QStringLiteral("-ar"), QString::number(kSampleRate),
+                      QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")},
+                     &ok);
+}
+
+QList<double> beepStarts(const QByteArray &pcm)
+{
+    QList<double> at;
+    constexpr int kWindow = kSampleRate / 1000; // 1 ms
+    const int samples = pcm.size() / 2;
+    bool loud = false;
+    for (int start = 0; start + kWindow <= samples; start += kWindow) {
+        int peak = 0;
+        for (int i = start; i < start + kWindow; ++i)
+            peak = qMax(peak, qAbs(int(qFromLittleEndian<qint16>(pcm.constData() + 2 * i))));
+        if (peak > 2000 && !loud)
+            at << double(start) / kSampleRate;
+        loud = peak > 2000;
+    }
+    return at;
 }

@@ -29,4 +29,14 @@ struct SegmentPlan {
 // count is left for the join to read, as after a run cut short.
 bool writeRecordedSegment(const QString &path, const SegmentPlan &plan, double start);
 
+// The same with the picture run's end as it is after a clean end: its frame
+// count is in the timing.
+bool writeEndedSegment(const QString &path, const SegmentPlan &plan, double start);
+
+// The sound of a file as a player plays it: mono, at the fixture's rate,
+// samples back to back.
+QByteArray playedSound(const QString &file);
+// Seconds at which a beep begins in such sound.
+QList<double> beepStarts(const QByteArray &pcm);
+
 Q_DECLARE_METATYPE(SegmentPlan)

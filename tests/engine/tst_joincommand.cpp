@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QtEndian>
 
 namespace
 {
@@ -36,27 +35,9 @@ QList<double> flashesIn(const QString &file)
 // play them; *length_s gets the sound's whole length.
 QList<double> beepsIn(const QString &file, double *length_s)
 {
-    bool ok = false;
-    const QByteArray pcm =
-        runFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
-                   QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-ac"),
-                   QStringLiteral("1"), QStringLiteral("-ar"), QString::number(kSampleRate),
-                   QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")},
-                  &ok);
-    const int samples = pcm.size() / 2;
-    *length_s = double(samples) / kSampleRate;
-    QList<double> at;
-    constexpr int kWindow = kSampleRate / 1000; // 1 ms
-    bool loud = false;
-    for (int start = 0; start + kWindow <= samples; start += kWindow) {
-        int peak = 0;
-        for (int i = start; i < start + kWindow; ++i)
-            peak = qMax(peak, qAbs(int(qFromLittleEndian<qint16>(pcm.constData() + 2 * i))));
-        if (peak > 2000 && !loud)
-            at << double(start) / kSampleRate;
-        loud = peak > 2000;
-    }
-    return at;
+    const QByteArray pcm = playedSound(file);
+    *length_s = double(pcm.size() / 2) / kSampleRate;
+    return beepStarts(pcm);
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QtEndian>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,35 +20,6 @@ namespace
 
 constexpr int kSlow_ms = 60000;
 constexpr double kClock = 1797000000.0;
-
-// The sound of a file as a player hears it, mono at the fixture's rate.
-QByteArray soundOf(const QString &file)
-{
-    bool ok = false;
-    return runFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
-                      QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-ac"),
-                      QStringLiteral("1"), QStringLiteral("-ar"), QString::number(kSampleRate),
-                      QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")},
-                     &ok);
-}
-
-// Seconds at which a beep begins.
-QList<double> beepsIn(const QByteArray &pcm)
-{
-    QList<double> at;
-    constexpr int kWindow = kSampleRate / 1000;
-    const int samples = pcm.size() / 2;
-    bool loud = false;
-    for (int start = 0; start + kWindow <= samples; start += kWindow) {
-        int peak = 0;
-        for (int i = start; i < start + kWindow; ++i)
-            peak = qMax(peak, qAbs(int(qFromLittleEndian<qint16>(pcm.constData() + 2 * i))));
-        if (peak > 2000 && !loud)
-            at << double(start) / kSampleRate;
-        loud = peak > 2000;
-    }
-    return at;
-}
 
 // What a sound run hands the track beside its file: the file's samples lined
 // up by their timestamps, over a pipe, by a real ffmpeg run.
@@ -123,8 +93,7 @@ private slots:
         paused[2].flashes_s.clear();
         QTest::newRow("a segment without sound among them") << paused << true;
         // Nothing to encode: the join makes the file as it always did.
-        QTest::newRow("no device ever delivered")
-            << QList<SegmentPlan>{{2.0, {}, {}, {}}} << false;
+        QTest::newRow("no device ever delivered") << QList<SegmentPlan>{{2.0, {}, {}, {}}} << false;
     }
 
     void cutsTheSoundAsTheJoinDoes()
@@ -135,11 +104,7 @@ private slots:
         QStringList segments;
         for (int i = 0; i < plans.size(); ++i) {
             const QString segment = folder.filePath(QStringLiteral("take@%1.mp4").arg(i));
-            QVERIFY(writeRecordedSegment(segment, plans.at(i), kClock + 10.0 * i));
-            // The picture run ended cleanly: its length is known.
-            SegmentTiming timing = SegmentTiming::load(segment);
-            timing.readFromSegment(segment);
-            QVERIFY(timing.save(segment));
+            QVERIFY(writeEndedSegment(segment, plans.at(i), kClock + 10.0 * i));
             segments << segment;
         }
         // The classic join of the same segments, the reference.
@@ -183,14 +148,14 @@ private slots:
                  qPrintable(QStringLiteral("picture %1 s, sound %2 s")
                                 .arg(info.videoSpan_s)
                                 .arg(info.soundSpan_s)));
-        const QByteArray heard = soundOf(saved);
-        const QByteArray expected = soundOf(reference);
+        const QByteArray heard = playedSound(saved);
+        const QByteArray expected = playedSound(reference);
         QVERIFY2(qAbs(heard.size() - expected.size()) / 2 < kSampleRate / 100,
                  qPrintable(QStringLiteral("%1 samples, the join %2")
                                 .arg(heard.size() / 2)
                                 .arg(expected.size() / 2)));
-        const QList<double> beeps = beepsIn(heard);
-        const QList<double> reference_s = beepsIn(expected);
+        const QList<double> beeps = beepStarts(heard);
+        const QList<double> reference_s = beepStarts(expected);
         QCOMPARE(beeps.size(), reference_s.size());
         for (int i = 0; i < beeps.size(); ++i)
             QVERIFY2(qAbs(beeps.at(i) - reference_s.at(i)) < 0.003,
@@ -207,10 +172,7 @@ private slots:
         QStringList segments;
         for (int i = 0; i < 2; ++i) {
             const QString segment = folder.filePath(QStringLiteral("take@%1.mp4").arg(i));
-            QVERIFY(writeRecordedSegment(segment, {1.0, {0.5}, {0.1}, {0.8}}, kClock + 10.0 * i));
-            SegmentTiming timing = SegmentTiming::load(segment);
-            timing.readFromSegment(segment);
-            QVERIFY(timing.save(segment));
+            QVERIFY(writeEndedSegment(segment, {1.0, {0.5}, {0.1}, {0.8}}, kClock + 10.0 * i));
             segments << segment;
         }
         QFile track(SegmentTiming::trackPath(segments.first()));
@@ -219,9 +181,10 @@ private slots:
         QFile summary(SegmentTiming::trackSummaryPath(segments.first()));
         QVERIFY(summary.open(QIODevice::WriteOnly));
         // Only the first segment, as a track of a recording cut short would say.
-        summary.write(SoundTrack::summaryText(
-                          {qMakePair(segments.first(), SegmentTiming::load(segments.first()).frames)})
-                          .toUtf8());
+        summary.write(
+            SoundTrack::summaryText(
+                {qMakePair(segments.first(), SegmentTiming::load(segments.first()).frames)})
+                .toUtf8());
         summary.close();
         QVERIFY(JoinCommand(segments).soundTrack().isEmpty());
         QCOMPARE(JoinCommand({segments.first()}).soundTrack(),
