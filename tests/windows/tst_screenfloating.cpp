@@ -1,6 +1,7 @@
 #include "../engine/mediaprobe.h"
 #include "engine/capturecommand.h"
 #include "engine/ffmpegprocess.h"
+#include "engine/joincommand.h"
 #include "engine/qvideoconfig.h"
 #include "engine/recordingoptions.h"
 #include "engine/segmenttiming.h"
@@ -293,8 +294,12 @@ private slots:
                                         .arg(i)
                                         .arg(timing.soundOffset(source))));
         }
+        // Both sources through two pauses were encoded while recording:
+        // saving copies that sound.
+        QVERIFY(!JoinCommand(segments).soundTrack().isEmpty());
 
         const QString target = save(segments);
+        QVERIFY(!QFile::exists(SegmentTiming::trackPath(segments.first())));
         const MediaInfo joined = probeMedia(target);
         QVERIFY2(joined.error.isEmpty(), qPrintable(joined.error));
         QCOMPARE(joined.count(QStringLiteral("video")), 1);
