@@ -36,7 +36,8 @@ public:
     // The picture run reads the recorder's frames from this descriptor.
     static constexpr int kPictureInputFd = 3;
     // The Linux runs: the picture alone, and one per sound source, which
-    // writes plain samples for the join to align and encode.
+    // writes plain samples for the join to align and encode when the track
+    // encoded while recording cannot serve.
     FFmpegCommand pictureCommand(const QString &outputFile) const;
     // With lineUp, the run also writes its samples lined up by their
     // timestamps (stereo, 16 bits, at the saved file's rate) to descriptor

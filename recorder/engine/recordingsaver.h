@@ -6,9 +6,10 @@
 #include <QStringList>
 
 // Turns the segments of a finished recording into the saved file: joins them
-// (pictures copied, sound lined up and encoded once) beside the final name,
-// then moves the file there, removes what served only the join and marks the
-// segment folder as saved. On any failure the segments stay where they are.
+// (pictures copied; the sound copied from the track encoded while recording,
+// or else lined up and encoded once) beside the final name, then moves the
+// file there, removes what served only the join and marks the segment folder
+// as saved. On any failure the segments stay where they are.
 class RecordingSaver : public QObject
 {
     Q_OBJECT
