@@ -58,7 +58,7 @@ int SegmentCapture::startSound()
         if (m_track) {
             ::close(ends[1]);
             if (code == FFmpegProcess::Success)
-                m_track->addRun(m_segment, source, ends[0]);
+                m_track->addRun(m_segment, source, ends[0], m_command.audioRate());
             else
                 ::close(ends[0]);
         }

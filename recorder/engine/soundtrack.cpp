@@ -93,7 +93,7 @@ SoundTrack::Piece &SoundTrack::piece(const QString &segment)
     return added;
 }
 
-void SoundTrack::addRun(const QString &segment, SoundSource source, int fd)
+void SoundTrack::addRun(const QString &segment, SoundSource source, int fd, int rate)
 {
     setNonBlocking(fd);
     {
@@ -103,6 +103,7 @@ void SoundTrack::addRun(const QString &segment, SoundSource source, int fd)
             ::close(run.fd);
         run = Run();
         run.fd = fd;
+        run.rate = rate;
     }
     wake();
 }
@@ -127,7 +128,6 @@ void SoundTrack::beginSegment(const QString &segment, qint64 moment_us,
         begun.picture_us = moment_us;
         begun.sources = command.soundSources();
         begun.rate = command.audioRate();
-        begun.kbps = command.audioKbps();
         if (std::find(m_order.begin(), m_order.end(), &begun) == m_order.end())
             m_order.push_back(&begun);
         if (m_rate == 0) {
@@ -456,21 +456,21 @@ void SoundTrack::dropOld()
     // Under the lock.
     const qint64 now_us = PictureFrame::now_us();
     for (Piece &piece : m_pieces) {
-        const qint64 most = qint64(kMostBuffered_s * (piece.rate > 0 ? piece.rate : 48000));
-        const qint64 keep = qint64(kKeepBeforeStart_s * (piece.rate > 0 ? piece.rate : 48000));
         const bool done =
             piece.discarded || m_failed || (piece.total >= 0 && piece.written >= piece.total);
         for (auto &entry : piece.runs) {
             Run &run = entry.second;
+            // A run's own rate: a standby's piece learns its rate only at its start.
+            const qint64 most = qint64(kMostBuffered_s * run.rate);
             qint64 keepFrom = run.base;
             const qint64 held = run.available() - run.base;
             if (done) {
                 keepFrom = run.available();
-            } else if (!piece.begun && run.start_s != SegmentTiming::kUnknown && piece.rate > 0) {
+            } else if (!piece.begun && run.start_s != SegmentTiming::kUnknown) {
                 keepFrom = std::llround((double(now_us) / 1e6 - run.start_s - kKeepBeforeStart_s) *
-                                        piece.rate);
+                                        run.rate);
             } else if (!piece.begun && held > most) {
-                keepFrom = run.available() - keep;
+                keepFrom = run.available() - qint64(kKeepBeforeStart_s * run.rate);
             } else if (piece.begun && held > most) {
                 fail("a run's sound waited too long");
                 keepFrom = run.available();

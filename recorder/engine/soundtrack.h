@@ -34,8 +34,8 @@ public:
     SoundTrack &operator=(const SoundTrack &) = delete;
 
     // A sound run of the segment started; the track reads its lined-up
-    // samples from fd (and closes it).
-    void addRun(const QString &segment, SoundSource source, int fd);
+    // samples, at rate, from fd (and closes it).
+    void addRun(const QString &segment, SoundSource source, int fd, int rate);
     // The run's first sound, on the recording's clock.
     void setSoundStart(const QString &segment, SoundSource source, double start_s);
     // The segment's picture starts at moment_us with these sources; its
@@ -63,6 +63,7 @@ private:
         int fd = -1;
         bool ended = false;
         double start_s = SegmentTiming::kUnknown;
+        int rate = 0;
         // Stereo 16-bit frames from stream frame `base` on (head: read position).
         std::vector<qint16> samples;
         size_t head = 0;
@@ -79,7 +80,6 @@ private:
         qint64 picture_us = 0;
         QList<SoundSource> sources;
         int rate = 0;
-        int kbps = 0;
         qint64 frames = -1;
         double duration_s = 0;
         // Track frames: where this piece starts, how many it has had written,

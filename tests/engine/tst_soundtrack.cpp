@@ -42,7 +42,7 @@ std::unique_ptr<FFmpegProcess> playRun(SoundTrack &track, const QString &segment
         ::close(ends[0]);
         return nullptr;
     }
-    track.addRun(segment, source, ends[0]);
+    track.addRun(segment, source, ends[0], kSampleRate);
     return run;
 }
 
