@@ -4,7 +4,6 @@
 #include "engine/segmentfolder.h"
 #include "engine/segmenttiming.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -115,12 +114,9 @@ void RecordingSaver::tidyAfterSaving()
     for (const QString &segment : qAsConst(joined))
         for (const QString &file : SegmentTiming::companions(segment))
             QFile::remove(file);
-    // Its time tells a later start that the segments before it were saved.
-    QFile marker(QFileInfo(listPath()).path() + QLatin1Char('/') + SegmentFolder::markerName());
-    if (marker.open(QIODevice::ReadWrite)) {
-        marker.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
-        marker.close();
-    }
+    // A later start offers every recording the marker does not name.
+    if (!SegmentFolder::markSaved(QFileInfo(listPath()).path(), segments))
+        qWarning().noquote() << "Could not mark as saved:" << segments.join(QLatin1String(", "));
 }
 
 void RecordingSaver::cancel()

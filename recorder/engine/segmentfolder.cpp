@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 
 // Not translated: a folder marked in one language is known in another.
 const QString &SegmentFolder::markerName()
@@ -31,6 +32,37 @@ QString SegmentFolder::finalPath(const QString &outputFolder, const QString &fir
 
 namespace
 {
+// An older version left the marker empty and only touched it after each
+// save; the time it had then still says that what was written before it was saved.
+const QString kSavedBefore = QStringLiteral("saved before ");
+
+// What the marker says was saved: segment names, and a time before which all was.
+struct SavedRecordings {
+    QSet<QString> names;
+    QDateTime before;
+};
+
+SavedRecordings readMarker(const QString &path)
+{
+    SavedRecordings saved;
+    QFile marker(path);
+    if (!marker.open(QIODevice::ReadOnly))
+        return saved;
+    const QByteArray content = marker.readAll();
+    if (content.trimmed().isEmpty()) {
+        saved.before = QFileInfo(path).lastModified();
+        return saved;
+    }
+    for (const QString &line : QString::fromUtf8(content).split(QLatin1Char('\n'))) {
+        const QString entry = line.trimmed();
+        if (entry.startsWith(kSavedBefore))
+            saved.before = QDateTime::fromString(entry.mid(kSavedBefore.size()), Qt::ISODateWithMs);
+        else if (!entry.isEmpty())
+            saved.names.insert(entry);
+    }
+    return saved;
+}
+
 // "<name>@<number><extension>", for every extension the recorder saves.
 QString segmentPattern()
 {
@@ -41,11 +73,27 @@ QString segmentPattern()
 }
 } // namespace
 
+bool SegmentFolder::markSaved(const QString &segmentFolder, const QStringList &segments)
+{
+    const QString path = segmentFolder + QLatin1Char('/') + markerName();
+    QByteArray lines;
+    QFile marker(path);
+    const bool existed = marker.exists();
+    if (existed && QFileInfo(path).size() == 0)
+        lines += (kSavedBefore + QFileInfo(path).lastModified().toString(Qt::ISODateWithMs) +
+                  QLatin1Char('\n'))
+                     .toUtf8();
+    for (const QString &segment : segments)
+        lines += (QFileInfo(segment).fileName() + QLatin1Char('\n')).toUtf8();
+    if (!marker.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    return marker.write(lines) == lines.size() && marker.flush();
+}
+
 QList<QStringList> SegmentFolder::unfinished(const QString &outputFolder)
 {
     const QDir folder(path(outputFolder));
-    const QFileInfo marker(folder.filePath(markerName()));
-    const QDateTime savedAt = marker.exists() ? marker.lastModified() : QDateTime();
+    const SavedRecordings saved = readMarker(folder.filePath(markerName()));
 
     // A recording's first segment is "@0"; the segments after it were
     // started after each pause, each named by its own start time, so they
@@ -74,14 +122,16 @@ QList<QStringList> SegmentFolder::unfinished(const QString &outputFolder)
     for (const QList<QFileInfo> &segments : qAsConst(recordings)) {
         QStringList paths;
         QDateTime lastWritten;
+        bool named = false;
         for (const QFileInfo &segment : segments) {
             paths << segment.filePath();
+            named = named || saved.names.contains(segment.fileName());
             if (!lastWritten.isValid() || segment.lastModified() > lastWritten)
                 lastWritten = segment.lastModified();
         }
         if (QFileInfo::exists(finalPath(outputFolder, paths.first())))
             continue;
-        if (savedAt.isValid() && savedAt >= lastWritten)
+        if (named || (saved.before.isValid() && saved.before >= lastWritten))
             continue;
         found << paths;
     }

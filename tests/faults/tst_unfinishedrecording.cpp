@@ -1,5 +1,6 @@
 #include "../engine/mediaprobe.h"
 #include "engine/qglobal.h"
+#include "engine/recordingsaver.h"
 #include "engine/segmentfolder.h"
 #include "engine/settings.h"
 #include "platform/soundserver.h"
@@ -89,6 +90,70 @@ private slots:
         MainWindow again;
         QTest::qWait(300);
         QVERIFY(answerer.texts.isEmpty());
+    }
+
+    // A recording that failed (a full disk, a lost sound server) leaves its
+    // segments; recordings saved after it must not make it pass for saved.
+    void offeredUntilSavedThoughOthersAreSavedAfterIt_data()
+    {
+        QTest::addColumn<bool>("olderMarker"); // a marker an older version left
+        QTest::newRow("fresh folder") << false;
+        QTest::newRow("folder with an older version's marker") << true;
+    }
+
+    void offeredUntilSavedThoughOthersAreSavedAfterIt()
+    {
+        QFETCH(bool, olderMarker);
+        const QString folder = SegmentFolder::path(output.path());
+        const QString saved = QStringLiteral("Tavrix录屏 2026-01-01 01-00-00");
+        const QString failed = QStringLiteral("Tavrix录屏 2026-01-02 06-07-08");
+        const QString later = QStringLiteral("Tavrix录屏 2026-01-02 06-09-00");
+        const QString marker = folder + QLatin1Char('/') + SegmentFolder::markerName();
+        if (olderMarker) {
+            // Saved by an older version: its segments stay, the marker after them.
+            QVERIFY(!writeSegment(saved, 0, 1).isEmpty());
+            QFile file(marker);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(1),
+                                     QFileDevice::FileModificationTime));
+            file.close();
+            QTest::qWait(1100);
+        }
+        QVERIFY(!writeSegment(failed, 0, 1).isEmpty());
+        QVERIFY(!writeSegment(failed, 1, 1).isEmpty());
+        QTest::qWait(1100); // the later save is seconds later
+        const QStringList good{writeSegment(later, 0, 1)};
+        QVERIFY(!good.contains(QString()));
+        RecordingSaver saver(output.path(), SegmentFolder::finalPath(output.path(), good.first()),
+                             good);
+        QSignalSpy done(&saver, &RecordingSaver::finished);
+        QCOMPARE(saver.start(), RecordingSaver::Outcome::Running);
+        QVERIFY(done.wait(RecordingBar::kSlow_ms));
+        QCOMPARE(saver.outcome(), RecordingSaver::Outcome::Saved);
+
+        MessageDismisser answerer;
+        answerer.cancel = true;
+        {
+            MainWindow window;
+            QTest::qWait(300);
+            QCOMPARE(answerer.texts.size(), 1);
+            QVERIFY2(answerer.texts.first().contains(failed + QStringLiteral(".mp4")),
+                     qPrintable(answerer.texts.first()));
+        }
+        // Saved at last: not offered again, nor is what was saved before.
+        answerer.cancel = false;
+        answerer.texts.clear();
+        {
+            MainWindow window;
+            QCOMPARE(answerer.texts.size(), 1);
+            QTRY_VERIFY(noticeShown());
+        }
+        QVERIFY(QFileInfo::exists(output.filePath(failed + QStringLiteral(".mp4"))));
+        QFile::remove(output.filePath(failed + QStringLiteral(".mp4")));
+        answerer.texts.clear();
+        MainWindow again;
+        QTest::qWait(300);
+        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join(QLatin1Char('\n'))));
     }
 
     void leftAloneWhenTheUserSaysNo()
