@@ -1,12 +1,13 @@
 #include "core/fileroutines.h"
 #include "core/installererror.h"
 
+#include <folderspace.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QStorageInfo>
 
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -173,10 +174,10 @@ bool DeleteTree(const QString &dir)
 
 bool GetDiskFreeMB(const QString &path, qint64 &mb)
 {
-    QStorageInfo storage(path);
-    if (!storage.isValid() || !storage.isReady())
+    const qint64 available = FolderSpace::availableBytes(path);
+    if (available < 0)
         return false;
-    mb = storage.bytesAvailable() / 1024 / 1024;
+    mb = available / 1024 / 1024;
     return true;
 }
 

@@ -8,11 +8,12 @@
 #include "engine/soundtrack.h"
 #include "platform/soundserver.h"
 
+#include <folderspace.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStorageInfo>
 #include <utility>
 
 namespace
@@ -146,7 +147,8 @@ RecordingFailure Recording::folderProblem() const
     const QString shown = QFileInfo(folder).path();
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isWritable())
         return RecordingFailure{Failure::FolderUnusable, shown, {}, false};
-    if (QStorageInfo(folder).bytesAvailable() < kMinimumFreeBytes)
+    const qint64 available = FolderSpace::availableBytes(folder);
+    if (available >= 0 && available < kMinimumFreeBytes)
         return RecordingFailure{Failure::DiskFull, shown, {}, false};
     return RecordingFailure();
 }
