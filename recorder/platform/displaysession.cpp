@@ -13,10 +13,25 @@ bool DisplaySession::isWayland()
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-bool DisplaySession::isGnome()
+namespace
+{
+
+bool desktopIs(const char *name)
 {
     // A list such as "ubuntu:GNOME".
     const QStringList desktops =
         qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    return desktops.contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
+    return desktops.contains(QLatin1String(name), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool DisplaySession::isGnome()
+{
+    return desktopIs("GNOME");
+}
+
+bool DisplaySession::isKde()
+{
+    return desktopIs("KDE");
 }

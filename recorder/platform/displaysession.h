@@ -12,4 +12,7 @@ bool isWayland();
 // custom keyboard shortcuts.
 bool isGnome();
 
+// A KDE Plasma desktop.
+bool isKde();
+
 } // namespace DisplaySession

@@ -12,6 +12,8 @@
 #include <QDBusVariant>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -53,6 +55,20 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, PortalShortcut &s
     argument >> shortcut.id >> shortcut.properties;
     argument.endStructure();
     return argument;
+}
+
+// The shortcuts an answer names, with the key the desktop gave each.
+GlobalShortcutsPortal::Bindings bindingsIn(const QVariantMap &results)
+{
+    GlobalShortcutsPortal::Bindings bindings;
+    const QVariant list = results.value(QStringLiteral("shortcuts"));
+    if (!list.canConvert<QDBusArgument>())
+        return bindings;
+    for (const PortalShortcut &shortcut : qdbus_cast<QList<PortalShortcut>>(list))
+        bindings.insert(
+            shortcut.id,
+            shortcut.properties.value(QStringLiteral("trigger_description")).toString());
+    return bindings;
 }
 
 } // namespace
@@ -104,23 +120,51 @@ void GlobalShortcutsPortal::onVersion(QDBusPendingCallWatcher *watcher)
 void GlobalShortcutsPortal::createSession()
 {
     m_state = State::CreatingSession;
+    // Some desktops take the keys only here and ignore BindShortcuts.
     callWithRequest(QStringLiteral("CreateSession"), {},
-                    {{QStringLiteral("session_handle_token"), PortalRequest::token("session")}});
+                    {{QStringLiteral("session_handle_token"), PortalRequest::token("session")},
+                     {QStringLiteral("shortcuts"), shortcutList()}});
+}
+
+QVariant GlobalShortcutsPortal::shortcutList() const
+{
+    QList<PortalShortcut> shortcuts;
+    for (const Shortcut &shortcut : m_shortcuts)
+        shortcuts.append(
+            {shortcut.id,
+             {{QStringLiteral("description"), shortcut.description},
+              {QStringLiteral("preferred_trigger"), triggerOf(shortcut.preferredKey)}}});
+    return QVariant::fromValue(shortcuts);
 }
 
 void GlobalShortcutsPortal::bindShortcuts()
 {
     m_state = State::Binding;
-    QList<PortalShortcut> shortcuts;
-    for (const Shortcut &shortcut : qAsConst(m_shortcuts))
-        shortcuts.append(
-            {shortcut.id,
-             {{QStringLiteral("description"), shortcut.description},
-              {QStringLiteral("preferred_trigger"), triggerOf(shortcut.preferredKey)}}});
     callWithRequest(QStringLiteral("BindShortcuts"),
-                    {QVariant::fromValue(QDBusObjectPath(m_session)),
-                     QVariant::fromValue(shortcuts), QString()},
+                    {QVariant::fromValue(QDBusObjectPath(m_session)), shortcutList(), QString()},
                     {});
+}
+
+void GlobalShortcutsPortal::listShortcuts()
+{
+    m_state = State::Listing;
+    callWithRequest(QStringLiteral("ListShortcuts"),
+                    {QVariant::fromValue(QDBusObjectPath(m_session))}, {});
+}
+
+void GlobalShortcutsPortal::finishBinding()
+{
+    // Keys of others (or of an earlier run) are not ours to count.
+    for (auto it = m_bindings.begin(); it != m_bindings.end();)
+        it = std::any_of(m_shortcuts.cbegin(), m_shortcuts.cend(),
+                         [&](const Shortcut &shortcut) { return shortcut.id == it.key(); })
+                 ? std::next(it)
+                 : m_bindings.erase(it);
+    m_state = State::Bound;
+    m_bound = true;
+    qInfo("Hotkeys: the desktop holds %d of %d shortcuts", int(m_bindings.size()),
+          int(m_shortcuts.size()));
+    emit bound(m_bindings);
 }
 
 void GlobalShortcutsPortal::callWithRequest(const QString &method, QList<QVariant> arguments,
@@ -130,11 +174,11 @@ void GlobalShortcutsPortal::callWithRequest(const QString &method, QList<QVarian
         m_request->disconnect(this);
         m_request->deleteLater();
     }
-    // Binding may wait on the desktop's own dialog: only the session has a
-    // time limit.
-    m_request = new PortalRequest(m_bus, kInterface, method, std::move(arguments),
-                                  std::move(options),
-                                  m_state == State::CreatingSession ? kCallTimeout_ms : 0, this);
+    // Binding may wait on the desktop's own dialog: only the session and the
+    // listing have a time limit.
+    m_request =
+        new PortalRequest(m_bus, kInterface, method, std::move(arguments), std::move(options),
+                          m_state == State::Binding ? 0 : kCallTimeout_ms, this);
     connect(m_request, &PortalRequest::answered, this, &GlobalShortcutsPortal::onAnswer);
     connect(m_request, &PortalRequest::refused, this, &GlobalShortcutsPortal::fail);
     connect(m_request, &PortalRequest::timedOut, this, &GlobalShortcutsPortal::fail);
@@ -156,9 +200,18 @@ void GlobalShortcutsPortal::onAnswer(uint response, const QVariantMap &results)
                       SLOT(onActivated(QDBusMessage)));
         bindShortcuts();
     } else if (m_state == State::Binding) {
-        m_state = State::Bound;
-        m_bound = true;
-        emit bound();
+        m_bindings = bindingsIn(results);
+        // A desktop that took the keys with the session answers here with
+        // none: its own list says what it holds.
+        if (m_bindings.size() < m_shortcuts.size())
+            listShortcuts();
+        else
+            finishBinding();
+    } else if (m_state == State::Listing) {
+        const Bindings listed = bindingsIn(results);
+        for (auto it = listed.begin(); it != listed.end(); ++it)
+            m_bindings.insert(it.key(), it.value());
+        finishBinding();
     }
 }
 
@@ -175,6 +228,11 @@ void GlobalShortcutsPortal::onActivated(const QDBusMessage &message)
 
 void GlobalShortcutsPortal::fail()
 {
+    // Without a list, what the binding's answer named is what is held.
+    if (m_state == State::Listing) {
+        finishBinding();
+        return;
+    }
     // New keys refused: the desktop keeps the shortcuts it had.
     if (m_bound) {
         m_state = State::Bound;

@@ -416,6 +416,18 @@ What was recorded is kept in its TVX_TEMP folder. Free some space and open the r
         <translation>The desktop did not share the screen; recording did not start.
 Reason: %1</translation>
     </message>
+    <message>
+        <source>桌面已同意共享，正在等待它送来第一幅画面……
+有的桌面在画面静止时不送画面：动一动鼠标或任意窗口即可。</source>
+        <translation>The desktop agreed to share; waiting for its first picture…
+Some desktops send no picture while the screen is still: move the pointer or any window.</translation>
+    </message>
+    <message>
+        <source>桌面在送来画面之前结束了共享，没有开始录制。
+原因：%1</source>
+        <translation>The desktop ended the share before it sent a picture; recording did not start.
+Reason: %1</translation>
+    </message>
 </context>
 <context>
     <name>SizeLabel</name>
@@ -589,8 +601,32 @@ Make %1, %2 and %3 custom shortcuts of the desktop (start, stop, pause recording
         <translation>Tavrix Screen Recorder: %1</translation>
     </message>
     <message>
-        <source>Wayland 桌面：快捷键由桌面的全局快捷键服务提供，实际按键以桌面的设置为准。</source>
-        <translation>Wayland desktop: the hotkeys come from the desktop&apos;s global shortcuts service; the keys are those set there.</translation>
+        <source>Wayland 桌面：快捷键由桌面的全局快捷键服务提供：%1。实际按键以桌面的设置为准。</source>
+        <translation>Wayland desktop: the hotkeys come from the desktop&apos;s global shortcuts service: %1. The keys are those set there.</translation>
+    </message>
+    <message>
+        <source>%1 未绑定（可用命令“%2 %3”）</source>
+        <translation>%1 not bound (the command &quot;%2 %3&quot; does it)</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>桌面没有绑定本程序的快捷键：快捷键只在本程序的窗口有焦点时有效。
+可以在系统设置的“快捷键”→“自定义快捷键”中新建全局快捷键，运行命令%1。</source>
+        <translation>The desktop bound none of this program&apos;s hotkeys: they work only while a window of this program has the focus.
+In System Settings, under &quot;Shortcuts&quot; → &quot;Custom Shortcuts&quot;, you can add global shortcuts that run the commands %1.</translation>
+    </message>
+    <message>
+        <source>桌面没有绑定本程序的快捷键：快捷键只在本程序的窗口有焦点时有效。
+可以在桌面设置中把按键绑定到命令%1。</source>
+        <translation>The desktop bound none of this program&apos;s hotkeys: they work only while a window of this program has the focus.
+In the desktop settings you can bind keys to the commands %1.</translation>
     </message>
     <message>
         <source>Wayland 桌面：快捷键是桌面的自定义快捷键，按下时运行命令%1；可在系统设置的“键盘”中修改。</source>

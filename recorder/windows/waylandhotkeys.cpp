@@ -56,8 +56,7 @@ QStringList ids()
 WaylandHotkeys::WaylandHotkeys(QWidget *window)
     : QObject(window), m_window(window), m_portal(new GlobalShortcutsPortal(this))
 {
-    connect(m_portal, &GlobalShortcutsPortal::bound, this,
-            [this] { setMechanism(Mechanism::DesktopPortal); });
+    connect(m_portal, &GlobalShortcutsPortal::bound, this, &WaylandHotkeys::onBound);
     connect(m_portal, &GlobalShortcutsPortal::unavailable, this, &WaylandHotkeys::useCommandLine);
     connect(m_portal, &GlobalShortcutsPortal::activated, this, [this](const QString &id) {
         for (HotkeyAction action : kActions)
@@ -92,6 +91,16 @@ void WaylandHotkeys::bindThroughPortal()
     m_portal->bind(shortcuts);
 }
 
+void WaylandHotkeys::onBound(const GlobalShortcutsPortal::Bindings &bindings)
+{
+    m_bindings = bindings;
+    // A desktop that answers yes and holds nothing leaves the keys dead.
+    if (bindings.isEmpty())
+        useCommandLine();
+    else
+        setMechanism(Mechanism::DesktopPortal);
+}
+
 void WaylandHotkeys::useCommandLine()
 {
     if (GnomeCustomShortcuts::areListed(ids())) {
@@ -99,13 +108,30 @@ void WaylandHotkeys::useCommandLine()
         return;
     }
     setMechanism(Mechanism::CommandLine);
-    if (!DisplaySession::isGnome() ||
-        Settings::boolValue(SettingsKey::kHotkey, SettingsKey::kDesktopShortcutsOffered, false))
+    if (Settings::boolValue(SettingsKey::kHotkey, SettingsKey::kDesktopShortcutsOffered, false))
         return;
-    // Asked once, whatever the answer.
+    // Asked (or told) once, whatever the answer.
     Settings::setValue(SettingsKey::kHotkey, SettingsKey::kDesktopShortcutsOffered, true);
     // Out of the bus's answer before a dialog waits for the user.
-    QTimer::singleShot(0, this, &WaylandHotkeys::offerCustomShortcuts);
+    QTimer::singleShot(0, this,
+                       DisplaySession::isGnome() ? &WaylandHotkeys::offerCustomShortcuts
+                                                 : &WaylandHotkeys::tellAboutCommandLine);
+}
+
+void WaylandHotkeys::tellAboutCommandLine()
+{
+    // Plasma 5 gives programs no place to add commands as its shortcuts: the
+    // user adds them in its settings.
+    CDlgMessage message(
+        m_window, 1,
+        DisplaySession::isKde()
+            ? tr("桌面没有绑定本程序的快捷键：快捷键只在本程序的窗口有焦点时有效。"
+                 "\n可以在系统设置的“快捷键”→“自定义快捷键”中新建全局快捷键，运行命令%1。")
+                  .arg(commandsText())
+            : tr("桌面没有绑定本程序的快捷键：快捷键只在本程序的窗口有焦点时有效。"
+                 "\n可以在桌面设置中把按键绑定到命令%1。")
+                  .arg(commandsText()));
+    message.exec();
 }
 
 void WaylandHotkeys::offerCustomShortcuts()
@@ -144,7 +170,8 @@ void WaylandHotkeys::setMechanism(Mechanism mechanism)
     const char *const names[] = {"the command line (keys only in the recorder's own windows)",
                                  "the desktop's global shortcuts service",
                                  "GNOME custom shortcuts running the command line"};
-    qInfo("Hotkeys: %s", names[int(mechanism)]);
+    qInfo("Hotkeys: %s%s", names[int(mechanism)],
+          mechanism == Mechanism::DesktopPortal ? qPrintable(" (" + boundKeysLog() + ")") : "");
     emit mechanismChanged();
 }
 
@@ -152,7 +179,8 @@ QString WaylandHotkeys::mechanismText() const
 {
     switch (m_mechanism) {
     case Mechanism::DesktopPortal:
-        return tr("Wayland 桌面：快捷键由桌面的全局快捷键服务提供，实际按键以桌面的设置为准。");
+        return tr("Wayland 桌面：快捷键由桌面的全局快捷键服务提供：%1。实际按键以桌面的设置为准。")
+            .arg(boundKeysText());
     case Mechanism::DesktopCustomShortcuts:
         return tr("Wayland 桌面：快捷键是桌面的自定义快捷键，按下时运行命令%1；"
                   "可在系统设置的“键盘”中修改。")
@@ -163,4 +191,36 @@ QString WaylandHotkeys::mechanismText() const
     return tr("Wayland 桌面：快捷键只在本程序的窗口有焦点时有效。"
               "可以在桌面设置中把按键绑定到命令%1。")
         .arg(commandsText());
+}
+
+QString WaylandHotkeys::boundKey(HotkeyAction action) const
+{
+    const auto bound = m_bindings.find(idOf(action));
+    if (bound == m_bindings.end())
+        return QString();
+    // A desktop that does not describe the key took the one offered.
+    return bound->isEmpty() ? m_keys.at(action) : *bound;
+}
+
+QString WaylandHotkeys::boundKeysText() const
+{
+    QStringList keys;
+    for (HotkeyAction action : kActions) {
+        const QString key = boundKey(action);
+        keys << (key.isEmpty()
+                     ? tr("%1 未绑定（可用命令“%2 %3”）")
+                           .arg(captionOf(action), program(), CommandLine::optionOf(action))
+                     : tr("%1 %2").arg(captionOf(action), key));
+    }
+    return keys.join(tr("，"));
+}
+
+QString WaylandHotkeys::boundKeysLog() const
+{
+    QStringList keys;
+    for (HotkeyAction action : kActions) {
+        const QString key = boundKey(action);
+        keys << idOf(action) + "=" + (key.isEmpty() ? QStringLiteral("not bound") : key);
+    }
+    return keys.join(", ");
 }

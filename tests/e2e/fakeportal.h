@@ -4,14 +4,23 @@
 #include <QDBusVirtualObject>
 #include <QMap>
 
-// The desktop portal's GlobalShortcuts interface as a desktop that offers it
-// answers (every request granted at once), or a portal without it. It
+// The desktop portal's GlobalShortcuts interface as desktops that offer it
+// answer (every request granted at once), or a portal without it. It
 // records the shortcuts bound and presses them on the test's word.
 class FakePortal : public QDBusVirtualObject
 {
     Q_OBJECT
 public:
-    FakePortal(const QString &busAddress, bool offersShortcuts);
+    // Where a desktop takes the keys from, and what its answers say.
+    enum class Desktop {
+        NoShortcuts,      // no such interface
+        BindsWhenBound,   // BindShortcuts binds and names what it bound
+        BindsWithSession, // only CreateSession's list; BindShortcuts names none
+        BindsNothing,     // says yes, holds nothing
+    };
+    Q_ENUM(Desktop)
+
+    FakePortal(const QString &busAddress, Desktop desktop);
     ~FakePortal() override;
 
     // False when it could not take the portal's name on the bus.
@@ -26,9 +35,11 @@ public:
 private:
     // Replies with a Request path and answers through it at once.
     void grant(const QDBusMessage &call, const QVariantMap &options, const QVariantMap &results);
+    // The a(sa{sv}) list of the bound shortcuts, as answers carry it.
+    static QVariant boundList(const QMap<QString, QString> &triggers);
 
     QDBusConnection m_bus;
-    bool m_offers;
+    Desktop m_desktop;
     bool m_serving = false;
     QString m_session;
     QMap<QString, QString> m_triggers;

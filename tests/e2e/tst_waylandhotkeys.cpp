@@ -99,9 +99,22 @@ private slots:
         bus.reset();
     }
 
+    // Desktops take the keys at different steps: the recorder offers them at
+    // both and counts only what the desktop says it holds.
+    void thePortalBindsTheKeysAndDrivesTheRecorder_data()
+    {
+        QTest::addColumn<FakePortal::Desktop>("desktop");
+        QTest::addColumn<bool>("rebinds");
+        QTest::newRow("binds when bound") << FakePortal::Desktop::BindsWhenBound << true;
+        QTest::newRow("binds with the session only")
+            << FakePortal::Desktop::BindsWithSession << false;
+    }
+
     void thePortalBindsTheKeysAndDrivesTheRecorder()
     {
-        portal = std::make_unique<FakePortal>(bus->address(), true);
+        QFETCH(FakePortal::Desktop, desktop);
+        QFETCH(bool, rebinds);
+        portal = std::make_unique<FakePortal>(bus->address(), desktop);
         QVERIFY(portal->isServing());
         RecorderSession recorder;
         prepare(recorder, "KDE");
@@ -109,7 +122,8 @@ private slots:
 
         const QMap<QString, QString> keys{{"start", "F6"}, {"stop", "F7"}, {"pause", "F8"}};
         QTRY_COMPARE_WITH_TIMEOUT(portal->boundTriggers(), keys, kWindowTimeout_ms);
-        QVERIFY(says(recorder, "Hotkeys: the desktop's global shortcuts service"));
+        QVERIFY(says(recorder, "Hotkeys: the desktop's global shortcuts service "
+                               "(start=F6, stop=F7, pause=F8)"));
         portal->press("start");
         QVERIFY(overlayComesUp(recorder));
 
@@ -119,8 +133,37 @@ private slots:
         RecorderSession::click(main.topLeft() + QPoint(135, 130));
         QTest::qWait(500);
         RecorderSession::key("F9");
-        QTRY_COMPARE_WITH_TIMEOUT(portal->boundTriggers().value("start"), QString("F9"),
-                                  kWindowTimeout_ms);
+        // A desktop that ignores it keeps the key it had, and that is said.
+        QVERIFY(says(recorder, QString("Hotkeys: the desktop's global shortcuts service "
+                                       "(start=%1, stop=F7, pause=F8)")
+                                   .arg(rebinds ? "F9" : "F6")));
+        QCOMPARE(portal->boundTriggers().value("start"), QString(rebinds ? "F9" : "F6"));
+    }
+
+    // A desktop that says yes and holds no key: the recorder does not claim
+    // keys it lacks, and says once how to drive it.
+    void aDesktopThatBindsNothingIsSaidOnce()
+    {
+        portal = std::make_unique<FakePortal>(bus->address(), FakePortal::Desktop::BindsNothing);
+        QVERIFY(portal->isServing());
+        for (int start = 0; start < 2; ++start) {
+            RecorderSession recorder;
+            prepare(recorder, "KDE");
+            QVERIFY(recorder.start());
+            QVERIFY(says(recorder, "Hotkeys: the command line"));
+            QVERIFY(!recorder.output().contains("Hotkeys: the desktop's global shortcuts service"));
+            if (start == 1) {
+                QTest::qWait(2000);
+                QVERIFY(!recorder.isShown(Window::Message));
+                break;
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Message), kWindowTimeout_ms);
+            recorder.acceptMessage();
+            QTRY_VERIFY_WITH_TIMEOUT(!recorder.isShown(Window::Message), kWindowTimeout_ms);
+            // The command the message names drives the running recorder.
+            QCOMPARE(recorder.command({"--start"}), 0);
+            QVERIFY(overlayComesUp(recorder));
+        }
     }
 
     void gnomeIsOfferedItsCustomShortcutsOnce_data()
@@ -142,7 +185,7 @@ private slots:
         const QString own = kFolder + "custom0/";
         gsettings({"set", kList, "custom-keybindings", "['" + own + "']"});
         gsettings({"set", kEntry + ":" + own, "binding", "'<Super>t'"});
-        portal = std::make_unique<FakePortal>(bus->address(), false);
+        portal = std::make_unique<FakePortal>(bus->address(), FakePortal::Desktop::NoShortcuts);
         QVERIFY(portal->isServing());
         QTemporaryDir noSchemas;
 
