@@ -12,7 +12,7 @@ PACKAGES=(
     libxcb-shm0-dev libxcb-damage0-dev libxcb-xfixes0-dev libyuv-dev libavformat-dev libpipewire-0.3-dev
     ffmpeg pulseaudio pulseaudio-utils pavucontrol fonts-wqy-microhei libpulse-dev
     pipewire pipewire-pulse wireplumber
-    xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps xterm imagemagick gdb dbus-daemon xdg-utils
+    xvfb xserver-xephyr xauth openbox xdotool x11-utils x11-xserver-utils x11-apps xterm imagemagick gdb dbus-daemon xdg-utils
     desktop-file-utils libglib2.0-dev gnome-settings-daemon-common libgtk-3-bin
     mutter xwayland xdg-desktop-portal xdg-desktop-portal-gnome libglib2.0-bin gsettings-desktop-schemas
     libgl1-mesa-dri libegl-mesa0 foot faketime qttools5-dev-tools qttools5-dev

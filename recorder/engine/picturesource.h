@@ -6,14 +6,21 @@
 #include <QString>
 #include <memory>
 
+// Why a source gives no picture any more.
+enum class PictureLoss {
+    ShareEnded,    // the desktop stopped sharing its screen (or the display went)
+    AreaOffScreen, // the area no longer lies on the screen (a smaller mode, a monitor gone)
+    GrabFailing,   // the screen keeps refusing to give its picture
+};
+
 // Receives a source's frames. Called on the source's capture thread.
 class PictureSink
 {
 public:
     virtual ~PictureSink() = default;
     virtual void deliver(const PictureFrame &frame) = 0;
-    // No picture comes any more (the desktop stopped sharing its screen).
-    virtual void lose() = 0;
+    // No picture comes any more.
+    virtual void lose(PictureLoss why) = 0;
 };
 
 // Where the picture comes from: something that delivers timed frames of an

@@ -73,8 +73,9 @@ void PictureStream::deliver(const PictureFrame &frame)
     }
 }
 
-void PictureStream::lose()
+void PictureStream::lose(PictureLoss why)
 {
     m_lost = true;
-    QMetaObject::invokeMethod(this, &PictureStream::lost, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, why] { emit lost(why); }, Qt::QueuedConnection);
 }

@@ -39,11 +39,11 @@ public:
 signals:
     void firstFrame();
     // The source gave out for good; open() starts a new one.
-    void lost();
+    void lost(PictureLoss why);
 
 private:
     void deliver(const PictureFrame &frame) override;
-    void lose() override;
+    void lose(PictureLoss why) override;
 
     SourceMaker m_makeSource;
     std::unique_ptr<PictureSource> m_source;

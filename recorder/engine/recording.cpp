@@ -464,14 +464,16 @@ void Recording::onFolderChanged()
     }
 }
 
-void Recording::onPictureLost()
+void Recording::onPictureLost(PictureLoss why)
 {
     if (m_state == State::Idle || m_state == State::Stopping || m_state == State::Finished ||
         m_state == State::Failed)
         return;
     // What was recorded until then is saved as at a stop.
     RecordingNotice notice;
-    notice.kind = RecordingNotice::Kind::ShareEnded;
+    notice.kind = why == PictureLoss::AreaOffScreen ? RecordingNotice::Kind::AreaOffScreen
+                  : why == PictureLoss::GrabFailing ? RecordingNotice::Kind::PictureFailing
+                                                    : RecordingNotice::Kind::ShareEnded;
     notice.at_us = recorded_us();
     tell(notice);
     stop();

@@ -124,8 +124,9 @@ private:
     void switchSegment();
     void followSources();
     void onSourcesListed(const QStringList &names);
-    // The picture's source gave out (a desktop that stopped sharing).
-    void onPictureLost();
+    // The picture's source gave out (a desktop that stopped sharing, an
+    // area that left the screen).
+    void onPictureLost(PictureLoss why);
     void watchFolder();
     void onFolderChanged();
     void stopWatching();

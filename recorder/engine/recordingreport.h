@@ -40,10 +40,12 @@ public:
 // What a recording lost, or got back, while it went on.
 struct RecordingNotice {
     enum class Kind {
-        SourceLost, // a sound source went: silence in its place from then on
-        SourceBack, // it came back
-        FolderLost, // the segment folder was removed, and made again
-        ShareEnded, // the desktop stopped sharing its screen: the recording ends
+        SourceLost,     // a sound source went: silence in its place from then on
+        SourceBack,     // it came back
+        FolderLost,     // the segment folder was removed, and made again
+        ShareEnded,     // the desktop stopped sharing its screen: the recording ends
+        AreaOffScreen,  // the area left the screen (a smaller mode, a monitor gone): it ends
+        PictureFailing, // the screen kept refusing its picture: it ends
     };
 
     Kind kind = Kind::ShareEnded;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/pictureframe.h"
+#include "engine/picturesource.h"
 
 #include <QString>
 
@@ -16,8 +17,11 @@ public:
     virtual PictureFrame frameIfChanged(qint64 tick_us) = 0;
     // The next call takes a picture whether or not anything changed.
     virtual void takeNextPicture() = 0;
-    // The screen went away (a broken connection, an ended stream).
+    // The screen went away (a broken connection, an ended stream), or the
+    // area is no longer on it.
     virtual bool broken() const = 0;
+    // Why, once broken.
+    virtual PictureLoss loss() const { return PictureLoss::ShareEnded; }
     // How it takes pictures, for the log.
     virtual QString description() const = 0;
 };

@@ -13,6 +13,19 @@ std::chrono::steady_clock::time_point onRecordingClock(qint64 moment_us)
     return std::chrono::steady_clock::time_point(std::chrono::microseconds(moment_us));
 }
 
+const char *lossText(PictureLoss loss)
+{
+    switch (loss) {
+    case PictureLoss::ShareEnded:
+        break;
+    case PictureLoss::AreaOffScreen:
+        return "the area is no longer on the screen";
+    case PictureLoss::GrabFailing:
+        return "the screen keeps refusing its picture";
+    }
+    return "the screen is gone";
+}
+
 } // namespace
 
 TickedPictureSource::TickedPictureSource(CaptureMaker makeCapture)
@@ -25,7 +38,8 @@ TickedPictureSource::~TickedPictureSource()
     close();
 }
 
-bool TickedPictureSource::open(const QRect &area, double frameRate, PictureSink *sink, QString *error)
+bool TickedPictureSource::open(const QRect &area, double frameRate, PictureSink *sink,
+                               QString *error)
 {
     close();
     QString failure;
@@ -121,8 +135,9 @@ void TickedPictureSource::run(QRect area, std::promise<QString> started)
         if (!frame.isNull())
             m_sink->deliver(frame);
         if (capture->broken()) {
-            qWarning().noquote() << "Picture source:" << capture->description() << "went away";
-            m_sink->lose();
+            qWarning().noquote() << "Picture source:" << capture->description()
+                                 << "went away:" << lossText(capture->loss());
+            m_sink->lose(capture->loss());
             return;
         }
         lock.lock();

@@ -13,6 +13,10 @@ const xcb_screen_t *screenOf(xcb_connection_t *connection, int number)
     return screen.rem ? screen.data : nullptr;
 }
 
+// A grab may fail for a moment while the server changes its screen; one
+// that keeps failing this long means the picture is gone.
+constexpr qint64 kGrabFailingFor_us = 3000000;
+
 } // namespace
 
 std::unique_ptr<X11AreaCapture> X11AreaCapture::connect(const QByteArray &displayName,
@@ -47,14 +51,47 @@ std::unique_ptr<X11AreaCapture> X11AreaCapture::connect(const QByteArray &displa
 }
 
 X11AreaCapture::X11AreaCapture(XcbConnection connection, xcb_window_t root, const QRect &area)
-    : m_connection(std::move(connection)), m_area(area), m_grab(m_connection.get(), root, area),
-      m_damage(m_connection.get(), root), m_cursor(m_connection.get(), root, area)
+    : m_connection(std::move(connection)), m_root(root), m_area(area),
+      m_grab(m_connection.get(), root, area), m_damage(m_connection.get(), root),
+      m_cursor(m_connection.get(), root, area)
 {
+    // The root window's own size follows the screen's mode and monitors.
+    const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_connection.get(), root, XCB_CW_EVENT_MASK, &events);
+    xcb_flush(m_connection.get());
 }
 
 bool X11AreaCapture::broken() const
 {
-    return xcb_connection_has_error(m_connection.get()) != 0;
+    return m_offScreen || m_failing || xcb_connection_has_error(m_connection.get()) != 0;
+}
+
+PictureLoss X11AreaCapture::loss() const
+{
+    if (m_offScreen)
+        return PictureLoss::AreaOffScreen;
+    return m_failing ? PictureLoss::GrabFailing : PictureLoss::ShareEnded;
+}
+
+void X11AreaCapture::screenResized(int width, int height)
+{
+    // A screen that grows leaves the area where it was.
+    if (!QRect(0, 0, width, height).contains(m_area))
+        m_offScreen = true;
+}
+
+void X11AreaCapture::grabFailed()
+{
+    // The size may have changed before its notice arrives.
+    const XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(
+        m_connection.get(), xcb_get_geometry(m_connection.get(), m_root), nullptr));
+    if (geometry)
+        screenResized(geometry->width, geometry->height);
+    const qint64 now_us = PictureFrame::now_us();
+    if (m_failingSince_us == 0)
+        m_failingSince_us = now_us;
+    else if (now_us - m_failingSince_us >= kGrabFailingFor_us)
+        m_failing = true;
 }
 
 QString X11AreaCapture::description() const
@@ -68,14 +105,23 @@ QString X11AreaCapture::description() const
 
 void X11AreaCapture::takeEvents()
 {
-    while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection.get())})
-        if (!m_damage.takeEvent(event.get()))
+    while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection.get())}) {
+        if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
+            const auto *configure =
+                reinterpret_cast<const xcb_configure_notify_event_t *>(event.get());
+            if (configure->window == m_root)
+                screenResized(configure->width, configure->height);
+        } else if (!m_damage.takeEvent(event.get())) {
             m_cursor.takeEvent(event.get());
+        }
+    }
 }
 
 PictureFrame X11AreaCapture::frameIfChanged(qint64 tick_us)
 {
     takeEvents();
+    if (broken())
+        return PictureFrame();
     // Damage first: whatever is drawn after it is subtracted shows in the
     // next tick's report even when this grab caught it already.
     const bool drawn = m_damage.drawnWithin(m_area);
@@ -85,8 +131,11 @@ PictureFrame X11AreaCapture::frameIfChanged(qint64 tick_us)
         frame.capturedAt_us = PictureFrame::now_us();
         // A failed grab is tried again next tick: its damage is gone.
         m_grabDue = !m_grab.grab();
-        if (m_grabDue)
+        if (m_grabDue) {
+            grabFailed();
             return PictureFrame();
+        }
+        m_failingSince_us = 0;
     } else if (pointerChanged) {
         frame.capturedAt_us = tick_us;
     } else {

@@ -27,16 +27,25 @@ public:
     PictureFrame frameIfChanged(qint64 tick_us) override;
     void takeNextPicture() override { m_grabDue = true; }
     bool broken() const override;
+    PictureLoss loss() const override;
     QString description() const override;
 
 private:
     X11AreaCapture(XcbConnection connection, xcb_window_t root, const QRect &area);
     void takeEvents();
+    // Whether the area lies on a screen of this size; notes when it does not.
+    void screenResized(int width, int height);
+    void grabFailed();
 
     XcbConnection m_connection;
+    xcb_window_t m_root;
     QRect m_area;
     X11ScreenGrab m_grab;
     X11Damage m_damage;
     X11Cursor m_cursor;
     bool m_grabDue = true;
+    bool m_offScreen = false;
+    // Since when every grab failed although the area lies on the screen; 0: the last one worked.
+    qint64 m_failingSince_us = 0;
+    bool m_failing = false;
 };

@@ -81,6 +81,12 @@ QString RecordingTexts::notice(const RecordingNotice &notice)
             .arg(QString::number(double(notice.lost_us) / 1e6, 'f', 1));
     case RecordingNotice::Kind::ShareEnded:
         return tr("录制到 %1 时桌面停止了共享屏幕，录像到此结束，此前的录像照常保存。").arg(at);
+    case RecordingNotice::Kind::AreaOffScreen:
+        return tr("录制到 %1 时录制区域已不在屏幕上（屏幕分辨率改变或显示器被移除），"
+                  "录像到此结束，此前的录像照常保存。")
+            .arg(at);
+    case RecordingNotice::Kind::PictureFailing:
+        return tr("录制到 %1 时无法再获取屏幕画面，录像到此结束，此前的录像照常保存。").arg(at);
     }
     return QString();
 }

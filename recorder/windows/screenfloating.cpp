@@ -7,6 +7,8 @@
 #include "windows/stylesheet.h"
 #include "windows/windowdrag.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <utility>
 
 ScreenFloating::ScreenFloating(QWidget *parent)
@@ -41,6 +43,13 @@ ScreenFloating::ScreenFloating(QWidget *parent)
             emit sig_recordError(RecordingTexts::failure(failure), failure);
         },
         Qt::QueuedConnection);
+    // A smaller mode or a monitor gone may leave the bar where nobody sees
+    // it. Queued: Qt updates its screens after telling of the change.
+    for (QScreen *screen : QGuiApplication::screens())
+        followScreen(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, &ScreenFloating::followScreen);
+    connect(qApp, &QGuiApplication::screenRemoved, this, &ScreenFloating::keepOnScreen,
+            Qt::QueuedConnection);
     show();
     m_recording.prepareListed();
 }
@@ -49,7 +58,24 @@ ScreenFloating::~ScreenFloating() = default;
 
 void ScreenFloating::placeBelow(const QRect &area)
 {
+    placedBelow = area;
     move(DesktopGeometry::below(area, size()));
+}
+
+void ScreenFloating::followScreen(QScreen *screen)
+{
+    connect(screen, &QScreen::geometryChanged, this, &ScreenFloating::keepOnScreen,
+            Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &ScreenFloating::keepOnScreen, Qt::QueuedConnection);
+}
+
+void ScreenFloating::keepOnScreen()
+{
+    const QRect bar = DesktopGeometry::toDevice(frameGeometry());
+    for (const QRect &monitor : DesktopGeometry::monitors())
+        if (monitor.contains(bar))
+            return;
+    move(DesktopGeometry::below(placedBelow.isValid() ? placedBelow : bar, size()));
 }
 
 void ScreenFloating::setOptions(const RecordingOptions &options)

@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
+
+class QScreen;
 #include <memory>
 
 namespace Ui
@@ -64,9 +66,13 @@ private:
     // back) meanwhile.
     void showNotice(const RecordingNotice &notice);
     void showButtons(Shown shown);
+    // Back below the area when a screen change left the bar on no monitor.
+    void keepOnScreen();
+    void followScreen(QScreen *screen);
 
     std::unique_ptr<Ui::ScreenFloating> ui;
     ElapsedTime elapsed;
     Shown m_shown = Shown::Idle;
+    QRect placedBelow;
     Recording m_recording;
 };

@@ -21,7 +21,7 @@ public:
         m_frames.append(frame);
         m_arrivals_us.append(arrived_us);
     }
-    void lose() override {} // the X server stays up here
+    void lose(PictureLoss) override {} // the X server and the area stay
     int count() const
     {
         const std::lock_guard<std::mutex> lock(m_mutex);

@@ -53,7 +53,7 @@ void GeneratedPictureSource::run()
         m_nextTick_us.compare_exchange_strong(tick_us, tick_us + m_interval_us);
         const Picture picture = m_script(tick_us);
         if (picture.gone) {
-            m_sink->lose();
+            m_sink->lose(PictureLoss::ShareEnded);
             return;
         }
         if (picture.luma == lastLuma && !m_everyTick && !m_takeNext.exchange(false))
