@@ -51,9 +51,7 @@ bool ScreenCastPortal::available()
     return PortalRequest::property(kScreenCast, QStringLiteral("version")).toUInt() > 0;
 }
 
-ScreenCastPortal::ScreenCastPortal(QObject *parent) : QObject(parent)
-{
-}
+ScreenCastPortal::ScreenCastPortal(QObject *parent) : QObject(parent) {}
 
 ScreenCastPortal::~ScreenCastPortal()
 {
@@ -78,8 +76,7 @@ void ScreenCastPortal::createSession()
 {
     ++m_createAttempts;
     QVariantMap options;
-    options.insert(QStringLiteral("session_handle_token"),
-                   PortalRequest::token("session"));
+    options.insert(QStringLiteral("session_handle_token"), PortalRequest::token("session"));
     request(QStringLiteral("CreateSession"), {}, options, &ScreenCastPortal::selectSources,
             kStepTimeout_ms);
 }
@@ -139,7 +136,8 @@ void ScreenCastPortal::selectSources(const QVariantMap &created)
         fail(Failure::Refused, QStringLiteral("the portal made no session"));
         return;
     }
-    const uint cursorModes = PortalRequest::property(kScreenCast, QStringLiteral("AvailableCursorModes")).toUInt();
+    const uint cursorModes =
+        PortalRequest::property(kScreenCast, QStringLiteral("AvailableCursorModes")).toUInt();
     QVariantMap options;
     options.insert(QStringLiteral("types"), uint(m_kind));
     options.insert(QStringLiteral("multiple"), false);
@@ -185,8 +183,9 @@ void ScreenCastPortal::openPipeWire(const QVariantMap &startedResults)
             continue; // one source was asked for
         node = streamNode;
         const QPoint size = pairOf(properties.value(QStringLiteral("size")));
-        placement = QRect(pairOf(properties.value(QStringLiteral("position"))),
-                          QSize(size.x(), size.y()));
+        placement =
+            QRect(pairOf(properties.value(QStringLiteral("position"))), QSize(size.x(), size.y()));
+        m_placed = properties.contains(QStringLiteral("position"));
     }
     streams.endArray();
     if (node == 0) {

@@ -37,6 +37,8 @@ public:
     void start(SourceKind kind, const QString &restoreToken);
     // The grant to keep for next time (empty: none was given).
     QString restoreToken() const { return m_restoreToken; }
+    // The desktop said where the stream's monitor sits (not all do).
+    bool placed() const { return m_placed; }
 
 signals:
     // The stream's PipeWire node, where it sits on the desktop (compositor
@@ -49,8 +51,8 @@ private:
 
     // Calls a portal method that answers through a Request, and goes on with
     // next when it has said yes.
-    void request(const QString &method, QVariantList arguments, QVariantMap options,
-                 Step next, int timeout_ms);
+    void request(const QString &method, QVariantList arguments, QVariantMap options, Step next,
+                 int timeout_ms);
     void onAnswer(Step next, uint response, const QVariantMap &results);
     void endRequest();
     void fail(Failure failure, const QString &detail);
@@ -64,6 +66,7 @@ private:
     QString m_offeredToken;
     QString m_restoreToken;
     QString m_session;
+    bool m_placed = false;
     QPointer<PortalRequest> m_request;
     int m_createAttempts = 0;
 };

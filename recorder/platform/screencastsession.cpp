@@ -1,5 +1,9 @@
 #include "platform/screencastsession.h"
 
+#include "platform/sharedmonitor.h"
+
+#include <QDebug>
+
 #include <QMetaObject>
 #include <fcntl.h>
 
@@ -69,12 +73,32 @@ void ScreenCastSession::onStarted(const QDBusUnixFileDescriptor &pipeWire, uint 
                                   const QRect &placement)
 {
     m_placement = placement;
+    // Placed at the corner, a monitor elsewhere would be framed and cut
+    // wrongly: the screen of its size is the one shared.
+    if (m_kind == ScreenCastPortal::SourceKind::Monitor && !m_portal.placed() &&
+        !placement.isEmpty()) {
+        const SharedMonitor::Match match = SharedMonitor::find(
+            placement.size(), SharedMonitor::screens(), SharedMonitor::pointer());
+        m_placement = match.geometry;
+        qInfo().noquote() << QStringLiteral("Screen share: the desktop did not say where its "
+                                            "monitor sits; recording %1 at %2,%3 (%4x%5)%6")
+                                 .arg(match.name)
+                                 .arg(match.geometry.x())
+                                 .arg(match.geometry.y())
+                                 .arg(match.geometry.width())
+                                 .arg(match.geometry.height())
+                                 .arg(match.guessed ? QStringLiteral(", the pointer's screen: "
+                                                                     "its size did not tell")
+                                                    : QString());
+    }
     // PipeWire takes the descriptor over; the D-Bus one closes with its owner.
     const int fd = fcntl(pipeWire.fileDescriptor(), F_DUPFD_CLOEXEC, 3);
     QString error;
     m_frames = PipeWireFrames::connect(
         fd, node,
-        [this] { QMetaObject::invokeMethod(this, &ScreenCastSession::ready, Qt::QueuedConnection); },
+        [this] {
+            QMetaObject::invokeMethod(this, &ScreenCastSession::ready, Qt::QueuedConnection);
+        },
         [this](const QString &reason) {
             QMetaObject::invokeMethod(
                 this, [this, reason] { emit ended(reason); }, Qt::QueuedConnection);
@@ -82,4 +106,6 @@ void ScreenCastSession::onStarted(const QDBusUnixFileDescriptor &pipeWire, uint 
         &error);
     if (!m_frames)
         emit failed(ScreenCastPortal::Failure::Refused, error);
+    else
+        emit granted();
 }

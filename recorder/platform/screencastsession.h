@@ -43,6 +43,8 @@ public:
     static QRect toStreamPixels(const QRect &area, const QRect &placement, const QSize &streamSize);
 
 signals:
+    // The desktop said yes and its stream is open; the grant is known.
+    void granted();
     void ready();
     void failed(ScreenCastPortal::Failure failure, QString detail);
     // The desktop ended the stream (the user stopped sharing).

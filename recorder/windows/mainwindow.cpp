@@ -284,6 +284,11 @@ void MainWindow::on_btn_start_clicked()
             connect(screenShare, &ScreenShare::pictureReady, this, &MainWindow::openSelection);
             connect(screenShare, &ScreenShare::windowReady, this, &MainWindow::recordWindow);
             connect(screenShare, &ScreenShare::refused, this, &MainWindow::showMessage);
+            connect(screenShare, &ScreenShare::waiting, this, [this](const QString &note) {
+                pictureWait = std::make_unique<CDlgMessage>(this, 1, note);
+                pictureWait->show();
+            });
+            connect(screenShare, &ScreenShare::waitOver, this, [this] { pictureWait.reset(); });
         }
         screenShare->request();
         return;

@@ -14,6 +14,7 @@ namespace Ui
 class MainWindowClass;
 }
 class AudioDeviceListingAhead;
+class CDlgMessage;
 class MyGlobalShortCut;
 class QComboBox;
 class ScreenCapture;
@@ -114,6 +115,8 @@ private:
     std::unique_ptr<ScreenCapture> regionFrame;
     std::unique_ptr<ScreenFloating> recordingBar;
     std::unique_ptr<VideoMessage> notice;
+    // Shown while the desktop's first picture is awaited.
+    std::unique_ptr<CDlgMessage> pictureWait;
     ScreenShare *screenShare = nullptr;
     // The area is a window the desktop shares, not a part of the screen.
     bool windowPicked = false;

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QRect>
+#include <QTimer>
 #include <memory>
 
 class ScreenCastSession;
@@ -35,10 +36,31 @@ signals:
     void windowReady(QRect area);
     // The user's message: why nothing is recorded.
     void refused(QString message);
+    // Granted, and the desktop's first picture is slow to come: a note for
+    // the user, until waitOver().
+    void waiting(QString note);
+    void waitOver();
 
 private:
     void startSession(ScreenCastPortal::SourceKind kind, const QString &restoreToken);
+    void onGranted();
+    void onFirstPicture();
+    void onSettleTick();
+    void deliver();
+    void onEnded(const QString &reason);
     void onFailed(ScreenCastPortal::Failure failure, const QString &detail);
+    // Stops waiting for a picture; the note goes.
+    void endWait();
+    // Ends the wait for a session that failed, with the user's message.
+    void endSession(const QString &message);
 
     std::unique_ptr<ScreenCastSession> m_session;
+    bool m_delivered = false;
+    // The note shows after a moment without a picture.
+    QTimer m_noteDelay;
+    bool m_noteShown = false;
+    // After the note closed, the picture that no longer holds it.
+    QTimer m_settle;
+    int m_settleTicks = 0;
+    quint64 m_pictureAtNote = 0;
 };
