@@ -4,6 +4,7 @@
 #include "engine/ffmpegprocess.h"
 #include "engine/segmentcapture.h"
 #include "engine/segmentfolder.h"
+#include "engine/segmenttiming.h"
 #include "engine/serversoundsources.h"
 #include "engine/soundtrack.h"
 #include "platform/soundserver.h"
@@ -16,6 +17,8 @@
 #include <QRegularExpression>
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace
 {
 // A message box shows the end of what ffmpeg said, where its error is.
@@ -24,6 +27,14 @@ constexpr int kFailureLines = 20;
 constexpr qint64 kMinimumFreeBytes = 16 * 1024 * 1024;
 // About 11 MB of sound a source at most, all of it cut.
 constexpr int kStandbyRenewal_ms = 60000;
+
+QPair<quint64, quint64> folderIdentity(const QString &folder)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+        return {};
+    return {quint64(info.st_dev), quint64(info.st_ino)};
+}
 
 } // namespace
 
@@ -423,15 +434,37 @@ CaptureCommand Recording::segmentCommand() const
 void Recording::watchFolder()
 {
     const QString folder = segmentFolder();
-    if (!folderWatch.directories().contains(folder))
+    if (!folderWatch.directories().contains(folder)) {
         folderWatch.addPath(folder);
+        watchedFolder = folderIdentity(folder);
+    }
+}
+
+bool Recording::keptFilesGone() const
+{
+    const QString folder = segmentFolder();
+    if (folderIdentity(folder) != watchedFolder)
+        return true;
+    // A folder whose removal failed half-way (a file made in it meanwhile)
+    // stays, without what was in it; its number may come again for a new one.
+    for (const QString &segment : m_segments)
+        if (!QFileInfo::exists(segment))
+            return true;
+    for (const SegmentCapture *segment : {current.get(), standby.get()})
+        if (segment && !QFileInfo::exists(SegmentTiming::filePath(segment->segment())))
+            return true;
+    return false;
 }
 
 void Recording::onFolderChanged()
 {
     const QString folder = segmentFolder();
-    if (QFileInfo::exists(folder) || m_state == State::Finished || m_state == State::Failed)
+    if (m_state == State::Finished || m_state == State::Failed)
         return;
+    if (!keptFilesGone()) {
+        watchFolder(); // a folder made again is watched anew
+        return;
+    }
     // Every segment in it went with it; the recording goes on in the
     // folder made again.
     const qint64 now_us = recorded_us();
@@ -440,6 +473,8 @@ void Recording::onFolderChanged()
     m_segments.clear();
     for (SegmentCapture *segment : qAsConst(ending))
         segment->discard();
+    if (!folderWatch.directories().isEmpty())
+        folderWatch.removePaths(folderWatch.directories());
     QDir().mkpath(folder);
     if (m_state != State::Idle) {
         RecordingNotice notice;

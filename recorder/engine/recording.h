@@ -129,6 +129,10 @@ private:
     void onPictureLost(PictureLoss why);
     void watchFolder();
     void onFolderChanged();
+    // Whether what the recording keeps in its folder went: the folder
+    // removed (also when it was made again before the change was read) or
+    // the files in it.
+    bool keptFilesGone() const;
     void stopWatching();
     // Recording time so far, as the bar counts it.
     qint64 recorded_us() const;
@@ -153,6 +157,8 @@ private:
     // The segment folder vanishing is noticed at once: what is written into
     // a removed folder is lost.
     QFileSystemWatcher folderWatch;
+    // The watched folder itself (device and inode), told from one made again.
+    QPair<quint64, quint64> watchedFolder;
     std::unique_ptr<SoundSources> sounds;
     QList<SoundSource> lostSources;
     // As the device listing names it; empty until listed.

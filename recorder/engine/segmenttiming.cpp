@@ -2,7 +2,9 @@
 
 #include "engine/ffmpegprocess.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <algorithm>
@@ -65,6 +67,10 @@ SegmentTiming SegmentTiming::load(const QString &segment)
 
 bool SegmentTiming::save(const QString &segment) const
 {
+    // QSettings would make a removed folder again, which would hide its
+    // removal from the recording.
+    if (!QFileInfo(segment).dir().exists())
+        return false;
     QSettings file(filePath(segment), QSettings::IniFormat);
     file.clear();
     file.setValue(QStringLiteral("picture/start"), QString::number(pictureStart, 'f', 6));

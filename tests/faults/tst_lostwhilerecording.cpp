@@ -11,6 +11,9 @@
 
 #include <QLabel>
 #include <QRegularExpression>
+#include <QThread>
+#include <memory>
+#include <vector>
 
 using namespace RecordingBar;
 
@@ -86,6 +89,32 @@ private:
     QStringList m_arguments;
 };
 
+// Busy loops in child processes, one a core and more, for as long as the
+// object lives (and never longer than a minute).
+class BusyMachine
+{
+public:
+    explicit BusyMachine(int loops)
+    {
+        for (int i = 0; i < loops; ++i) {
+            auto &loop = m_loops.emplace_back(std::make_unique<QProcess>());
+            loop->start(QStringLiteral("timeout"),
+                        {QStringLiteral("60"), QStringLiteral("sh"), QStringLiteral("-c"),
+                         QStringLiteral("while :; do :; done")});
+        }
+    }
+    ~BusyMachine()
+    {
+        for (auto &loop : m_loops) {
+            loop->kill();
+            loop->waitForFinished();
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_loops;
+};
+
 } // namespace
 
 // What a recording loses while it goes on (its folder removed, a sound
@@ -119,13 +148,20 @@ private slots:
         QTest::addColumn<int>("audioType");
         QTest::addColumn<QString>("toldWhenLost");
         QTest::addColumn<QString>("toldWhenBack");
-        QTest::newRow("output folder removed") << "folder" << 1 << "视频文件夹被删除" << QString();
+        QTest::addColumn<bool>("busy"); // every core kept busy from outside meanwhile
+        QTest::newRow("output folder removed")
+            << "folder" << 1 << "视频文件夹被删除" << QString() << false;
+        QTest::newRow("output folder removed on a busy machine")
+            << "folder" << 2 << "视频文件夹被删除" << QString() << true;
+        // Another program (a sync tool, a script) makes the folder again at once.
+        QTest::newRow("output folder removed and made again at once")
+            << "folder again" << 1 << "视频文件夹被删除" << QString() << false;
         QTest::newRow("microphone unplugged and back")
             << "microphone" << 1 << "麦克风“microphone”已断开"
-            << "麦克风“microphone”已重新接入";
+            << "麦克风“microphone”已重新接入" << false;
         QTest::newRow("system sound gone and back, with the microphone")
             << "system" << 2 << "系统声音“virtual-audio-capturer”已断开"
-            << "系统声音“virtual-audio-capturer”已重新接入";
+            << "系统声音“virtual-audio-capturer”已重新接入" << false;
     }
 
     void theRestIsSavedAndTheLossTold()
@@ -134,6 +170,8 @@ private slots:
         QFETCH(int, audioType);
         QFETCH(QString, toldWhenLost);
         QFETCH(QString, toldWhenBack);
+        QFETCH(bool, busy);
+        BusyMachine load(busy ? QThread::idealThreadCount() * 2 : 0);
         const QString output = work.filePath(QString::fromUtf8(QTest::currentDataTag()));
         Settings::setValue(SettingsKey::kVideo, SettingsKey::kOutputPath, output);
         Settings::setValue(SettingsKey::kVideo, SettingsKey::kAudioType, audioType);
@@ -151,8 +189,15 @@ private slots:
 
         recordFor(clock, kPart_ms);
         const double lost_s = clock.elapsed() / 1000.0;
+        const bool folderLost = lost.startsWith(QLatin1String("folder"));
         if (lost == QLatin1String("folder"))
             QCOMPARE(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), output}), 0);
+        else if (lost == QLatin1String("folder again"))
+            QCOMPARE(QProcess::execute(QStringLiteral("sh"),
+                                       {QStringLiteral("-c"),
+                                        QStringLiteral("rm -rf \"$0\" && mkdir -p \"$0/TVX_TEMP\""),
+                                        output}),
+                     0);
         else if (lost == QLatin1String("microphone"))
             QVERIFY(microphone.unplug());
         else
@@ -189,11 +234,11 @@ private slots:
         const QString file = QDir(output).filePath(saved.first());
         QCOMPARE(decodeErrors(file), QString());
         const MediaInfo media = probeMedia(file);
-        const double kept_s = lost == QLatin1String("folder") ? recorded_s - lost_s : recorded_s;
+        const double kept_s = folderLost ? recorded_s - lost_s : recorded_s;
         const QString spans =
             QStringLiteral("recorded %1 s, lost %2 s; saved picture %3 s, sound %4 s; %5")
                 .arg(recorded_s)
-                .arg(lost == QLatin1String("folder") ? lost_s : 0.0)
+                .arg(folderLost ? lost_s : 0.0)
                 .arg(media.videoSpan_s)
                 .arg(media.soundSpan_s)
                 .arg(remark);
@@ -201,7 +246,7 @@ private slots:
         // A key's way to the recorder, and each change of segment.
         QVERIFY2(qAbs(media.videoSpan_s - kept_s) < 1.0, qPrintable(spans));
         QVERIFY2(qAbs(media.soundSpan_s - kept_s) < 1.0, qPrintable(spans));
-        if (lost == QLatin1String("folder")) {
+        if (folderLost) {
             static const QRegularExpression seconds(QStringLiteral("此前录制的 ([0-9.]+) 秒"));
             const QRegularExpressionMatch told = seconds.match(remark);
             QVERIFY2(told.hasMatch() && qAbs(told.captured(1).toDouble() - lost_s) < 1.0,
