@@ -105,8 +105,13 @@ public:
     }
     ~BusyMachine()
     {
+        // SIGKILL would end only `timeout` and leave its busy child running
+        // for good; SIGTERM is passed on to the child.
+        for (auto &loop : m_loops)
+            loop->terminate();
         for (auto &loop : m_loops) {
-            loop->kill();
+            if (!loop->waitForFinished(5000))
+                loop->kill();
             loop->waitForFinished();
         }
     }
