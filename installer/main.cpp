@@ -1,3 +1,5 @@
+#include "core/appendedresources.h"
+#include "core/fileroutines.h"
 #include "forms/tfrmcomminst.h"
 #include "uilanguage.h"
 
@@ -7,6 +9,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorrel"));
+    // The payload travels appended to the one-file installer.
+    AppendedResources payload;
+    payload.registerFrom(GetExePath());
     UiLanguage::install(QStringLiteral("quorrel"));
     // The window decides when the program ends, also when it never shows
     // (the unattended install) or a message box was the last window.

@@ -20,9 +20,9 @@ add_custom_target(quorrel_payload DEPENDS ${QUORREL_PAYLOAD})
 # The resource "zipfile" of type "file", or for a build without payload the
 # resource "zipdigest": the digest of the archive it may download (a download
 # over plain HTTP is run once installed, so it has to be the expected one).
-# The settings are compiled in with the installer's objects. The payload is
-# megabytes: it goes straight into an object file instead of a generated
-# source.
+# The settings are compiled in with the installer's objects. These are
+# appended to the one-file installer as Qt resources in binary form, so the
+# payload is never unpacked with the installer's own files.
 if(QUORREL_EMBED_PAYLOAD)
     set(embedded_entry "<file alias=\"zipfile\">${QUORREL_PAYLOAD}</file>")
 else()
@@ -39,5 +39,8 @@ file(WRITE ${embedded}.in
     "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n    <qresource prefix=\"/file\">\n"
     "        ${embedded_entry}\n    </qresource>\n</RCC>\n")
 configure_file(${embedded}.in ${embedded} COPYONLY)
-qt5_add_big_resources(embedded_objects ${embedded})
-target_sources(Quorrel PRIVATE ${embedded_objects})
+set(QUORREL_RESOURCES ${CMAKE_CURRENT_BINARY_DIR}/payload.rcc)
+qt5_add_binary_resources(quorrel_resources ${embedded} DESTINATION ${QUORREL_RESOURCES})
+if(QUORREL_EMBED_PAYLOAD)
+    add_dependencies(quorrel_resources quorrel_payload)
+endif()

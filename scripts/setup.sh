@@ -17,6 +17,7 @@ PACKAGES=(
     mutter xwayland xdg-desktop-portal xdg-desktop-portal-gnome libglib2.0-bin gsettings-desktop-schemas
     libgl1-mesa-dri libegl-mesa0 foot faketime qttools5-dev-tools qttools5-dev
     mmdebstrap
+    libzstd-dev patchelf
 )
 
 install_missing_packages() {

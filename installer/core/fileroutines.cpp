@@ -1,5 +1,6 @@
 #include "core/fileroutines.h"
 #include "core/installererror.h"
+#include "launcher/bundleformat.h"
 
 #include <folderspace.h>
 
@@ -49,14 +50,20 @@ bool isRealFolder(const QFileInfo &entry)
 
 } // namespace
 
+QString GetExePath()
+{
+    const QString launched = qEnvironmentVariable(QUORREL_PROGRAM_FILE_VARIABLE);
+    return launched.isEmpty() ? QCoreApplication::applicationFilePath() : launched;
+}
+
 QString GetExeDir()
 {
-    return withSeparator(QCoreApplication::applicationDirPath());
+    return withSeparator(QFileInfo(GetExePath()).path());
 }
 
 QString GetExeFileName()
 {
-    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return QFileInfo(GetExePath()).fileName();
 }
 
 QString GetTempDir()

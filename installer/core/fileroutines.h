@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+// The running program's file: under the one-file launcher, the file the
+// launcher was started as (not the unpacked program it runs).
+QString GetExePath();
 // Folder of the running program, with a trailing separator.
 QString GetExeDir();
 // File name of the running program, without folder.

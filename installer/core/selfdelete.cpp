@@ -9,7 +9,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-QString DeleteFileByBatch(const QString &path, const QStringList &emptyFoldersAfter)
+QString DeleteFileByBatch(const QString &path, const QStringList &emptyFoldersAfter,
+                          const QString &treeAfter)
 {
     const QFileInfo target(path);
     if (!target.exists() && !target.isSymLink())
@@ -20,6 +21,8 @@ QString DeleteFileByBatch(const QString &path, const QStringList &emptyFoldersAf
     // Every path is one single-quoted word, so no file name can add a command.
     const QString quotedPath = ShellScript::quoted(target.absoluteFilePath());
     QString folders;
+    if (!treeAfter.isEmpty())
+        folders += QStringLiteral("rm -rf -- %1\n").arg(ShellScript::quoted(treeAfter));
     for (const QString &folder : emptyFoldersAfter)
         folders += QStringLiteral("rmdir -- %1 2>/dev/null\n").arg(ShellScript::quoted(folder));
     const QString text = QStringLiteral("while :; do\n"
@@ -47,5 +50,12 @@ QString DeleteFileByBatch(const QString &path, const QStringList &emptyFoldersAf
 
 QString DeleteSelf(const QStringList &emptyFoldersAfter)
 {
-    return DeleteFileByBatch(QCoreApplication::applicationFilePath(), emptyFoldersAfter);
+    const QString self = GetExePath();
+    if (self == QCoreApplication::applicationFilePath())
+        return DeleteFileByBatch(self, emptyFoldersAfter);
+    // Started by the one-file launcher: the folder it unpacked the program
+    // into goes too, and the cache folder above it once nothing else is there.
+    const QString unpacked = QCoreApplication::applicationDirPath();
+    return DeleteFileByBatch(self, QStringList{QFileInfo(unpacked).path()} + emptyFoldersAfter,
+                             unpacked);
 }

@@ -6,8 +6,10 @@
 // Writes a shell script into the temporary folder that tries to delete path
 // about once a second until it is gone, then deletes itself, and starts it
 // detached; once the file is gone it removes each of emptyFoldersAfter that
-// is empty, in order. Nothing happens when path does not exist. Returns the
-// script's path ("" when nothing was started).
-QString DeleteFileByBatch(const QString &path, const QStringList &emptyFoldersAfter = {});
+// is empty, in order, after removing the folder treeAfter with all it holds.
+// Nothing happens when path does not exist. Returns the script's path (""
+// when nothing was started).
+QString DeleteFileByBatch(const QString &path, const QStringList &emptyFoldersAfter = {},
+                          const QString &treeAfter = {});
 // DeleteFileByBatch of the running program's own file.
 QString DeleteSelf(const QStringList &emptyFoldersAfter = {});

@@ -138,7 +138,7 @@ void TFrmCommInst::RegisterInstallation(const Next &next)
     const QString unin = FTargetDir + QLatin1Char('/') + uninstallerName();
     const RegistrationPlan plan{*FConfigFile,
                                 FTargetDir,
-                                QCoreApplication::applicationFilePath(),
+                                GetExePath(),
                                 unin,
                                 uninstallShortcutName(),
                                 iconPath(),

@@ -414,6 +414,9 @@ void TestQuorrel::uninstallThroughButtons()
     QVERIFY(clickUntil(uninstaller, 300, 355,
                        [&uninstaller] { return uninstaller.state() == QProcess::NotRunning; }));
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(dir + QStringLiteral("/unin.exe")), 30000);
+    // Nor what the one-file uninstaller unpacked to run.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(m_home->path() + QStringLiteral("/.cache/quorrel")),
+                             20000);
     if (userFiles.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(dir), 20000);
     } else {
