@@ -17,17 +17,7 @@ start_gnome_session() {
     local -a env=(env -u DISPLAY -u PULSE_SERVER HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime"
         DBUS_SESSION_BUS_ADDRESS="$bus" XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland
         WAYLAND_DISPLAY=wayland-0)
-    "${env[@]}" dbus-daemon --session --nofork --address="$bus" >"$dir/dbus.log" 2>&1 &
-    GNOME_SESSION_PIDS+=($!)
-    wait_for_file "$dir/runtime/bus" || return 1
-    "${env[@]}" pipewire >"$dir/pipewire.log" 2>&1 &
-    GNOME_SESSION_PIDS+=($!)
-    wait_for_file "$dir/runtime/pipewire-0" || return 1
-    local program
-    for program in wireplumber pipewire-pulse; do
-        "${env[@]}" "$program" >"$dir/$program.log" 2>&1 &
-        GNOME_SESSION_PIDS+=($!)
-    done
+    start_session_bus_and_pipewire "$dir" GNOME_SESSION_PIDS "${env[@]}" || return 1
     "${env[@]}" mutter --headless --virtual-monitor "$size" --wayland \
         --wayland-display=wayland-0 >"$dir/mutter.log" 2>&1 &
     GNOME_SESSION_PIDS+=($!)
@@ -48,14 +38,7 @@ start_gnome_session() {
     GNOME_SESSION_PIDS+=($!)
     "${env[@]}" /usr/libexec/xdg-desktop-portal >"$dir/portal.log" 2>&1 &
     GNOME_SESSION_PIDS+=($!)
-    # Waiting (not calling) keeps D-Bus from starting a second portal.
-    if ! "${env[@]}" timeout 20 gdbus wait --session org.freedesktop.portal.Desktop; then
-        echo "The desktop portal did not start:" >&2
-        cat "$dir/portal.log" >&2
-        return 1
-    fi
-    STARTED_SOUND_SERVER="unix:$dir/runtime/pulse/native"
-    wait_for_sound_server "$dir/pipewire-pulse.log" && add_virtual_microphone || return 1
+    wait_for_portal_and_sound "$dir" "${env[@]}" || return 1
     # Paths are absolute, so a client needs no runtime folder of the session.
     cat >"$dir/session.env" <<ENV
 DBUS_SESSION_BUS_ADDRESS=$bus
@@ -79,14 +62,58 @@ wait_for_file() {
 }
 
 stop_gnome_session() {
+    stop_session "${GNOME_SESSION_DIR:-}" GNOME_SESSION_PIDS
+}
+
+# What every Wayland session of the tests runs below its compositor: its
+# session bus, then PipeWire with WirePlumber and its PulseAudio server. The
+# processes' ids go into the array named by PIDS.
+# Usage: start_session_bus_and_pipewire DIR PIDS ENV-COMMAND...
+start_session_bus_and_pipewire() {
+    local dir="$1"
+    local -n pids="$2"
+    shift 2
+    "$@" dbus-daemon --session --nofork --address="unix:path=$dir/runtime/bus" \
+        >"$dir/dbus.log" 2>&1 &
+    pids+=($!)
+    wait_for_file "$dir/runtime/bus" || return 1
+    "$@" pipewire >"$dir/pipewire.log" 2>&1 &
+    pids+=($!)
+    wait_for_file "$dir/runtime/pipewire-0" || return 1
+    local program
+    for program in wireplumber pipewire-pulse; do
+        "$@" "$program" >"$dir/$program.log" 2>&1 &
+        pids+=($!)
+    done
+}
+
+# The session's portal answering and its sound server with a microphone;
+# sets STARTED_SOUND_SERVER. Usage: wait_for_portal_and_sound DIR ENV-COMMAND...
+wait_for_portal_and_sound() {
+    local dir="$1"
+    shift
+    # Waiting (not calling) keeps D-Bus from starting a second portal.
+    if ! "$@" timeout 20 gdbus wait --session org.freedesktop.portal.Desktop; then
+        echo "The desktop portal did not start:" >&2
+        cat "$dir/portal.log" >&2
+        return 1
+    fi
+    STARTED_SOUND_SERVER="unix:$dir/runtime/pulse/native"
+    wait_for_sound_server "$dir/pipewire-pulse.log" && add_virtual_microphone
+}
+
+# Usage: stop_session DIR PIDS
+stop_session() {
+    local dir="$1"
+    local -n pids="$2"
     # The document portal (started by the session bus) mounts its folder in
     # the runtime folder: unmounted, the folder can be removed.
-    local documents="${GNOME_SESSION_DIR:-}/runtime/doc"
-    if [ -n "${GNOME_SESSION_DIR:-}" ] && mountpoint -q "$documents" 2>/dev/null; then
+    local documents="$dir/runtime/doc"
+    if [ -n "$dir" ] && mountpoint -q "$documents" 2>/dev/null; then
         fusermount3 -u -z "$documents" 2>/dev/null || umount -l "$documents" 2>/dev/null || true
     fi
     local pid
-    for pid in ${GNOME_SESSION_PIDS[@]+"${GNOME_SESSION_PIDS[@]}"}; do
+    for pid in ${pids[@]+"${pids[@]}"}; do
         # The services the session bus started go with it.
         pkill -P "$pid" 2>/dev/null || true
         kill "$pid" 2>/dev/null || true

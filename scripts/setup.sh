@@ -18,6 +18,8 @@ PACKAGES=(
     libgl1-mesa-dri libegl-mesa0 foot faketime qttools5-dev-tools qttools5-dev
     mmdebstrap
     libzstd-dev patchelf
+    kwin-wayland xdg-desktop-portal-kde plasma-workspace qml-module-org-kde-pipewire qtwayland5
+    plasma-wayland-protocols libwayland-dev libwayland-bin
 )
 
 install_missing_packages() {

@@ -8,6 +8,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ROOT/scripts/sound-server.sh"
 source "$ROOT/scripts/desktop-sound-servers.sh"
 source "$ROOT/scripts/gnome-session.sh"
+source "$ROOT/scripts/kde-session.sh"
 
 # The tests check the programs' own texts, which are Chinese, whatever the
 # machine's locale; the tests of the English texts unset this themselves.
@@ -18,6 +19,7 @@ cleanup() {
     stop_sound_server
     stop_desktop_sound_servers
     stop_gnome_session
+    stop_kde_session
     [ -n "${OPENBOX_PID:-}" ] && kill "$OPENBOX_PID" 2>/dev/null || true
     # A folder left behind must not turn the tests' result into a failure.
     rm -rf "$SESSION" || echo "Could not remove all of $SESSION" >&2
@@ -38,6 +40,9 @@ export MIRELCAP_SOUND_SERVERS="$MIRELCAP_SOUND_SERVERS;pipewire=$STARTED_SOUND_S
 # start is named empty: those rows fail, the others run.
 start_gnome_session "$SESSION/gnome" || GNOME_SESSION_ENV=""
 export MIRELCAP_GNOME_SESSION="${GNOME_SESSION_ENV:-}"
+# The same for a KDE Plasma Wayland desktop.
+start_kde_session "$SESSION/kde" || KDE_SESSION_ENV=""
+export MIRELCAP_KDE_SESSION="${KDE_SESSION_ENV:-}"
 
 cd "$ROOT/build"
 ctest --output-on-failure -j2 --timeout 600 "$@"

@@ -1,8 +1,9 @@
 #include "wayland/gnomesession.h"
 
+#include "wayland/sessionenvironment.h"
+
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QFile>
 #include <QProcess>
 #include <QUuid>
 
@@ -11,8 +12,8 @@ namespace
 
 const QString kRemoteDesktop = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
 
-QDBusMessage callRemoteDesktop(const QString &path, const QString &interface,
-                               const QString &method, const QVariantList &arguments = {})
+QDBusMessage callRemoteDesktop(const QString &path, const QString &interface, const QString &method,
+                               const QVariantList &arguments = {})
 {
     QDBusMessage call = QDBusMessage::createMethodCall(kRemoteDesktop, path, interface, method);
     call.setArguments(arguments);
@@ -23,35 +24,21 @@ QDBusMessage callRemoteDesktop(const QString &path, const QString &interface,
 
 bool GnomeSession::enter(QString *error)
 {
-    const QString path = qEnvironmentVariable("MIRELCAP_GNOME_SESSION");
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("no GNOME Wayland session was started for the tests "
-                                "(MIRELCAP_GNOME_SESSION: \"%1\")")
-                     .arg(path);
-        return false;
-    }
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
-        const int equals = line.indexOf('=');
-        if (equals > 0)
-            qputenv(line.left(equals).constData(), line.mid(equals + 1));
-    }
-    return true;
+    return enterSession("MIRELCAP_GNOME_SESSION", "GNOME", error);
 }
 
 QString GnomeSession::grantScreen()
 {
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     // The data names the one virtual monitor of the test session.
-    const int exitCode = QProcess::execute(
-        QStringLiteral("gdbus"),
-        {"call", "--session", "-d", "org.freedesktop.impl.portal.PermissionStore", "-o",
-         "/org/freedesktop/impl/portal/PermissionStore", "-m",
-         "org.freedesktop.impl.portal.PermissionStore.Set", "screencast", "true", token,
-         "{'': ['yes']}",
-         "<('GNOME', uint32 1, <(int64 0, int64 0, [(uint32 0, uint32 1, "
-         "<'MetaVendor:MetaVirtualMonitor:0x00'>)])>)>"});
+    const int exitCode =
+        QProcess::execute(QStringLiteral("gdbus"),
+                          {"call", "--session", "-d", "org.freedesktop.impl.portal.PermissionStore",
+                           "-o", "/org/freedesktop/impl/portal/PermissionStore", "-m",
+                           "org.freedesktop.impl.portal.PermissionStore.Set", "screencast", "true",
+                           token, "{'': ['yes']}",
+                           "<('GNOME', uint32 1, <(int64 0, int64 0, [(uint32 0, uint32 1, "
+                           "<'MetaVendor:MetaVirtualMonitor:0x00'>)])>)>"});
     return exitCode == 0 ? token : QString();
 }
 
@@ -60,9 +47,9 @@ bool GnomeSession::pressKey(uint keysym)
     // The compositor ends a remote-desktop session when its caller leaves:
     // this connection keeps it.
     if (m_remoteDesktop.isEmpty()) {
-        const QDBusMessage created = callRemoteDesktop(
-            QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), kRemoteDesktop,
-            QStringLiteral("CreateSession"));
+        const QDBusMessage created =
+            callRemoteDesktop(QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), kRemoteDesktop,
+                              QStringLiteral("CreateSession"));
         if (created.type() != QDBusMessage::ReplyMessage)
             return false;
         m_remoteDesktop = created.arguments().value(0).value<QDBusObjectPath>().path();

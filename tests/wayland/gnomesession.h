@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/testenvironment.h"
+#include "wayland/sessionenvironment.h"
 
 #include <QDBusConnection>
 #include <QString>
@@ -38,18 +39,6 @@ private:
 };
 
 // MIRELCAP_TEST_MAIN for a test that runs inside the GNOME session when
-// inSession holds: the session's variables are taken on first.
-#define MIRELCAP_GNOME_TEST_MAIN(TestClass, inSession)                                            \
-    int main(int argc, char *argv[])                                                              \
-    {                                                                                              \
-        QString error;                                                                             \
-        if ((inSession) && !GnomeSession::enter(&error)) {                                         \
-            qCritical().noquote() << error;                                                        \
-            return 1;                                                                              \
-        }                                                                                          \
-        TestEnvironment environment;                                                               \
-        QApplication app(argc, argv);                                                              \
-        TestClass test;                                                                            \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&test, argc, argv);                                                    \
-    }
+// inSession holds.
+#define MIRELCAP_GNOME_TEST_MAIN(TestClass, inSession)                                             \
+    MIRELCAP_SESSION_TEST_MAIN(TestClass, inSession, GnomeSession)
