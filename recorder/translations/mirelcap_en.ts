@@ -328,6 +328,14 @@ No sound server answers (PulseAudio or PipeWire is not running), so sound cannot
         <translation>At %1 the desktop stopped sharing the screen: the recording ended there and what was recorded is saved.</translation>
     </message>
     <message>
+        <source>录制到 %1 时录制区域已不在屏幕上（屏幕分辨率改变或显示器被移除），录像到此结束，此前的录像照常保存。</source>
+        <translation>At %1 the recorded area was no longer on the screen (its resolution changed or a monitor was removed): the recording ended there and what was recorded is saved.</translation>
+    </message>
+    <message>
+        <source>录制到 %1 时无法再获取屏幕画面，录像到此结束，此前的录像照常保存。</source>
+        <translation>At %1 the screen stopped giving its picture: the recording ended there and what was recorded is saved.</translation>
+    </message>
+    <message>
         <source>录制到 %1 时视频文件夹被删除，此前录制的 %2 秒随之丢失；文件夹已重新创建，之后的录像照常保存。</source>
         <translation>The video folder was deleted at %1, and the %2 seconds recorded before were lost with it. The folder was created again; the rest of the recording is saved as usual.</translation>
     </message>
@@ -348,6 +356,33 @@ What was recorded is kept in its TVX_TEMP folder. Free some space and open the r
     <message>
         <source>Tavrix录屏</source>
         <translation>Tavrix Video</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingTray</name>
+    <message>
+        <source>正在录像</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>显示录制条</source>
+        <translation>Show the recording bar</translation>
+    </message>
+    <message>
+        <source>暂停录制</source>
+        <translation>Pause recording</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>继续录制</source>
+        <translation>Resume recording</translation>
+    </message>
+    <message>
+        <source>录像</source>
+        <translation>Recording</translation>
     </message>
 </context>
 <context>
@@ -398,6 +433,10 @@ What was recorded is kept in its TVX_TEMP folder. Free some space and open the r
     <message>
         <source>关闭中</source>
         <translation>Closing</translation>
+    </message>
+    <message>
+        <source>按 %1 停止录制，按 %2 暂停；录制条即将隐藏，以免录入视频，按 %3 或点击托盘图标可再显示。</source>
+        <translation>Press %1 to stop, %2 to pause. The bar hides in a moment so that it is not recorded; press %3 or click the tray icon to show it again.</translation>
     </message>
 </context>
 <context>

@@ -342,6 +342,7 @@ void MainWindow::on_screenSelected(QRect screenRect)
     // the bottom of the screen then, and no frame marks the area.
     recordingBar->placeBelow(windowPicked ? DesktopGeometry::deviceDesktop() : screenRect);
     recordingBar->setOptions(config.recordingOptions(screenRect));
+    recordingBar->setHotkeys(startHotkey.key, stopHotkey.key, pauseHotkey.key);
 }
 
 void MainWindow::on_recordStart()

@@ -4,12 +4,21 @@
 #include "ui_screenfloating.h"
 #include "windows/desktopgeometry.h"
 #include "windows/recordingtexts.h"
+#include "windows/recordingtray.h"
 #include "windows/stylesheet.h"
 #include "windows/windowdrag.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <utility>
+
+namespace
+{
+
+// Long enough to read the keys once.
+constexpr int kBriefShow_ms = 4000;
+
+} // namespace
 
 ScreenFloating::ScreenFloating(QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::ScreenFloating>())
@@ -35,6 +44,10 @@ ScreenFloating::ScreenFloating(QWidget *parent)
         emit sig_recordStart();
     });
     connect(&m_recording, &Recording::noticed, this, &ScreenFloating::showNotice);
+    connect(&m_recording, &Recording::noticed, this, [this](const RecordingNotice &notice) {
+        if (keptOut && tray)
+            tray->tell(RecordingTexts::notice(notice));
+    });
     connect(&m_recording, &Recording::finished, this, &ScreenFloating::sig_recordDone,
             Qt::QueuedConnection);
     connect(
@@ -50,6 +63,9 @@ ScreenFloating::ScreenFloating(QWidget *parent)
     connect(qApp, &QGuiApplication::screenAdded, this, &ScreenFloating::followScreen);
     connect(qApp, &QGuiApplication::screenRemoved, this, &ScreenFloating::keepOnScreen,
             Qt::QueuedConnection);
+    briefShow.setSingleShot(true);
+    briefShow.setInterval(kBriefShow_ms);
+    connect(&briefShow, &QTimer::timeout, this, &ScreenFloating::hideFromArea);
     show();
     m_recording.prepareListed();
 }
@@ -76,6 +92,78 @@ void ScreenFloating::keepOnScreen()
         if (monitor.contains(bar))
             return;
     move(DesktopGeometry::below(placedBelow.isValid() ? placedBelow : bar, size()));
+    if (placedForRecording && !keptOut)
+        keepOutOfArea(false);
+}
+
+void ScreenFloating::setHotkeys(const QString &start, const QString &stop, const QString &pause)
+{
+    startKey = start;
+    stopKey = stop;
+    pauseKey = pause;
+}
+
+bool ScreenFloating::overlapsArea() const
+{
+    QRect area = m_recording.options.region;
+    if (area.isEmpty())
+        area = DesktopGeometry::deviceDesktop();
+    return DesktopGeometry::toDevice(frameGeometry()).intersects(area);
+}
+
+void ScreenFloating::keepOutOfArea(bool brief)
+{
+    if (userPlaced || !overlapsArea())
+        return;
+    QRect area = m_recording.options.region;
+    if (area.isEmpty())
+        area = DesktopGeometry::deviceDesktop();
+    // Another monitor keeps the bar in sight and out of the picture.
+    for (const QRect &monitor : DesktopGeometry::monitors()) {
+        if (monitor.intersects(area) || monitor.width() < width() || monitor.height() < height())
+            continue;
+        const QRect logical = DesktopGeometry::toLogical(monitor);
+        move(logical.x() + (logical.width() - width()) / 2,
+             logical.y() + logical.height() - height());
+        return;
+    }
+    if (!brief) {
+        hideFromArea();
+        return;
+    }
+    showNoticeText(tr("按 %1 停止录制，按 %2 暂停；录制条即将隐藏，以免录入视频，"
+                      "按 %3 或点击托盘图标可再显示。")
+                       .arg(stopKey, pauseKey, startKey));
+    briefShow.start();
+}
+
+void ScreenFloating::hideFromArea()
+{
+    briefShow.stop();
+    showLastNotice();
+    const Recording::State state = m_recording.state();
+    if (userPlaced || !overlapsArea() || state == Recording::State::Paused ||
+        state == Recording::State::Finished || state == Recording::State::Failed)
+        return;
+    if (!tray) {
+        tray = std::make_unique<RecordingTray>();
+        connect(tray.get(), &RecordingTray::barWanted, this, &ScreenFloating::bringBack);
+        connect(tray.get(), &RecordingTray::pauseToggled, this, &ScreenFloating::togglePause);
+        connect(tray.get(), &RecordingTray::stopWanted, this, &ScreenFloating::on_btn_stop_clicked);
+    }
+    tray->show();
+    keptOut = true;
+    hide();
+}
+
+void ScreenFloating::bringBack()
+{
+    if (!keptOut)
+        return;
+    keptOut = false;
+    userPlaced = true;
+    show();
+    raise();
 }
 
 void ScreenFloating::setOptions(const RecordingOptions &options)
@@ -118,6 +206,12 @@ void ScreenFloating::on_recordingState(Recording::State state)
         showButtons(Shown::Recording);
         ui->btn_stop->setEnabled(true);
         ui->btn_pause->setEnabled(true);
+        if (tray)
+            tray->setPaused(false);
+        if (!placedForRecording) {
+            placedForRecording = true;
+            keepOutOfArea(true);
+        }
         break;
     case Recording::State::Pausing:
         ui->text_time->setText(tr("暂停中"));
@@ -129,6 +223,11 @@ void ScreenFloating::on_recordingState(Recording::State state)
         break;
     case Recording::State::Paused:
         showButtons(Shown::Paused);
+        if (tray)
+            tray->setPaused(true);
+        // Nothing is recorded meanwhile: the bar offers to continue.
+        if (keptOut)
+            show();
         break;
     case Recording::State::Idle:
         showButtons(Shown::Idle);
@@ -142,8 +241,11 @@ void ScreenFloating::on_recordingState(Recording::State state)
 
 void ScreenFloating::on_btn_start_clicked()
 {
-    if (m_recording.state() != Recording::State::Idle || m_recording.isStartPending())
+    // While recording, the start key brings back a bar that kept out of the area.
+    if (m_recording.state() != Recording::State::Idle || m_recording.isStartPending()) {
+        bringBack();
         return;
+    }
     showButtons(Shown::Busy);
     m_recording.startListed();
 }
@@ -162,6 +264,9 @@ void ScreenFloating::on_btn_stop_clicked()
 
 void ScreenFloating::on_btn_continue_clicked()
 {
+    // Out of the picture before the next segment takes its first one.
+    if (keptOut)
+        hide();
     m_recording.resume();
 }
 
@@ -170,7 +275,7 @@ void ScreenFloating::togglePause()
     if (m_recording.state() == Recording::State::Recording)
         m_recording.pause();
     else
-        m_recording.resume();
+        on_btn_continue_clicked();
 }
 
 void ScreenFloating::on_btn_close_clicked()
@@ -189,9 +294,29 @@ void ScreenFloating::on_ReadyRead(const QString &text)
 
 void ScreenFloating::showNotice(const RecordingNotice &notice)
 {
-    ui->text_notice->setText(RecordingTexts::notice(notice));
-    ui->text_notice->show();
     setToolTip(RecordingTexts::notices(m_recording.notices()));
+    if (!briefShow.isActive())
+        showNoticeText(RecordingTexts::notice(notice));
+}
+
+void ScreenFloating::showLastNotice()
+{
+    if (!m_recording.notices().isEmpty()) {
+        showNoticeText(RecordingTexts::notice(m_recording.notices().last()));
+        return;
+    }
+    ui->text_notice->hide();
+    setFixedSize(width(), ui->horizontalLayout->sizeHint().height());
+}
+
+void ScreenFloating::showNoticeText(const QString &text)
+{
+    ui->text_notice->setText(text);
+    ui->text_notice->show();
     setFixedSize(width(), ui->horizontalLayout->sizeHint().height() +
                               ui->text_notice->heightForWidth(width()));
+    // Grown at the bottom of a monitor, it would reach past it.
+    const QRect monitor = DesktopGeometry::toLogical(DesktopGeometry::monitorOfWindow(this));
+    if (isVisible() && y() + height() > monitor.y() + monitor.height())
+        move(x(), monitor.y() + monitor.height() - height());
 }

@@ -5,9 +5,11 @@
 
 #include <QRect>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 class QScreen;
+class RecordingTray;
 #include <memory>
 
 namespace Ui
@@ -34,6 +36,11 @@ public:
     void placeBelow(const QRect &area);
     // For the next segment; the area is made even (the encoder refuses odd sizes).
     void setOptions(const RecordingOptions &options);
+    // The keys the bar names when it is about to keep out of the area.
+    void setHotkeys(const QString &start, const QString &stop, const QString &pause);
+    // The bar shown again after it kept out of the area; it then stays
+    // where the user has it.
+    void bringBack();
 
     Shown shown() const { return m_shown; }
     Recording &recording() { return m_recording; }
@@ -69,10 +76,27 @@ private:
     // Back below the area when a screen change left the bar on no monitor.
     void keepOnScreen();
     void followScreen(QScreen *screen);
+    // Where the bar lies over the recorded area: to another monitor, else
+    // hidden after it has shown the keys for a moment (at once when brief
+    // is false).
+    void keepOutOfArea(bool brief);
+    void hideFromArea();
+    bool overlapsArea() const;
+    void showNoticeText(const QString &text);
+    void showLastNotice();
 
     std::unique_ptr<Ui::ScreenFloating> ui;
     ElapsedTime elapsed;
     Shown m_shown = Shown::Idle;
     QRect placedBelow;
+    QString startKey = QStringLiteral("F6");
+    QString stopKey = QStringLiteral("F7");
+    QString pauseKey = QStringLiteral("F8");
+    std::unique_ptr<RecordingTray> tray;
+    QTimer briefShow;
+    bool keptOut = false;
+    // The user brought the bar back: where it is is the user's choice.
+    bool userPlaced = false;
+    bool placedForRecording = false;
     Recording m_recording;
 };

@@ -2,7 +2,7 @@
 #include "engine/nosoundsources.h"
 #include "engine/qwatermark.h"
 #include "engine/recording.h"
-#include "platform/childprocess.h"
+#include "support/owndisplay.h"
 #include "support/recordingdriver.h"
 #include "support/testenvironment.h"
 #include "windows/desktopgeometry.h"
@@ -151,34 +151,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    TestEnvironment environment;
-    // A server whose mode can change, shown as a window of the suite's.
-    ChildProcess server;
-    server.start(QStringLiteral("Xephyr"),
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                  screenSize(kScreen), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                  QStringLiteral("-noreset")});
-    // No application yet, so no event loop: the waits block.
-    server.waitForStarted(RecordingDriver::kSlow_ms);
-    while (!server.canReadLine() && server.waitForReadyRead(RecordingDriver::kSlow_ms)) {
-    }
-    if (!server.canReadLine()) {
-        qCritical("Xephyr did not start");
-        return 1;
-    }
-    qputenv("DISPLAY", ':' + server.readLine().trimmed());
-    int result = 1;
-    {
-        QApplication app(argc, argv);
-        TestScreenChange test;
-        QTEST_SET_MAIN_SOURCE_PATH
-        result = QTest::qExec(&test, argc, argv);
-    }
-    server.terminate();
-    server.waitForFinished(5000);
-    return result;
-}
+MIRELCAP_OWN_DISPLAY_TEST_MAIN(TestScreenChange, "Xephyr", kScreen)
 
 #include "tst_screenchange.moc"
