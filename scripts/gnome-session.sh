@@ -36,6 +36,14 @@ start_gnome_session() {
         XDG_RUNTIME_DIR XDG_SESSION_TYPE DISPLAY="$display"
     "${env[@]}" /usr/libexec/xdg-desktop-portal-gnome >"$dir/portal-gnome.log" 2>&1 &
     GNOME_SESSION_PIDS+=($!)
+    # The portal asks for its backend at once: before the backend holds its
+    # name, D-Bus would start a second copy, and mutter 48 gives its screen
+    # to the newest, leaving the first without ScreenCast.
+    if ! "${env[@]}" timeout 20 gdbus wait --session org.freedesktop.impl.portal.desktop.gnome; then
+        echo "GNOME's portal backend did not start:" >&2
+        cat "$dir/portal-gnome.log" >&2
+        return 1
+    fi
     "${env[@]}" /usr/libexec/xdg-desktop-portal >"$dir/portal.log" 2>&1 &
     GNOME_SESSION_PIDS+=($!)
     wait_for_portal_and_sound "$dir" "${env[@]}" || return 1

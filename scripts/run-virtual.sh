@@ -54,7 +54,8 @@ cd "$(dirname "$RECORDER")"
 "$RECORDER" >"$SESSION/recorder.log" 2>&1 &
 RECORDER_PID=$!
 
-# Prints "x y" of the recorder's visible window of the given size, if any.
+# Prints "x y" of the recorder's visible window of the given size, if any,
+# and leaves them in X and Y.
 window_at() {
     local want="$1" id geometry
     for id in $(xdotool search --onlyvisible --pid "$RECORDER_PID" 2>/dev/null); do
@@ -68,15 +69,25 @@ window_at() {
     return 1
 }
 
+missing() {
+    echo "The $1 ($2) is not on the screen; the recorder said:" >&2
+    cat "$SESSION/recorder.log" >&2
+    exit 1
+}
+
 wait_for() {
     local want="$1" what="$2"
     for _ in $(seq 1 300); do
         window_at "$want" >/dev/null && return 0
         sleep 0.1
     done
-    echo "The $what did not appear; the recorder said:" >&2
-    cat "$SESSION/recorder.log" >&2
-    exit 1
+    missing "$what" "$want"
+}
+
+# Where the window is now, in X and Y; a window gone meanwhile is named
+# (a failing "read < <(window_at ...)" would end the script without a word).
+locate() {
+    window_at "$1" >/dev/null || missing "$2" "$1"
 }
 
 shot() {
@@ -90,8 +101,8 @@ shot() {
 wait_for 367x315 "main window"
 echo "The recorder is running (process $RECORDER_PID)."
 sleep 1
-read -r MX MY < <(window_at 367x315)
-shot mainwindow "367x315+$MX+$MY"
+locate 367x315 "main window"
+shot mainwindow "367x315+$X+$Y"
 
 echo "F6: choose the area."
 xdotool key F6
@@ -111,15 +122,15 @@ wait_for 216x48 "recording bar"
 echo "F6: start recording."
 xdotool key F6
 sleep 4
-read -r BX BY < <(window_at 216x48)
-shot recordingbar "$((216 + 120))x$((48 + 60))+$((BX - 60))+$((BY - 50))"
+locate 216x48 "recording bar"
+shot recordingbar "$((216 + 120))x$((48 + 60))+$((X - 60))+$((Y - 50))"
 sleep 1
 echo "F7: stop."
 xdotool key F7
 wait_for 367x36 "saved-file notice"
 sleep 1
-read -r MX MY < <(window_at 367x315)
-shot notice "367x$((315 + 3 + 36))+$MX+$MY"
+locate 367x315 "main window"
+shot notice "367x$((315 + 3 + 36))+$X+$Y"
 
 VIDEO="$(find "$VIDEOS" -maxdepth 1 -type f -name '*.mp4' | head -n 1)"
 if [ -z "$VIDEO" ]; then

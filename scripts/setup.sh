@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine lacks (quickly skipped when all is
+# Installs what a fresh Debian 12 or 13 machine lacks (quickly skipped when all is
 # there) and builds everything into build/. Sourced by run.sh and test.sh.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="$ROOT/build"
+BUILD="${MIRELCAP_BUILD:-$ROOT/build}"
 
 PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
@@ -21,6 +21,17 @@ PACKAGES=(
     kwin-wayland xdg-desktop-portal-kde plasma-workspace qml-module-org-kde-pipewire qtwayland5
     plasma-wayland-protocols libwayland-dev libwayland-bin
 )
+
+# Debian 12 or 13, or another system with a glibc as new as Debian 12's.
+refuse_older_systems() {
+    local glibc name
+    glibc="$(getconf GNU_LIBC_VERSION 2>/dev/null | cut -d' ' -f2)"
+    name="$(. /etc/os-release 2>/dev/null && echo "${PRETTY_NAME:-}")"
+    if [ -z "$glibc" ] || dpkg --compare-versions "$glibc" lt 2.36; then
+        echo "Mirelcap needs Debian 12 or 13 (glibc 2.36 or newer); this is ${name:-an older system} with glibc ${glibc:-unknown}." >&2
+        exit 1
+    fi
+}
 
 install_missing_packages() {
     local missing=()
@@ -43,5 +54,8 @@ build_all() {
     cmake --build "$BUILD" -j"$(nproc)"
 }
 
+# The Debian 13 suite reads the package list only.
+[ "${MIRELCAP_SETUP:-}" = packages ] && return 0
+refuse_older_systems
 install_missing_packages
 build_all

@@ -44,5 +44,5 @@ export MIRELCAP_GNOME_SESSION="${GNOME_SESSION_ENV:-}"
 start_kde_session "$SESSION/kde" || KDE_SESSION_ENV=""
 export MIRELCAP_KDE_SESSION="${KDE_SESSION_ENV:-}"
 
-cd "$ROOT/build"
+cd "${MIRELCAP_BUILD:-$ROOT/build}"
 ctest --output-on-failure -j2 --timeout 600 "$@"

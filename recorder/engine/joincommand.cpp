@@ -139,13 +139,12 @@ FFmpegCommand JoinCommand::command(const QString &listPath, const QString &outpu
 {
     QStringList sounds;
     const QString filter = track.isEmpty() ? soundFilter(&sounds) : QString();
-    QStringList arguments{QStringLiteral("-y"),
-                          QStringLiteral("-f"),
-                          QStringLiteral("concat"),
-                          QStringLiteral("-safe"),
-                          QStringLiteral("0"),
-                          QStringLiteral("-i"),
-                          listPath};
+    // Progress as reports for programs, not the log's stats line.
+    QStringList arguments{QStringLiteral("-y"),        QStringLiteral("-nostats"),
+                          QStringLiteral("-progress"), QStringLiteral("pipe:1"),
+                          QStringLiteral("-f"),        QStringLiteral("concat"),
+                          QStringLiteral("-safe"),     QStringLiteral("0"),
+                          QStringLiteral("-i"),        listPath};
     arguments << sounds;
     if (!track.isEmpty())
         arguments << QStringLiteral("-i") << track;

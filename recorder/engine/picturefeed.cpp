@@ -201,7 +201,7 @@ bool PictureFeed::writeHeader(const PictureFrame &frame)
     AVStream *stream = avformat_new_stream(m_output, nullptr);
     auto *buffer = static_cast<uint8_t *>(av_malloc(kWriteBuffer));
     m_output->pb = avio_alloc_context(buffer, kWriteBuffer, 1, this, nullptr,
-                                      &PictureFeed::writeToPipe, nullptr);
+                                      &PictureFeed::writePacket, nullptr);
     if (!stream || !m_output->pb)
         return false;
     // A frame's pixels reach writeToPipe() as they are, not copied into the buffer.
@@ -280,7 +280,7 @@ void PictureFeed::releaseConsumed()
         m_inFlight.pop_front();
 }
 
-int PictureFeed::writeToPipe(void *opaque, uint8_t *data, int size)
+int PictureFeed::writeToPipe(void *opaque, const uint8_t *data, int size)
 {
     auto *feed = static_cast<PictureFeed *>(opaque);
     // A frame's pixels go into the pipe as references to their pages
@@ -297,7 +297,8 @@ int PictureFeed::writeToPipe(void *opaque, uint8_t *data, int size)
     while (written < size) {
         ssize_t n = 0;
         if (pages) {
-            iovec part{data + written, size_t(size - written)};
+            // vmsplice only reads the pages; iovec has no const form.
+            iovec part{const_cast<uint8_t *>(data) + written, size_t(size - written)};
             n = vmsplice(feed->m_writeEnd, &part, 1, SPLICE_F_NONBLOCK);
         } else {
             n = ::write(feed->m_writeEnd, data + written, size_t(size - written));

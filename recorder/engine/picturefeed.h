@@ -5,6 +5,7 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -55,7 +56,13 @@ private:
     bool writeHeader(const PictureFrame &frame);
     bool writeFrame(const PictureFrame &frame, qint64 slot);
     void closeOutput();
-    static int writeToPipe(void *feed, uint8_t *data, int size);
+    static int writeToPipe(void *feed, const uint8_t *data, int size);
+    // What ffmpeg is handed to write with: ffmpeg 7 passes the bytes as const,
+    // 5.1 does not, and the template takes the form of the library built with.
+    template <typename Byte> static int writePacket(void *feed, Byte *data, int size)
+    {
+        return writeToPipe(feed, data, size);
+    }
     // Lets go of the pixels the encoder has read.
     void releaseConsumed();
 

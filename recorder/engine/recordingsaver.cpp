@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <climits>
 
 RecordingSaver::RecordingSaver(const QString &folder, const QString &target,
@@ -60,15 +61,15 @@ QStringList RecordingSaver::keptSegments() const
 
 int RecordingSaver::progressPercent(const QString &text, qint64 totalBytes)
 {
-    const int at = text.indexOf(QStringLiteral("size="));
-    if (at < 0 || totalBytes <= 0)
+    // The join's reports for programs ("-progress"): bytes written so far,
+    // the last report of a block being the newest.
+    static const QRegularExpression written(QStringLiteral("(?:^|\\n)total_size=(\\d+)"));
+    QRegularExpressionMatch last;
+    for (auto it = written.globalMatch(text); it.hasNext();)
+        last = it.next();
+    if (!last.hasMatch() || totalBytes <= 0)
         return -1;
-    // A right-aligned field of eight characters; "512kB" in it reads as 0.
-    const qint64 kB = text.mid(at + 5, 8).remove(QLatin1Char(' ')).toLongLong();
-    // Below one kibibyte of input the kibibyte ratio would divide by zero.
-    if (totalBytes < 1024)
-        return int(qMin<qint64>(kB * 1024 * 100 / totalBytes, INT_MAX));
-    return int(qMin<qint64>(kB * 100 / (totalBytes / 1024), INT_MAX));
+    return int(qMin<qint64>(last.captured(1).toLongLong() * 100 / totalBytes, INT_MAX));
 }
 
 void RecordingSaver::onOutput(const QString &text)

@@ -1,6 +1,6 @@
 #include "engine/segmenttiming.h"
 
-#include "engine/ffmpegprocess.h"
+#include "engine/packetlisting.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,13 +110,7 @@ double SegmentTiming::inputStart(const QString &output)
 
 bool SegmentTiming::holdsSound(const QString &path)
 {
-    const QString output = FFmpegProcess::runAndWait(
-        FFmpegCommand::ffmpeg({QStringLiteral("-hide_banner"), QStringLiteral("-i"), path,
-                               QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"),
-                               QStringLiteral("null"), QStringLiteral("-")}));
-    static const QRegularExpression sound(QStringLiteral("audio:(\\d+)kB"));
-    const QRegularExpressionMatch match = sound.match(output);
-    return match.hasMatch() && match.captured(1).toLongLong() > 0;
+    return PacketListing::of(path, QStringLiteral("a:0")).bytes() > 0;
 }
 
 void SegmentTiming::readFromSegment(const QString &segment)
@@ -124,21 +118,13 @@ void SegmentTiming::readFromSegment(const QString &segment)
     // Every packet with its time: a still picture is not written for every
     // frame slot, so the picture ends where its last frame begins plus the
     // shortest gap between two frames (a slot, or a frame of a steady file).
-    const QString output = FFmpegProcess::runAndWait(FFmpegCommand::ffmpeg(
-        {QStringLiteral("-hide_banner"), QStringLiteral("-i"), segment, QStringLiteral("-map"),
-         QStringLiteral("0:v:0"), QStringLiteral("-c"), QStringLiteral("copy"),
-         QStringLiteral("-f"), QStringLiteral("framemd5"), QStringLiteral("-")}));
-    static const QRegularExpression timeBase(QStringLiteral("#tb 0: (\\d+)/(\\d+)"));
-    static const QRegularExpression packet(QStringLiteral("(?:^|\\n)0,\\s*-?\\d+,\\s*(-?\\d+),"));
-    const QRegularExpressionMatch base = timeBase.match(output);
-    QList<qint64> times;
-    for (auto it = packet.globalMatch(output); it.hasNext();)
-        times << it.next().captured(1).toLongLong();
+    const PacketListing listing = PacketListing::of(segment, QStringLiteral("v:0"));
+    QList<qint64> times = listing.times();
     std::sort(times.begin(), times.end());
     frames = -1;
-    if (!base.hasMatch() || times.isEmpty())
+    if (listing.tick() <= 0 || times.isEmpty())
         return;
-    const double tick = base.captured(1).toDouble() / base.captured(2).toDouble();
+    const double tick = listing.tick();
     double gap = 0;
     for (int i = 1; i < times.size(); ++i)
         if (times.at(i) > times.at(i - 1) &&

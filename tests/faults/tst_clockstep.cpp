@@ -6,7 +6,7 @@
 #include "windows/messagedismisser.h"
 #include "windows/videomessage.h"
 
-#include <QFile>
+#include <QSaveFile>
 
 using namespace RecordingBar;
 
@@ -25,11 +25,14 @@ class TestClockStep : public QObject
 
     static bool setOffset(int seconds)
     {
-        QFile offset(qEnvironmentVariable("FAKETIME_TIMESTAMP_FILE"));
-        if (!offset.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // Replaced whole: libfaketime may read the file at any moment, and
+        // the one of Debian 13 ends the process when it finds it empty.
+        QSaveFile offset(qEnvironmentVariable("FAKETIME_TIMESTAMP_FILE"));
+        if (!offset.open(QIODevice::WriteOnly))
             return false;
         offset.write(QStringLiteral("%1%2\n").arg(seconds < 0 ? "" : "+").arg(seconds).toUtf8());
-        offset.close();
+        if (!offset.commit())
+            return false;
         // It is read again once a second at most.
         QTest::qWait(1500);
         return true;

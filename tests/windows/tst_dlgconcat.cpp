@@ -125,20 +125,23 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<qint64>("totalBytes");
         QTest::addColumn<int>("percent");
+        const QString report = QStringLiteral("frame=12\ntotal_size=%1\nout_time_us=1200000\n"
+                                              "progress=%2\n");
         QTest::newRow("half of one mebibyte")
-            << QStringLiteral("frame=  1 size=     512kB time=00:00:01.00") << qint64(1048576)
-            << 50;
-        QTest::newRow("final report")
-            << QStringLiteral("Lsize=    1024kB time=00:00:02.00") << qint64(1048576) << 100;
+            << report.arg(524288).arg("continue") << qint64(1048576) << 50;
+        QTest::newRow("final report") << report.arg(1048576).arg("end") << qint64(1048576) << 100;
+        QTest::newRow("the newest of a block's reports")
+            << report.arg(1024).arg("continue") + report.arg(786432).arg("continue")
+            << qint64(1048576) << 75;
         QTest::newRow("no size") << QStringLiteral("Press [q] to stop") << qint64(1048576) << -1;
-        QTest::newRow("no number in the field")
-            << QStringLiteral("size=512kB time=00:00:01.00") << qint64(1048576) << 0;
-        QTest::newRow("tiny input") << QStringLiteral("size=       0kB") << qint64(500) << 0;
-        QTest::newRow("tiny input written")
-            << QStringLiteral("size=       1kB") << qint64(2000) << 100;
-        QTest::newRow("below one kibibyte")
-            << QStringLiteral("size=       1kB") << qint64(1023) << 100;
-        QTest::newRow("nothing to join") << QStringLiteral("size=       1kB") << qint64(0) << -1;
+        QTest::newRow("size not known yet")
+            << QStringLiteral("total_size=N/A\nprogress=continue\n") << qint64(1048576) << -1;
+        QTest::newRow("the log's stats line is no report")
+            << QStringLiteral("frame=  1 size=     512kB time=00:00:01.00") << qint64(1048576)
+            << -1;
+        QTest::newRow("tiny input") << report.arg(0).arg("continue") << qint64(500) << 0;
+        QTest::newRow("tiny input written") << report.arg(1024).arg("end") << qint64(2000) << 51;
+        QTest::newRow("nothing to join") << report.arg(1024).arg("end") << qint64(0) << -1;
     }
 
     void progress()
