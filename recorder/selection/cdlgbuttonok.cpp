@@ -42,7 +42,7 @@ void CDlgButtonOk::onSizeChange(int, int)
 void CDlgButtonOk::place()
 {
     raise();
-    move(placeFor(SelectionOverlay::selectedRect, size(), overlay->desktopRect().height()));
+    move(placeFor(overlay->selectedRect(), size(), overlay->desktopRect().height()));
 }
 
 void CDlgButtonOk::paintEvent(QPaintEvent *event)

@@ -19,9 +19,6 @@
 
 SelectionOverlay *SelectionOverlay::overlayInstance = nullptr;
 bool SelectionOverlay::isActive = false;
-bool SelectionOverlay::isConfirmed = false;
-QRect SelectionOverlay::selectedRect;
-bool SelectionOverlay::selectionVisible = false;
 
 SelectionOverlay *SelectionOverlay::instance()
 {
@@ -170,9 +167,9 @@ void SelectionOverlay::detectWindow(const QPoint &devicePos)
 
 QRect SelectionOverlay::confirmedRect() const
 {
-    if (!pickedRect.isEmpty() && selectedRect == pickedRect)
+    if (!pickedRect.isEmpty() && m_selectedRect == pickedRect)
         return pickedDeviceRect;
-    return toDevice(selectedRect);
+    return toDevice(m_selectedRect);
 }
 
 void SelectionOverlay::paintEvent(QPaintEvent *)
@@ -195,6 +192,14 @@ void SelectionOverlay::createSelection(const QPoint &origin)
 {
     selection = std::make_unique<SelectionRect>(originScreen, origin, this);
     SelectionRect *rect = selection.get();
+    // Before the label and the bar hear of a change: the bar is placed by it.
+    const auto follow = [this, rect] { m_selectedRect = rect->geometry(); };
+    connect(rect, &SelectionRect::sizeChange, this, follow);
+    connect(rect, &SelectionRect::postionChange, this, follow);
+    connect(rect, &SelectionRect::confirmed, this, [this](const QRect &confirmed) {
+        isConfirmed = true;
+        m_selectedRect = confirmed;
+    });
     connect(this, &SelectionOverlay::cursorPosChange, rect, &SelectionRect::onMouseChange);
     connect(this, &SelectionOverlay::doubleClick, rect, &SelectionRect::onSaveScreen);
     connect(rect, &SelectionRect::sizeChange, sizeLabel.get(), &SizeLabel::onSizeChange);
@@ -227,7 +232,7 @@ void SelectionOverlay::mouseMoveEvent(QMouseEvent *event)
     if (isLeftPressed) {
         m_windowRect = QRect();
         update();
-    } else if (!selectionVisible) {
+    } else if (!selection || !selection->isShown()) {
         raiseToTop();
         detectWindow(toDevice(event->localPos()));
     }
@@ -285,7 +290,7 @@ void SelectionOverlay::closeEvent(QCloseEvent *event)
     if (isConfirmed)
         emit screenShotClose(confirmedRect());
     isConfirmed = false;
-    selectedRect = QRect();
+    m_selectedRect = QRect();
     QWidget::closeEvent(event);
 }
 

@@ -33,6 +33,8 @@ public:
     QRect desktopRect() const { return m_desktopRect; }
     // The highlighted window in overlay coordinates; empty when none is lit up.
     QRect windowRect() const { return m_windowRect; }
+    // The selection's rectangle in overlay coordinates, kept until the overlay closes.
+    QRect selectedRect() const { return m_selectedRect; }
     // Whether every key comes to the overlay, whichever window has the focus.
     bool holdsKeyboard() const { return m_holdsKeyboard; }
 
@@ -77,14 +79,13 @@ private:
 
     bool m_holdsKeyboard = false;
 
-    // Shared with the rectangle and its bar; the program has one overlay.
+    // The program has one overlay.
     static SelectionOverlay *overlayInstance;
     static bool isActive;
-    static bool isConfirmed;
-    static QRect selectedRect;
-    static bool selectionVisible;
-    friend class SelectionRect;
-    friend class CDlgButtonOk;
+
+    // From the rectangle's signals.
+    bool isConfirmed = false;
+    QRect m_selectedRect;
 
     bool isLeftPressed = false;
     QPoint startPoint;

@@ -16,16 +16,11 @@ SelectionRect::SelectionRect(const QPixmap &originScreen, const QPoint &origin, 
     hide();
 }
 
-SelectionRect::~SelectionRect()
-{
-    // A rectangle destroyed while shown gets no hide event of its own.
-    if (isVisible())
-        SelectionOverlay::selectionVisible = false;
-}
+SelectionRect::~SelectionRect() = default;
 
 SelectionRect::Region SelectionRect::regionAt(const QPoint &point)
 {
-    if (!SelectionOverlay::selectionVisible)
+    if (!shown)
         return None;
     const QPoint tl = geometry().topLeft();
     const QPoint br = geometry().bottomRight();
@@ -76,8 +71,7 @@ void SelectionRect::onMouseChange(int x, int y)
 
 void SelectionRect::onSaveScreen()
 {
-    SelectionOverlay::isConfirmed = true;
-    SelectionOverlay::selectedRect = currentRect;
+    emit confirmed(currentRect);
     quitScreenshot();
 }
 
@@ -208,7 +202,6 @@ void SelectionRect::moveEvent(QMoveEvent *)
     // Kept in step with the geometry however it was set, so a window picked
     // with a click is painted and confirmed like a dragged rectangle.
     currentRect = geometry();
-    SelectionOverlay::selectedRect = geometry();
     emit postionChange(x(), y());
 }
 
@@ -219,13 +212,12 @@ void SelectionRect::resizeEvent(QResizeEvent *)
     markers = QPolygon({QPoint(0, 0), QPoint(w, 0), QPoint(0, h), QPoint(w, h), QPoint(w / 2, 0),
                         QPoint(w / 2, h), QPoint(0, h / 2), QPoint(w, h / 2)});
     currentRect = geometry();
-    SelectionOverlay::selectedRect = geometry();
     emit sizeChange(w, h);
 }
 
 void SelectionRect::showEvent(QShowEvent *)
 {
-    SelectionOverlay::selectionVisible = true;
+    shown = true;
 }
 
 void SelectionRect::hideEvent(QHideEvent *)
@@ -233,10 +225,10 @@ void SelectionRect::hideEvent(QHideEvent *)
     currentRect = QRect();
     movePos = QPoint();
     originPoint = QPoint();
-    SelectionOverlay::selectionVisible = false;
+    shown = false;
 }
 
 void SelectionRect::closeEvent(QCloseEvent *)
 {
-    SelectionOverlay::selectionVisible = false;
+    shown = false;
 }

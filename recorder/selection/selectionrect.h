@@ -32,11 +32,15 @@ public:
     // The zone at a point in the parent's coordinates; also sets the cursor
     // that zone stands for. None (cursor untouched) while hidden.
     Region regionAt(const QPoint &point);
+    // Shown on the overlay (it is hidden while a window is still to be picked).
+    bool isShown() const { return shown; }
 
 signals:
     void sizeChange(int width, int height);
     void postionChange(int x, int y);
     void doubleClick();
+    // The user confirmed the rectangle (overlay coordinates); the overlay closes next.
+    void confirmed(QRect rect);
 
 public slots:
     // The rectangle spanned by the fixed corner and (x, y): the fixed corner's
@@ -73,4 +77,5 @@ private:
     QPolygon markers;
     QPixmap originScreen;
     QRect currentRect;
+    bool shown = false;
 };
