@@ -6,6 +6,8 @@
 #include <QString>
 #include <memory>
 
+class ScreenCastSession;
+
 // Why a source gives no picture any more.
 enum class PictureLoss {
     ShareEnded,    // the desktop stopped sharing its screen (or the display went)
@@ -47,6 +49,7 @@ public:
     // How it takes pictures, for the log ("X11, shared memory").
     virtual QString description() const = 0;
 
-    // The source this desktop session records with.
-    static std::unique_ptr<PictureSource> forThisSession();
+    // The source that records a Wayland desktop's share; without one, the
+    // X server's screen.
+    static std::unique_ptr<PictureSource> forScreen(const ScreenCastSession *share);
 };

@@ -5,7 +5,7 @@
 #include <QDebug>
 
 PictureStream::PictureStream(QObject *parent)
-    : QObject(parent), m_makeSource(&PictureSource::forThisSession)
+    : QObject(parent), m_makeSource([] { return PictureSource::forScreen(nullptr); })
 {
 }
 
@@ -20,7 +20,12 @@ bool PictureStream::open(const QRect &area, double frameRate, QString *error)
         return true;
     close();
     std::unique_ptr<PictureSource> source = m_makeSource();
-    if (!source || !source->open(area, frameRate, this, error))
+    if (!source) {
+        if (error)
+            *error = QStringLiteral("the desktop no longer shares its screen");
+        return false;
+    }
+    if (!source->open(area, frameRate, this, error))
         return false;
     qInfo().noquote() << "Picture:" << source->description();
     m_source = std::move(source);

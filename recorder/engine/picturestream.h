@@ -24,7 +24,8 @@ public:
     explicit PictureStream(QObject *parent = nullptr);
     ~PictureStream() override;
 
-    // Tests hand the engine a source of generated frames here.
+    // The X server's screen unless told otherwise: a Wayland desktop's share,
+    // or in tests a source of generated frames.
     void setSourceMaker(SourceMaker maker) { m_makeSource = std::move(maker); }
     // Opens the source for the area and rate, unless it is open for them.
     bool open(const QRect &area, double frameRate, QString *error);

@@ -7,29 +7,16 @@
 #include <QMetaObject>
 #include <fcntl.h>
 
-namespace
-{
-ScreenCastSession *currentSession = nullptr;
-}
-
 ScreenCastSession::ScreenCastSession(QObject *parent) : QObject(parent)
 {
-    currentSession = this;
     connect(&m_portal, &ScreenCastPortal::started, this, &ScreenCastSession::onStarted);
     connect(&m_portal, &ScreenCastPortal::failed, this, &ScreenCastSession::failed);
 }
 
 ScreenCastSession::~ScreenCastSession()
 {
-    if (currentSession == this)
-        currentSession = nullptr;
     // Stops PipeWire's thread before the portal closes the share.
     m_frames.reset();
-}
-
-ScreenCastSession *ScreenCastSession::current()
-{
-    return currentSession;
 }
 
 void ScreenCastSession::start(ScreenCastPortal::SourceKind kind, const QString &restoreToken)

@@ -19,9 +19,6 @@ public:
     explicit ScreenCastSession(QObject *parent = nullptr);
     ~ScreenCastSession() override;
 
-    // The session in use, or none.
-    static ScreenCastSession *current();
-
     // Asks the portal for a monitor or a window; ready() when its first
     // picture is in.
     void start(ScreenCastPortal::SourceKind kind, const QString &restoreToken);

@@ -15,7 +15,8 @@ constexpr int kBar = 3;
 
 } // namespace
 
-ScreenCapture::ScreenCapture(QWidget *parent) : QWidget(parent), ui(new Ui::ScreenCapture)
+ScreenCapture::ScreenCapture(QWidget *parent, const ScreenCastSession *share)
+    : QWidget(parent), ui(new Ui::ScreenCapture)
 {
     ui->setupUi(this);
     hide();
@@ -23,7 +24,7 @@ ScreenCapture::ScreenCapture(QWidget *parent) : QWidget(parent), ui(new Ui::Scre
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
                    Qt::WindowStaysOnTopHint);
     setMouseTracking(true);
-    connect(SelectionOverlay::instance(), &SelectionOverlay::screenShotClose, this,
+    connect(SelectionOverlay::instance(share), &SelectionOverlay::screenShotClose, this,
             &ScreenCapture::screenShotClose);
     connect(SelectionOverlay::instance(), &SelectionOverlay::windowWanted, this, [this] {
         SelectionOverlay::destroyInstance();

@@ -4,10 +4,12 @@
 #include <QWidget>
 #include <memory>
 
+class ScreenCastSession;
+
 namespace Ui
 {
 class ScreenCapture;
-}
+} // namespace Ui
 
 // The thin green frame that marks the recorded area for the whole recording.
 // Creating it opens the selection overlay; a confirmed area places the frame
@@ -17,7 +19,8 @@ class ScreenCapture : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ScreenCapture(QWidget *parent = nullptr);
+    // share: the Wayland desktop's share whose picture is frozen, or none.
+    explicit ScreenCapture(QWidget *parent = nullptr, const ScreenCastSession *share = nullptr);
     ~ScreenCapture() override;
 
     // The area cut to the desktop edge by edge; an area inside the desktop

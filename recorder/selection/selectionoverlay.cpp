@@ -20,7 +20,7 @@
 SelectionOverlay *SelectionOverlay::overlayInstance = nullptr;
 bool SelectionOverlay::isActive = false;
 
-SelectionOverlay *SelectionOverlay::instance()
+SelectionOverlay *SelectionOverlay::instance(const ScreenCastSession *share)
 {
     if (overlayInstance && !isActive)
         destroyInstance();
@@ -29,7 +29,7 @@ SelectionOverlay *SelectionOverlay::instance()
         QMutexLocker lock(&overlayMutex);
         if (!overlayInstance) {
             isActive = true;
-            overlayInstance = new SelectionOverlay;
+            overlayInstance = new SelectionOverlay(share);
         }
     }
     return overlayInstance;
@@ -45,7 +45,8 @@ void SelectionOverlay::destroyInstance()
     overlayInstance = nullptr;
 }
 
-SelectionOverlay::SelectionOverlay() : m_deviceDesktop(DesktopGeometry::deviceDesktop())
+SelectionOverlay::SelectionOverlay(const ScreenCastSession *shared)
+    : m_deviceDesktop(DesktopGeometry::deviceDesktop())
 {
     setCursor(Qt::CrossCursor);
     // The picture is taken before the overlay shows, so the overlay is not in
@@ -54,7 +55,6 @@ SelectionOverlay::SelectionOverlay() : m_deviceDesktop(DesktopGeometry::deviceDe
     // then the shared monitor's, and the overlay covers that monitor.
     QScreen *screen = QGuiApplication::primaryScreen();
     scale = screen->devicePixelRatio();
-    const ScreenCastSession *shared = ScreenCastSession::current();
     if (shared && shared->isReady()) {
         m_windowsFromDesktop = true;
         m_deviceDesktop = shared->placement();

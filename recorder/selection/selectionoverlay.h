@@ -7,6 +7,7 @@
 #include <memory>
 
 class CDlgButtonOk;
+class ScreenCastSession;
 class SelectionRect;
 class SizeLabel;
 
@@ -22,8 +23,10 @@ class SelectionOverlay : public QWidget
 {
     Q_OBJECT
 public:
-    // The open overlay, or a new one (shown at once) when there is none.
-    static SelectionOverlay *instance();
+    // The open overlay, or a new one (shown at once) when there is none; a
+    // new one freezes the picture of a Wayland desktop's share when given
+    // one, else the X server's screen.
+    static SelectionOverlay *instance(const ScreenCastSession *share = nullptr);
     // Releases a closed overlay once the event loop gets back to it, so this
     // may be called from a slot reached from the overlay's own close handling.
     static void destroyInstance();
@@ -67,7 +70,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    SelectionOverlay();
+    explicit SelectionOverlay(const ScreenCastSession *share);
 
     void raiseToTop();
     void holdKeyboard();

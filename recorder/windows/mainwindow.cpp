@@ -302,7 +302,8 @@ void MainWindow::openSelection()
     regionFrame.reset();
     // The frame brings up the selection overlay; this window stays as it is
     // until an area is confirmed.
-    regionFrame = std::make_unique<ScreenCapture>(nullptr);
+    regionFrame =
+        std::make_unique<ScreenCapture>(nullptr, screenShare ? screenShare->session() : nullptr);
     connect(regionFrame.get(), &ScreenCapture::screenSelect, this, &MainWindow::on_screenSelected);
     // Queued: the frame is still telling it.
     connect(
@@ -343,6 +344,7 @@ void MainWindow::on_screenSelected(QRect screenRect)
     recordingBar->placeBelow(windowPicked ? DesktopGeometry::deviceDesktop() : screenRect);
     recordingBar->setOptions(config.recordingOptions(screenRect));
     recordingBar->setHotkeys(startHotkey.key, stopHotkey.key, pauseHotkey.key);
+    recordingBar->setScreenShare(screenShare ? screenShare->session() : nullptr);
 }
 
 void MainWindow::on_recordStart()

@@ -1,6 +1,7 @@
 #include "windows/screenfloating.h"
 
 #include "engine/qglobal.h"
+#include "platform/screencastsession.h"
 #include "ui_screenfloating.h"
 #include "windows/desktopgeometry.h"
 #include "windows/recordingtexts.h"
@@ -9,6 +10,7 @@
 #include "windows/windowdrag.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <utility>
 
@@ -94,6 +96,18 @@ void ScreenFloating::keepOnScreen()
     move(DesktopGeometry::below(placedBelow.isValid() ? placedBelow : bar, size()));
     if (placedForRecording && !keptOut)
         keepOutOfArea(false);
+}
+
+void ScreenFloating::setScreenShare(const ScreenCastSession *share)
+{
+    // The share may end before the recording is told: then nothing is recorded from it.
+    const QPointer<const ScreenCastSession> held(share);
+    m_recording.picture().setSourceMaker(
+        [held, shared = share != nullptr]() -> std::unique_ptr<PictureSource> {
+            if (shared && !held)
+                return nullptr;
+            return PictureSource::forScreen(held.data());
+        });
 }
 
 void ScreenFloating::setHotkeys(const QString &start, const QString &stop, const QString &pause)

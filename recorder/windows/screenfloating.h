@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QScreen;
+class ScreenCastSession;
 class RecordingTray;
 #include <memory>
 
@@ -36,6 +37,8 @@ public:
     void placeBelow(const QRect &area);
     // For the next segment; the area is made even (the encoder refuses odd sizes).
     void setOptions(const RecordingOptions &options);
+    // The Wayland desktop's share the picture comes from; none: the X server's screen.
+    void setScreenShare(const ScreenCastSession *share);
     // The keys the bar names when it is about to keep out of the area.
     void setHotkeys(const QString &start, const QString &stop, const QString &pause);
     // The bar shown again after it kept out of the area; it then stays

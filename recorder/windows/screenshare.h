@@ -29,6 +29,8 @@ public:
     // windowReady() when the user picked a window and its first picture is in.
     void requestWindow();
     void drop();
+    // The share while there is one, for the overlay and the recording.
+    const ScreenCastSession *session() const { return m_session.get(); }
 
 signals:
     void pictureReady();
