@@ -125,9 +125,14 @@ QString CaptureCommand::watermarkFilter() const
         return QString();
     switch (watermark->markType()) {
     case MarkKind::Image:
-        // ffmpeg runs in the recorder's folder, where the picture is "water.png".
+        // The path passes the movie filter's option list, then the filter
+        // graph: any file name reaches ffmpeg as it is.
         return QStringLiteral("%1 [watermark]; [in][watermark] %2 [out]")
-            .arg(QStringLiteral("movie=water.png"),
+            .arg(QStringLiteral("movie=") +
+                     (watermarkPicture.isEmpty()
+                          ? QStringLiteral("water.png")
+                          : backslashed(backslashed(watermarkPicture, QStringLiteral("\\':")),
+                                        QStringLiteral("\\'[],;"))),
                  QStringLiteral("overlay=") + overlayPosition(watermark->imageMarkPos()));
     case MarkKind::Text:
         return QStringLiteral("drawtext=%1:%2:%3:%4:%5 ")

@@ -30,6 +30,9 @@ public:
     QString micName;
     // Null: no watermark.
     const QWaterMark *watermark = nullptr;
+    // The picture a picture watermark overlays; empty: "water.png" in
+    // ffmpeg's working folder, as the Windows profile reads it.
+    QString watermarkPicture;
 
     // The one command of the Windows profile.
     FFmpegCommand build(const QString &outputFile) const;

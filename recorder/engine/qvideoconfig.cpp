@@ -3,6 +3,7 @@
 #include "engine/qglobal.h"
 #include "engine/settings.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 using namespace SettingsKey;
@@ -48,6 +49,10 @@ RecordingOptions QVideoConfig::recordingOptions(const QRect &region) const
     options.format = videoFormat();
     options.outputFolder = output_path;
     options.watermark = water_mark;
+    // The watermark dialog's copy of the chosen picture, or the one shipped
+    // with the recorder: config.ini keeps only the chosen file's name.
+    options.watermarkPicture =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/water.png");
     return options;
 }
 

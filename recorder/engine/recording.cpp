@@ -410,6 +410,7 @@ CaptureCommand Recording::chosenCommand() const
     command.quality = options.quality;
     command.micName = micName;
     command.watermark = &options.watermark;
+    command.watermarkPicture = options.watermarkPicture;
     command.sound = options.sound;
     return command;
 }

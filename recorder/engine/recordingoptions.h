@@ -21,6 +21,8 @@ struct RecordingOptions {
     // The saved files go here; the segments into its TVX_TEMP.
     QString outputFolder;
     QWaterMark watermark{false};
+    // What a picture watermark overlays.
+    QString watermarkPicture;
 
     bool recordsSound() const { return sound != SoundChoice::None; }
 };

@@ -144,6 +144,48 @@ private slots:
     // Each segment holds what the screen showed from its key to the next:
     // no picture from before, none from the pause, none lost to the
     // encoder's start.
+    // The watermark's picture is the one the options name, wherever it lies
+    // and whatever its name holds, not a file of a fixed name in ffmpeg's folder.
+    void watermarkPictureComesFromItsPath_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << QStringLiteral("logo.png");
+        QTest::newRow("filter graph's own characters")
+            << QStringLiteral("it's [a] mark, 1:1; \\ end.png");
+        QTest::newRow("blanks and Chinese") << QStringLiteral("我的 水印.png");
+    }
+    void watermarkPictureComesFromItsPath()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir pictures;
+        const QString path = pictures.filePath(name);
+        QImage red(32, 32, QImage::Format_RGB32);
+        red.fill(QColor(255, 0, 0));
+        QVERIFY(red.save(path, "PNG"));
+        GeneratedRecording generated([](qint64) {
+            GeneratedPictureSource::Picture picture;
+            picture.luma = kDark;
+            return picture;
+        });
+        Recording &recording = generated.recording;
+        recording.options.watermark.setMarkType(MarkKind::Image);
+        recording.options.watermark.setImageMarkPos(1); // top left, at 128:72
+        recording.options.watermarkPicture = path;
+        QString error;
+        QVERIFY2(RecordingDriver::begin(recording, &error), qPrintable(error));
+        QTest::qWait(1500);
+        QStringList segments;
+        QVERIFY(RecordingDriver::stop(recording, &segments));
+        const QByteArray frame = greyFrame(segments.value(0), 1.0, kArea.width(), kArea.height());
+        QCOMPARE(frame.size(), kArea.width() * kArea.height());
+        // Red is grey 76 as ffmpeg converts it, the dark picture about 28.
+        const int marked = quint8(frame.at((72 + 16) * kArea.width() + 128 + 16));
+        const int unmarked = quint8(frame.at(20 * kArea.width() + 20));
+        QVERIFY2(std::abs(marked - 76) <= 8 && unmarked < 40,
+                 qPrintable(
+                     QStringLiteral("%1 under the mark, %2 beside it").arg(marked).arg(unmarked)));
+    }
+
     void pauseAndContinueAtTheKey()
     {
         std::atomic<qint64> pauseFrom_us{std::numeric_limits<qint64>::max()};
