@@ -5,23 +5,20 @@
 
 namespace
 {
-QString g_appDataPath;
 QString g_configPath;
 QString g_defaultOutputPath;
-QString g_logPath;
 } // namespace
 
 void QGlobal::init()
 {
-    g_appDataPath =
+    const QString appData =
         QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     // Creation failures are ignored: settings then simply fall back to defaults.
-    QDir().mkpath(g_appDataPath);
-    g_configPath = g_appDataPath + QDir::separator() + QStringLiteral("config.ini");
+    QDir().mkpath(appData);
+    g_configPath = appData + QDir::separator() + QStringLiteral("config.ini");
     g_defaultOutputPath = QDir::toNativeSeparators(
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
-    g_logPath = g_appDataPath + QDir::separator() + QStringLiteral("log") + QDir::separator();
-    QDir().mkpath(g_logPath);
+    QDir().mkpath(appData + QDir::separator() + QStringLiteral("log"));
 }
 
 QString QGlobal::configPath()
@@ -32,14 +29,4 @@ QString QGlobal::configPath()
 QString QGlobal::defaultOutputPath()
 {
     return g_defaultOutputPath;
-}
-
-QString QGlobal::appDataPath()
-{
-    return g_appDataPath;
-}
-
-QString QGlobal::logPath()
-{
-    return g_logPath;
 }

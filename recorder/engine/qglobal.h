@@ -12,6 +12,4 @@ public:
     static void init();
     static QString configPath();
     static QString defaultOutputPath();
-    static QString appDataPath();
-    static QString logPath();
 };

@@ -153,8 +153,8 @@ Choose &quot;No sound&quot; to record the picture only.</translation>
         <translation>Record the picture only, without sound?</translation>
     </message>
     <message>
-        <source>尚未安装dshow，可能无法录制系统声音！</source>
-        <translation>dshow is not installed; system sound may not be recorded!</translation>
+        <source>声音服务中没有系统声音设备“virtual-audio-capturer”，可能无法录制系统声音！</source>
+        <translation>The sound server has no system-sound device &quot;virtual-audio-capturer&quot;; system sound may not be recorded!</translation>
     </message>
     <message>
         <source>选择视频文件夹，不支持中文路径</source>

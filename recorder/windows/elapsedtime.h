@@ -13,9 +13,6 @@ public:
     // The current run has ended by a pause: its time joins the earlier ones.
     void segmentEnded();
 
-    int segmentSeconds() const { return m_segmentSeconds; }
-    int previousSeconds() const { return m_previousSeconds; }
-
 private:
     int m_segmentSeconds = 0;
     int m_previousSeconds = 0;

@@ -494,7 +494,7 @@ void MainWindow::on_cbox_audio_changed(int index)
             checkWhenChecked = false; // this listing answers for it
             systemSoundSeen = listing.hasSystemSound();
             if (!systemSoundSeen)
-                showMessage(tr("尚未安装dshow，可能无法录制系统声音！"));
+                showMessage(tr("声音服务中没有系统声音设备“virtual-audio-capturer”，可能无法录制系统声音！"));
         });
     }
     config.setSound(sound);

@@ -13,13 +13,10 @@ public:
     explicit RecordingTray(QObject *parent = nullptr);
 
     void show() { icon.show(); }
-    void hide() { icon.hide(); }
-    bool isVisible() const { return icon.isVisible(); }
     // Paused: the menu offers to continue instead of to pause.
     void setPaused(bool paused);
     // A notice the hidden bar cannot show.
     void tell(const QString &text);
-    QMenu &menu() { return m_menu; }
 
 signals:
     void barWanted();

@@ -23,8 +23,8 @@ private slots:
         const QString data = QDir::homePath() + QStringLiteral("/.local/share/tst_settings");
         QCOMPARE(QGlobal::configPath(), data + QStringLiteral("/config.ini"));
         QCOMPARE(QGlobal::defaultOutputPath(), data);
-        QVERIFY(QDir(QGlobal::appDataPath()).exists());
-        QVERIFY(QDir(QGlobal::logPath()).exists());
+        QVERIFY(QDir(data).exists());
+        QVERIFY(QDir(data + QStringLiteral("/log")).exists());
     }
 
     void defaultsWithoutFileLeaveNoFile()

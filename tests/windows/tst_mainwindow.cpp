@@ -132,7 +132,7 @@ private slots:
 
     void systemSoundChoicesWarnUntilTheDeviceIsSeen()
     {
-        const QString warning = QStringLiteral("尚未安装dshow，可能无法录制系统声音！");
+        const QString warning = QStringLiteral("声音服务中没有系统声音设备“virtual-audio-capturer”，可能无法录制系统声音！");
         // Started with the device missing: the start-up check asks for it.
         SoundServer::unloadSystemSoundSource();
         auto window = makeWindow();
