@@ -14,4 +14,5 @@ public:
     void whenListed(Handler handler) override { handler(AudioDeviceListing(QString())); }
     void follow() override {}
     void stopFollowing() override {}
+    void check() override {}
 };

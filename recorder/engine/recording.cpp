@@ -11,10 +11,14 @@
 
 #include <folderspace.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QThread>
 #include <utility>
 
 #include <sys/stat.h>
@@ -90,6 +94,7 @@ void Recording::setSoundSources(std::unique_ptr<SoundSources> sources)
         return;
     sounds = std::move(sources);
     connect(sounds.get(), &SoundSources::sourcesListed, this, &Recording::onSourcesListed);
+    connect(sounds.get(), &SoundSources::serverLost, this, &Recording::onServerLost);
 }
 
 void Recording::prepareListed()
@@ -233,7 +238,7 @@ std::unique_ptr<SegmentCapture> Recording::makeSegment()
 
 void Recording::startStandby()
 {
-    if (!recordsSound())
+    if (!recordsSound() || serverLost)
         return;
     if (folderProblem().kind != Failure::None)
         return; // said when the segment starts
@@ -377,15 +382,33 @@ void Recording::followSources()
 
 void Recording::onSourcesListed(const QStringList &names)
 {
-    const QList<SoundSource> lostBefore = lostSources;
-    lostSources.clear();
+    if (m_state == State::Finished || m_state == State::Failed)
+        return;
+    const bool back = std::exchange(serverLost, false);
     const CaptureCommand command = chosenCommand();
+    const QString systemSound = command.deviceOf(SoundSource::System);
+    const QList<SoundSource> lostBefore = back ? lostBeforeServer : lostSources;
+    if (back) {
+        failedSources.clear();
+        if (m_state != State::Idle) {
+            RecordingNotice notice;
+            notice.kind = RecordingNotice::Kind::ServerBack;
+            notice.at_us = recorded_us();
+            tell(notice);
+        }
+        if (command.soundSources().contains(SoundSource::System) && !names.contains(systemSound))
+            reloadSystemSound();
+    }
+    lostSources.clear();
     for (SoundSource source : command.soundSources())
-        if (!names.contains(command.deviceOf(source)))
+        if (!names.contains(command.deviceOf(source)) || failedSources.contains(source))
             lostSources << source;
+    if (reloadingSystemSound && !lostSources.contains(SoundSource::System))
+        reloadingSystemSound = false;
     for (SoundSource source : command.soundSources()) {
         const bool lost = lostSources.contains(source);
-        if (lost == lostBefore.contains(source))
+        if (lost == lostBefore.contains(source) ||
+            (source == SoundSource::System && reloadingSystemSound))
             continue;
         RecordingNotice notice;
         notice.kind = lost ? RecordingNotice::Kind::SourceLost : RecordingNotice::Kind::SourceBack;
@@ -394,13 +417,67 @@ void Recording::onSourcesListed(const QStringList &names)
         notice.device = command.deviceOf(source);
         tell(notice);
     }
-    if (m_state == State::Recording && !current->recordsSoundOf(segmentCommand()))
+    applySources();
+}
+
+void Recording::onServerLost()
+{
+    if (serverLost || m_state == State::Finished || m_state == State::Failed)
+        return;
+    serverLost = true;
+    lostBeforeServer = lostSources;
+    lostSources = chosenCommand().soundSources();
+    if (m_state != State::Idle) {
+        RecordingNotice notice;
+        notice.kind = RecordingNotice::Kind::ServerLost;
+        notice.at_us = recorded_us();
+        tell(notice);
+    }
+    applySources();
+}
+
+void Recording::applySources()
+{
+    const CaptureCommand command = segmentCommand();
+    if (m_state == State::Recording && !current->recordsSoundOf(command)) {
         switchSegment();
-    else if ((m_state == State::Paused || m_state == State::Idle) && standby &&
-             !standby->recordsSoundOf(segmentCommand())) {
+    } else if ((m_state == State::Paused || m_state == State::Idle) && standby &&
+               !standby->recordsSoundOf(command)) {
         dropStandby();
         startStandby();
+    } else if (m_state == State::Paused && !standby) {
+        startStandby(); // the server is back
     }
+}
+
+void Recording::reloadSystemSound()
+{
+    if (reloadingSystemSound)
+        return;
+    reloadingSystemSound = true;
+    // pactl may take long on a server that is still coming up: beside the
+    // event loop. Its new source is told by the server's own events.
+    QPointer<Recording> self(this);
+    QThread *loader = QThread::create([self] {
+        const bool loaded = SoundServer::loadSystemSoundSource(false);
+        QMetaObject::invokeMethod(qApp, [self, loaded] {
+            if (!self || loaded || !self->reloadingSystemSound)
+                return;
+            qWarning("The system-sound source could not be loaded again");
+            self->reloadingSystemSound = false;
+            if (self->m_state == State::Finished || self->m_state == State::Failed ||
+                self->m_state == State::Idle)
+                return;
+            RecordingNotice notice;
+            notice.kind = RecordingNotice::Kind::SourceLost;
+            notice.at_us = self->recorded_us();
+            notice.source = SoundSource::System;
+            notice.device = self->chosenCommand().deviceOf(SoundSource::System);
+            self->tell(notice);
+        });
+    });
+    connect(loader, &QThread::finished, loader, &QObject::deleteLater);
+    loader->start();
 }
 
 CaptureCommand Recording::chosenCommand() const
@@ -572,16 +649,26 @@ QString Recording::runComplaint() const
 void Recording::onRunEndedByItself()
 {
     const FFmpegProcess *run = current->endedRun();
-    RecordingFailure failure{Failure::RunFailed, {}, runComplaint(), false};
+    const QString complaint = runComplaint();
+    const bool diskFull = run->tail().contains(QStringLiteral("No space left on device")) ||
+                          run->transcript().contains(QStringLiteral("No space left on device"));
+    if (current->endedRunIsSound() && !run->crashed() && !diskFull) {
+        // Its source went, or its server: the recording goes on, silent in
+        // its place, once the server has said which.
+        qInfo().noquote() << QStringLiteral("A sound run ended by itself:") << complaint;
+        if (!serverLost && !failedSources.contains(current->endedRunSource()))
+            failedSources << current->endedRunSource();
+        sounds->check();
+        return;
+    }
+    // What ffmpeg said is for the log: the user is told what happened.
+    RecordingFailure failure{Failure::RunFailed, {}, complaint, false};
+    qWarning().noquote() << QStringLiteral("A run ended by itself:") << complaint;
     if (run->crashed()) {
         // Killed from outside, ffmpeg says nothing; what it wrote stays on disk.
         failure = RecordingFailure{Failure::RunKilled, segmentFolder(), {}, false};
-    } else if (run->tail().contains(QStringLiteral("No space left on device")) ||
-               run->transcript().contains(QStringLiteral("No space left on device"))) {
+    } else if (diskFull) {
         failure = RecordingFailure{Failure::DiskFull, options.outputFolder, {}, true};
-    } else if (failure.detail.contains(QLatin1String(SoundServer::kSystemSoundSource))) {
-        // The system-sound source went from under its run: the repair is offered.
-        failure.kind = Failure::SystemSoundMissing;
     }
     // The other runs end too; what they wrote stays for the next start to offer.
     current->stop(PictureFrame::now_us());

@@ -124,6 +124,13 @@ private:
     void switchSegment();
     void followSources();
     void onSourcesListed(const QStringList &names);
+    // The sound server went: silence for every source until it is back.
+    void onServerLost();
+    // The next segment records what segmentCommand() says now.
+    void applySources();
+    // Our system-sound source lasts while its server runs: one that came
+    // back without it gets it again.
+    void reloadSystemSound();
     // The picture's source gave out (a desktop that stopped sharing, an
     // area that left the screen).
     void onPictureLost(PictureLoss why);
@@ -161,6 +168,14 @@ private:
     QPair<quint64, quint64> watchedFolder;
     std::unique_ptr<SoundSources> sounds;
     QList<SoundSource> lostSources;
+    bool serverLost = false;
+    // Those lost before the server went: what its return is compared with.
+    QList<SoundSource> lostBeforeServer;
+    // Sources whose run ended by itself though the server was there; left
+    // out until the server comes back.
+    QList<SoundSource> failedSources;
+    // The system-sound source is being loaded again: its coming is no news.
+    bool reloadingSystemSound = false;
     // As the device listing names it; empty until listed.
     QString micName;
     qint64 m_endedSpan_us = 0; // the recorded time of the segments ended so far

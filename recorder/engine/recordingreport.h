@@ -30,8 +30,7 @@ public:
     // FolderUnusable and DiskFull: the output folder; RunKilled: the
     // segment folder, where what was recorded stays.
     QString folder;
-    // NoPicture: why; RunFailed, and a run that failed on the system sound
-    // (SystemSoundMissing): the end of what ffmpeg said.
+    // NoPicture: why; RunFailed: the end of what ffmpeg said, for the log.
     QString detail;
     // DiskFull: the disk filled while recording, which kept what it had.
     bool whileRecording = false;
@@ -46,6 +45,8 @@ struct RecordingNotice {
         ShareEnded,     // the desktop stopped sharing its screen: the recording ends
         AreaOffScreen,  // the area left the screen (a smaller mode, a monitor gone): it ends
         PictureFailing, // the screen kept refusing its picture: it ends
+        ServerLost,     // the sound server went: silence from then on
+        ServerBack,     // it came back: the sources it offers are recorded again
     };
 
     Kind kind = Kind::ShareEnded;

@@ -245,6 +245,8 @@ void SegmentCapture::onFinished(Run &run)
     if (!stopping) {
         if (!m_endedRun) {
             m_endedRun = run.process.get();
+            m_endedPicture = run.picture;
+            m_endedSource = run.source;
             emit runEndedByItself();
         }
         return;

@@ -53,8 +53,10 @@ public:
     // The picture's moments: its start, and its end once stopped.
     qint64 start_us() const { return m_start_us; }
     qint64 end_us() const { return m_end_us; }
-    // The run that ended by itself, once one has.
+    // The run that ended by itself, once one has, and whether it was a sound run.
     const FFmpegProcess *endedRun() const { return m_endedRun; }
+    bool endedRunIsSound() const { return m_endedRun && !m_endedPicture; }
+    SoundSource endedRunSource() const { return m_endedSource; }
     // Ends any run still going and removes the segment and its companions:
     // a piece without a picture is no recording.
     void discard();
@@ -99,4 +101,6 @@ private:
     bool m_discarded = false;
     bool m_firstFrameSeen = false;
     const FFmpegProcess *m_endedRun = nullptr;
+    bool m_endedPicture = false;
+    SoundSource m_endedSource = SoundSource::System;
 };

@@ -5,6 +5,7 @@
 ServerSoundSources::ServerSoundSources(QObject *parent) : SoundSources(parent)
 {
     connect(&watch, &SoundSourceWatch::sourcesListed, this, &SoundSources::sourcesListed);
+    connect(&watch, &SoundSourceWatch::serverLost, this, &SoundSources::serverLost);
 }
 
 ServerSoundSources::~ServerSoundSources() = default;

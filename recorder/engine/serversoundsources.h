@@ -19,6 +19,7 @@ public:
     void whenListed(Handler handler) override;
     void follow() override { watch.start(); }
     void stopFollowing() override { watch.stop(); }
+    void check() override { watch.check(); }
 
 private:
     std::unique_ptr<AudioDeviceListingAhead> listing;

@@ -22,8 +22,14 @@ public:
     // Lists the sources now and again after every change, until stopped.
     virtual void follow() = 0;
     virtual void stopFollowing() = 0;
+    // Asks the server now whether it is there and what it offers: a sound
+    // run ended by itself.
+    virtual void check() = 0;
 
 signals:
-    // The names of all sources, after each change.
+    // The names of all sources, after each change; the first after
+    // serverLost() says the server is back.
     void sourcesListed(const QStringList &names);
+    // The sound server went (it ended, or stopped answering) while followed.
+    void serverLost();
 };

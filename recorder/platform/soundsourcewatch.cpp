@@ -6,7 +6,19 @@
 
 // pactl talks to whichever server PULSE_SERVER (or the session) names;
 // PipeWire's pulse server understands the same commands.
-SoundSourceWatch::SoundSourceWatch(QObject *parent) : QObject(parent) {}
+namespace
+{
+// A restarted server answers within a second or two; asking more often
+// than this would only add clients it has to turn away.
+constexpr int kRetry_ms = 500;
+} // namespace
+
+SoundSourceWatch::SoundSourceWatch(QObject *parent) : QObject(parent)
+{
+    m_retry.setInterval(kRetry_ms);
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &SoundSourceWatch::subscribe);
+}
 
 SoundSourceWatch::~SoundSourceWatch()
 {
@@ -15,17 +27,56 @@ SoundSourceWatch::~SoundSourceWatch()
 
 void SoundSourceWatch::start()
 {
-    if (m_events)
+    if (m_following)
         return;
+    m_following = true;
+    m_lost = false;
+    subscribe();
+}
+
+void SoundSourceWatch::subscribe()
+{
+    if (m_events) {
+        m_events->disconnect(this);
+        m_events.release()->deleteLater(); // it may be in its own finished signal
+    }
     m_events = std::make_unique<ChildProcess>();
     m_events->setLowPriority(true);
     connect(m_events.get(), &QProcess::readyReadStandardOutput, this, &SoundSourceWatch::onEvents);
+    // A server that ends ends the subscription; so does one not there yet.
+    connect(m_events.get(), qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            &SoundSourceWatch::onSubscriptionEnded);
+    connect(m_events.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            onSubscriptionEnded();
+    });
     m_events->start(QStringLiteral("pactl"), {QStringLiteral("subscribe")});
     list();
 }
 
+void SoundSourceWatch::onSubscriptionEnded()
+{
+    lose();
+    m_retry.start();
+}
+
+void SoundSourceWatch::lose()
+{
+    if (!m_following || std::exchange(m_lost, true))
+        return;
+    emit serverLost();
+}
+
+void SoundSourceWatch::check()
+{
+    if (m_following)
+        list();
+}
+
 void SoundSourceWatch::stop()
 {
+    m_following = false;
+    m_retry.stop();
     for (std::unique_ptr<ChildProcess> *process : {&m_events, &m_listing}) {
         if (!*process)
             continue;
@@ -73,8 +124,13 @@ void SoundSourceWatch::onListed()
         list();
         return;
     }
-    if (!ok)
-        return; // an unreachable server tells nothing about the sources
+    if (!ok) {
+        // No server answers: the one there went. Its subscription's end
+        // brings the next try.
+        lose();
+        return;
+    }
+    m_lost = false;
     QStringList names;
     for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList fields = line.split(QLatin1Char('\t'));

@@ -316,6 +316,14 @@ No sound server answers (PulseAudio or PipeWire is not running), so sound cannot
         <translation>The recording went wrong!</translation>
     </message>
     <message>
+        <source>录制到 %1 时声音服务停止了，之后的录像中没有声音，直到它恢复。</source>
+        <translation>At %1 the sound server stopped; the recording has no sound until it is back.</translation>
+    </message>
+    <message>
+        <source>录制到 %1 时声音服务已恢复，之后的录像中又有声音。</source>
+        <translation>At %1 the sound server was back; the recording has its sound again.</translation>
+    </message>
+    <message>
         <source>录制到 %1 时%2已断开，之后的录像中没有它的声音。</source>
         <translation>At %1 %2 was disconnected; the rest of the recording has no sound from it.</translation>
     </message>

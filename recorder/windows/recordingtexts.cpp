@@ -35,9 +35,6 @@ QString RecordingTexts::failure(const RecordingFailure &failure)
         return tr("获取本地音频设备失败!\n没有声音服务应答（PulseAudio 或 "
                   "PipeWire 未运行），无法录制声音。");
     case Kind::SystemSoundMissing:
-        // A run that failed on it says so in ffmpeg's words.
-        if (!failure.detail.isEmpty())
-            return failure.detail;
         return tr("声音服务中没有系统声音设备“virtual-audio-capturer”，"
                   "无法录制系统声音。");
     case Kind::FolderUnusable:
@@ -57,7 +54,8 @@ QString RecordingTexts::failure(const RecordingFailure &failure)
     case Kind::DidNotEnd:
         return tr("录像异常!");
     case Kind::RunFailed:
-        return failure.detail.isEmpty() ? tr("录像异常!") : failure.detail;
+        // What ffmpeg said is in the log; its words mean nothing to a user.
+        return tr("录像异常!");
     case Kind::RunKilled:
         return tr("录像程序意外结束，已录制的视频片段保存在：\n%1").arg(folder);
     }
@@ -87,6 +85,10 @@ QString RecordingTexts::notice(const RecordingNotice &notice)
             .arg(at);
     case RecordingNotice::Kind::PictureFailing:
         return tr("录制到 %1 时无法再获取屏幕画面，录像到此结束，此前的录像照常保存。").arg(at);
+    case RecordingNotice::Kind::ServerLost:
+        return tr("录制到 %1 时声音服务停止了，之后的录像中没有声音，直到它恢复。").arg(at);
+    case RecordingNotice::Kind::ServerBack:
+        return tr("录制到 %1 时声音服务已恢复，之后的录像中又有声音。").arg(at);
     }
     return QString();
 }

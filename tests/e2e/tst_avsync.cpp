@@ -39,6 +39,9 @@ class TestAvSync : public QObject
     const QList<QList<int>> kSegmentMarkers_ms{{650, 1500}, {800, 1750}, {550, 1450},
                                                {900, 1700}, {700, 1600}, {600, 1550}};
     static constexpr int kPauseMarker_ms = 500;
+    static constexpr int kLongPause_ms = 2000;
+    // As soon after a key as the marker can be asked for a flash.
+    static constexpr int kFirstMarkerSoon_ms = kMarkerLead_ms + 50;
 
     enum Sound { SystemSound = 0, Microphone = 1, Both = 2 };
 
@@ -251,27 +254,40 @@ private slots:
         QTest::addColumn<int>("sound");
         // Processes that keep the machine's processors busy meanwhile.
         QTest::addColumn<int>("busy");
+        // Long pauses, a beep in each, and each segment's first beep right
+        // after its key: what a pause's sound would spoil.
+        QTest::addColumn<bool>("longPauses");
         if (onGnome()) {
             QTest::newRow("GNOME Wayland, PipeWire, both")
-                << qEnvironmentVariable("PULSE_SERVER") << int(Both) << 0;
+                << qEnvironmentVariable("PULSE_SERVER") << int(Both) << 0 << false;
             return;
         }
         const QList<QPair<QString, QString>> servers = soundServers();
         if (servers.isEmpty())
             QTest::newRow("no sound servers named in MIRELCAP_SOUND_SERVERS")
-                << QString() << 0 << 0;
+                << QString() << 0 << 0 << false;
         for (const auto &server : servers) {
             const QByteArray name = server.first.toUtf8();
             QTest::addRow("%s, system sound", name.constData())
-                << server.second << int(SystemSound) << 0;
+                << server.second << int(SystemSound) << 0 << false;
             QTest::addRow("%s, microphone", name.constData())
-                << server.second << int(Microphone) << 0;
-            QTest::addRow("%s, both", name.constData()) << server.second << int(Both) << 0;
+                << server.second << int(Microphone) << 0 << false;
+            QTest::addRow("%s, both", name.constData()) << server.second << int(Both) << 0 << false;
+            // Stock PulseAudio suspends an idle monitor and hands a run its
+            // sound in large blocks: the runs kept through a pause see most.
+            if (server.first == QLatin1String("stock")) {
+                QTest::addRow("%s, system sound, long pauses, a beep right after each continue",
+                              name.constData())
+                    << server.second << int(SystemSound) << 0 << true;
+                QTest::addRow("%s, both, long pauses, a beep right after each continue",
+                              name.constData())
+                    << server.second << int(Both) << 0 << true;
+            }
         }
         if (!servers.isEmpty())
             QTest::addRow("%s, both, two busy processes beside it",
                           servers.last().first.toUtf8().constData())
-                << servers.last().second << int(Both) << 2;
+                << servers.last().second << int(Both) << 2 << false;
     }
 
     void keepsPictureAndSoundInStepThroughPauses()
@@ -279,7 +295,14 @@ private slots:
         QFETCH(QString, server);
         QFETCH(int, sound);
         QFETCH(int, busy);
+        QFETCH(bool, longPauses);
         QVERIFY2(!server.isEmpty(), "the test session starts the sound servers");
+        QList<QList<int>> segmentMarkers_ms = kSegmentMarkers_ms;
+        if (longPauses)
+            for (QList<int> &markers : segmentMarkers_ms)
+                markers.first() = kFirstMarkerSoon_ms;
+        const int pause_ms = longPauses ? kLongPause_ms : kPause_ms;
+        const int pauseMarker_ms = longPauses ? kLongPause_ms / 2 : kPauseMarker_ms;
         std::vector<std::unique_ptr<QProcess>> busyProcesses;
         for (int i = 0; i < busy; ++i) {
             busyProcesses.push_back(std::make_unique<QProcess>());
@@ -327,12 +350,12 @@ private slots:
         double recorded_s = 0;
         for (int segment = 0; segment <= kPauses; ++segment) {
             const bool last = segment == kPauses;
-            recorded_s += runStretch(stretch, marker, kSegmentMarkers_ms[segment], kSegment_ms,
+            recorded_s += runStretch(stretch, marker, segmentMarkers_ms[segment], kSegment_ms,
                                      last ? "F7" : "F8");
             if (last)
                 break;
             stretch.start();
-            runStretch(stretch, marker, {kPauseMarker_ms}, kPause_ms, "F8");
+            runStretch(stretch, marker, {pauseMarker_ms}, pause_ms, "F8");
             stretch.start();
         }
 
@@ -361,7 +384,7 @@ private slots:
         QVERIFY2(reading.longestGap_s <= kPictureTolerance_s, "picture missing inside the file");
         const bool beeps = sound != Microphone || marker.microphoneHears;
         int expected = 0;
-        for (const QList<int> &markers : kSegmentMarkers_ms)
+        for (const QList<int> &markers : segmentMarkers_ms)
             expected += markers.size();
         checkMarkers(reading, expected, beeps);
         if (QTest::currentTestFailed() || !beeps)
@@ -371,8 +394,8 @@ private slots:
         const QList<double> late_ms = marker.lateness();
         int asked = 0;
         for (int segment = 0; segment <= kPauses; ++segment) {
-            recorded_ms << late_ms.mid(asked, kSegmentMarkers_ms[segment].size());
-            asked += kSegmentMarkers_ms[segment].size() + 1;
+            recorded_ms << late_ms.mid(asked, segmentMarkers_ms[segment].size());
+            asked += segmentMarkers_ms[segment].size() + 1;
         }
         const QList<double> offsets = productOffsets(reading, recorded_ms);
         qInfo() << "allowing for the marker's lateness" << recorded_ms << "ms:" << offsets;

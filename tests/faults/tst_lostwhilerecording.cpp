@@ -10,7 +10,9 @@
 #include "windows/videomessage.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
 #include <memory>
 #include <vector>
@@ -120,6 +122,72 @@ private:
     std::vector<std::unique_ptr<QProcess>> m_loops;
 };
 
+// A PulseAudio daemon of the test's own, which the test ends and starts
+// again as a user's session does when the sound server crashes or is
+// restarted: its devices like a sound card's (a silent speaker, a microphone
+// hearing a tone), made anew at each start from its command line.
+class PrivatePulseAudio
+{
+public:
+    PrivatePulseAudio() : m_address("unix:" + m_dir.filePath(QStringLiteral("native")).toUtf8())
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("home"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner);
+    }
+    ~PrivatePulseAudio() { kill(); }
+    const QByteArray &address() const { return m_address; }
+
+    bool start()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                           m_dir.filePath(QStringLiteral("runtime")));
+        m_daemon.setProcessEnvironment(environment);
+        m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_daemon.start(
+            QStringLiteral("pulseaudio"),
+            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+             QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
+             QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") +
+                 m_dir.filePath(QStringLiteral("native")),
+             QStringLiteral("--load=module-null-sink sink_name=speakers rate=48000"),
+             QStringLiteral("--load=module-null-sink sink_name=microphone_feed rate=48000"),
+             QStringLiteral("--load=module-sine sink=microphone_feed frequency=440"),
+             QStringLiteral("--load=module-remap-source source_name=microphone "
+                            "master=microphone_feed.monitor")});
+        for (int i = 0; i < 100; ++i) {
+            int code = -1;
+            toolOutput(QStringLiteral("pactl"), {QStringLiteral("info")}, &code);
+            if (code == 0) {
+                toolOutput(QStringLiteral("pactl"),
+                           {QStringLiteral("set-default-sink"), QStringLiteral("speakers")});
+                toolOutput(QStringLiteral("pactl"),
+                           {QStringLiteral("set-default-source"), QStringLiteral("microphone")});
+                return true;
+            }
+            QTest::qWait(100);
+        }
+        return false;
+    }
+    // As a crash ends it: at once, its clients cut off.
+    void kill()
+    {
+        if (m_daemon.state() == QProcess::NotRunning)
+            return;
+        m_daemon.kill();
+        m_daemon.waitForFinished();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_address;
+    QProcess m_daemon;
+};
+
 } // namespace
 
 // What a recording loses while it goes on (its folder removed, a sound
@@ -167,6 +235,12 @@ private slots:
         QTest::newRow("system sound gone and back, with the microphone")
             << "system" << 2 << "系统声音“virtual-audio-capturer”已断开"
             << "系统声音“virtual-audio-capturer”已重新接入" << false;
+        // A crash or a restart of the sound server: silence while it is away,
+        // the sound again after, and the system-sound source (which lasts
+        // only while its server runs) there again.
+        QTest::newRow("sound server ended and started again, both sources")
+            << "server" << 2 << "声音服务停止了"
+            << "声音服务已恢复" << false;
     }
 
     void theRestIsSavedAndTheLossTold()
@@ -177,6 +251,14 @@ private slots:
         QFETCH(QString, toldWhenBack);
         QFETCH(bool, busy);
         BusyMachine load(busy ? QThread::idealThreadCount() * 2 : 0);
+        PrivatePulseAudio server;
+        const QByteArray testServer = qgetenv("PULSE_SERVER");
+        auto restore = qScopeGuard([&] { qputenv("PULSE_SERVER", testServer); });
+        if (lost == QLatin1String("server")) {
+            qputenv("PULSE_SERVER", server.address());
+            QVERIFY(server.start());
+            QVERIFY(SoundServer::loadSystemSoundSource(false));
+        }
         const QString output = work.filePath(QString::fromUtf8(QTest::currentDataTag()));
         Settings::setValue(SettingsKey::kVideo, SettingsKey::kOutputPath, output);
         Settings::setValue(SettingsKey::kVideo, SettingsKey::kAudioType, audioType);
@@ -186,7 +268,8 @@ private slots:
         QMetaObject::invokeMethod(&window, "on_screenSelected",
                                   Q_ARG(QRect, QRect(100, 100, 160, 120)));
         QTRY_VERIFY(shown<ScreenFloating>());
-        ScreenFloating *bar = shown<ScreenFloating>();
+        // A recording that fails takes its bar with it.
+        QPointer<ScreenFloating> bar = shown<ScreenFloating>();
         QString error;
         QVERIFY2(begin(*bar, &error), qPrintable(error));
         QElapsedTimer clock;
@@ -205,11 +288,14 @@ private slots:
                      0);
         else if (lost == QLatin1String("microphone"))
             QVERIFY(microphone.unplug());
+        else if (lost == QLatin1String("server"))
+            server.kill();
         else
             QVERIFY(SoundServer::unloadSystemSoundSource());
         // Told on the bar while it records on.
         QTRY_VERIFY2_WITH_TIMEOUT(labelText(bar, "text_notice").contains(toldWhenLost),
                                   qPrintable(labelText(bar, "text_notice")), kSlow_ms);
+        QVERIFY(bar);
         QTRY_COMPARE_WITH_TIMEOUT(bar->recording().state(), Recording::State::Recording, kSlow_ms);
         QVERIFY(QFileInfo::exists(SegmentFolder::path(output)));
 
@@ -219,15 +305,25 @@ private slots:
             QVERIFY(microphone.plugIn());
         else if (lost == QLatin1String("system"))
             QVERIFY(SoundServer::loadSystemSoundSource(false));
+        else if (lost == QLatin1String("server"))
+            QVERIFY(server.start());
         if (!toldWhenBack.isEmpty())
             QTRY_VERIFY2_WITH_TIMEOUT(labelText(bar, "text_notice").contains(toldWhenBack),
                                       qPrintable(labelText(bar, "text_notice")), kSlow_ms);
+        if (lost == QLatin1String("server"))
+            QTRY_VERIFY_WITH_TIMEOUT(toolOutput(QStringLiteral("pactl"),
+                                                {QStringLiteral("list"), QStringLiteral("short"),
+                                                 QStringLiteral("sources")})
+                                         .contains(QLatin1String(SoundServer::kSystemSoundSource)),
+                                     kSlow_ms);
+        QVERIFY(bar);
         QTRY_COMPARE_WITH_TIMEOUT(bar->recording().state(), Recording::State::Recording, kSlow_ms);
 
         recordFor(clock, 3 * kPart_ms);
         QMetaObject::invokeMethod(&window, "on_hotkey_stop");
         const double recorded_s = clock.elapsed() / 1000.0;
         QTRY_VERIFY_WITH_TIMEOUT(shown<VideoMessage>(), kSlow_ms);
+        // No message box: neither ffmpeg's words nor the repair offer.
         QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join(QLatin1Char('\n'))));
 
         // The notice tells the same.
@@ -257,12 +353,15 @@ private slots:
             QVERIFY2(told.hasMatch() && qAbs(told.captured(1).toDouble() - lost_s) < 1.0,
                      qPrintable(spans));
         }
-        if (lost == QLatin1String("microphone")) {
+        if (lost == QLatin1String("microphone") || lost == QLatin1String("server")) {
             // The tone, then silence while it was gone, then the tone again.
             const double kGone_dB = -60;
             QVERIFY2(loudest(file, 0.5, lost_s - 0.5) > kGone_dB, qPrintable(spans));
             QVERIFY2(loudest(file, lost_s + 0.5, back_s - 0.5) < kGone_dB, qPrintable(spans));
-            QVERIFY2(loudest(file, back_s + 1.0, recorded_s - 0.5) > kGone_dB, qPrintable(spans));
+            // A server that starts again is asked for again within half a second.
+            const double settle_s = lost == QLatin1String("server") ? 1.5 : 1.0;
+            QVERIFY2(loudest(file, back_s + settle_s, recorded_s - 0.5) > kGone_dB,
+                     qPrintable(spans));
         }
         // Only the segments stay beside the saved file, no sound or timing files.
         QCOMPARE(QDir(SegmentFolder::path(output))
