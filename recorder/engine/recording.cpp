@@ -403,12 +403,13 @@ void Recording::onSourcesListed(const QStringList &names)
     for (SoundSource source : command.soundSources())
         if (!names.contains(command.deviceOf(source)) || failedSources.contains(source))
             lostSources << source;
+    // Loaded again, it comes back as it was before the server went.
+    const bool systemQuiet = reloadingSystemSound;
     if (reloadingSystemSound && !lostSources.contains(SoundSource::System))
         reloadingSystemSound = false;
     for (SoundSource source : command.soundSources()) {
         const bool lost = lostSources.contains(source);
-        if (lost == lostBefore.contains(source) ||
-            (source == SoundSource::System && reloadingSystemSound))
+        if (lost == lostBefore.contains(source) || (source == SoundSource::System && systemQuiet))
             continue;
         RecordingNotice notice;
         notice.kind = lost ? RecordingNotice::Kind::SourceLost : RecordingNotice::Kind::SourceBack;
