@@ -4,7 +4,14 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
+#include <QFile>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 // One entry of an answer's a(sa{sv}) shortcut list.
 struct ListedShortcut {
@@ -17,6 +24,49 @@ QDBusArgument &operator<<(QDBusArgument &argument, const ListedShortcut &shortcu
 {
     argument.beginStructure();
     argument << shortcut.id << shortcut.properties;
+    argument.endStructure();
+    return argument;
+}
+
+// One entry of Start's a(ua{sv}) stream list, and the (ii) of its size.
+struct SharedStream {
+    uint node;
+    QVariantMap properties;
+};
+struct IntPair {
+    int first, second;
+};
+Q_DECLARE_METATYPE(SharedStream)
+Q_DECLARE_METATYPE(IntPair)
+
+QDBusArgument &operator<<(QDBusArgument &argument, const SharedStream &stream)
+{
+    argument.beginStructure();
+    argument << stream.node << stream.properties;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, SharedStream &stream)
+{
+    argument.beginStructure();
+    argument >> stream.node >> stream.properties;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument &operator<<(QDBusArgument &argument, const IntPair &pair)
+{
+    argument.beginStructure();
+    argument << pair.first << pair.second;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, IntPair &pair)
+{
+    argument.beginStructure();
+    argument >> pair.first >> pair.second;
     argument.endStructure();
     return argument;
 }
@@ -57,6 +107,9 @@ FakePortal::FakePortal(const QString &busAddress, Desktop desktop)
 {
     qDBusRegisterMetaType<ListedShortcut>();
     qDBusRegisterMetaType<QList<ListedShortcut>>();
+    qDBusRegisterMetaType<SharedStream>();
+    qDBusRegisterMetaType<QList<SharedStream>>();
+    qDBusRegisterMetaType<IntPair>();
     m_serving = m_bus.registerVirtualObject(kPath, this) && m_bus.registerService(kService);
 }
 
@@ -75,6 +128,8 @@ QString FakePortal::introspect(const QString &) const
 bool FakePortal::handleMessage(const QDBusMessage &message, const QDBusConnection &)
 {
     const QList<QVariant> arguments = message.arguments();
+    if (handleScreenCast(message))
+        return true;
     if (message.interface() == "org.freedesktop.DBus.Properties" && message.member() == "Get") {
         if (m_desktop != Desktop::NoShortcuts && arguments.value(0).toString() == kInterface &&
             arguments.value(1).toString() == "version")
@@ -118,6 +173,62 @@ QVariant FakePortal::boundList(const QMap<QString, QString> &triggers)
     for (auto it = triggers.begin(); it != triggers.end(); ++it)
         list.append({it.key(), {{"description", it.key()}, {"trigger_description", it.value()}}});
     return QVariant::fromValue(list);
+}
+
+void FakePortal::shareScreen(uint node, const QSize &size, const QString &socketPath)
+{
+    m_node = node;
+    m_size = size;
+    m_pipeWireSocket = socketPath;
+}
+
+bool FakePortal::handleScreenCast(const QDBusMessage &message)
+{
+    const QString screenCast = "org.freedesktop.portal.ScreenCast";
+    const QList<QVariant> arguments = message.arguments();
+    if (m_node == 0)
+        return false;
+    if (message.interface() == "org.freedesktop.DBus.Properties" && message.member() == "Get" &&
+        arguments.value(0).toString() == screenCast) {
+        const QString name = arguments.value(1).toString();
+        m_bus.send(message.createReply(
+            QVariant::fromValue(QDBusVariant(name == "version" ? uint(4) : uint(1 | 2)))));
+        return true;
+    }
+    if (message.interface() != screenCast)
+        return false;
+    if (message.member() == "CreateSession") {
+        const QVariantMap options = qdbus_cast<QVariantMap>(arguments.value(0));
+        grant(message, options,
+              {{"session_handle", QVariant::fromValue(QDBusObjectPath(
+                                      kPath + "/session/" + senderPart(message) + "/" +
+                                      options.value("session_handle_token").toString()))}});
+    } else if (message.member() == "SelectSources") {
+        grant(message, qdbus_cast<QVariantMap>(arguments.value(1)), {});
+    } else if (message.member() == "Start") {
+        const QList<SharedStream> streams{
+            {m_node,
+             {{"size", QVariant::fromValue(IntPair{m_size.width(), m_size.height()})},
+              {"source_type", uint(1)}}}};
+        grant(message, qdbus_cast<QVariantMap>(arguments.value(2)),
+              {{"streams", QVariant::fromValue(streams)}, {"restore_token", grantToken()}});
+    } else if (message.member() == "OpenPipeWireRemote") {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, QFile::encodeName(m_pipeWireSocket).constData(),
+                     sizeof address.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+            ::close(fd);
+            m_bus.send(message.createErrorReply(QDBusError::Failed, "no PipeWire server"));
+            return true;
+        }
+        m_bus.send(message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(fd))));
+        ::close(fd);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void FakePortal::grant(const QDBusMessage &call, const QVariantMap &options,
