@@ -1,8 +1,10 @@
 #include "engine/commandline.h"
 #include "engine/qglobal.h"
+#include "engine/selfcheck.h"
 #include "engine/settings.h"
 #include "platform/crashhandler.h"
 #include "platform/endrequest.h"
+#include "platform/pluginfolders.h"
 #include "platform/singleinstance.h"
 #include "uilanguage.h"
 #include "windows/audiofilter.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -58,7 +61,15 @@ int main(int argc, char *argv[])
     // desktop's portal).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    PluginFolders::useCarriedFirst();
+    // The check needs no display: it runs before any window could open.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--check") == 0) {
+            QCoreApplication checking(argc, argv);
+            return SelfCheck::run();
+        }
     auto app = std::make_unique<QApplication>(argc, argv);
+    PluginFolders::keepFromChildren();
     QGlobal::init();
     Settings::open(QGlobal::configPath());
     UiLanguage::install(QStringLiteral("mirelcap"),

@@ -41,6 +41,11 @@ CommandLine::CommandLine(const QStringList &arguments)
         parser.addOption(
             QCommandLineOption(QLatin1String(option.name),
                                QCoreApplication::translate("CommandLine", option.description)));
+    // Taken before the command line is read (it needs no display); listed here.
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("check"),
+        QCoreApplication::translate("CommandLine",
+                                    "检查录屏软件需要的程序库、插件和 ffmpeg 是否齐全，然后退出")));
     m_helpText = parser.helpText();
 
     if (!parser.parse(arguments)) {
