@@ -1,6 +1,8 @@
-# The payload: the freshly built recorder and the files it reads beside it
-# (ffmpeg comes from the system), packed into the zip the installer carries.
-# Included from this folder's CMakeLists.txt after the Quorrel target exists.
+# The payload: the freshly built recorder with everything it needs that a
+# bare desktop lacks (its Qt, an ffmpeg of its own, libyuv, the font and the
+# watermark picture), packed into the zip the installer carries. Its layout
+# is described in stagepayload.cmake. Included from this folder's
+# CMakeLists.txt after the Quorrel target exists.
 option(QUORREL_EMBED_PAYLOAD
     "Carry the recorder inside Quorrel (off: Quorrel downloads it from the service)" ON)
 set(QUORREL_PAYLOAD_SHA256 "" CACHE STRING
@@ -9,12 +11,38 @@ set(QUORREL_PAYLOAD_SHA256 "" CACHE STRING
 add_executable(makepayload tools/makepayload.cpp)
 target_link_libraries(makepayload PRIVATE PkgConfig::LIBZIP)
 
+# ffmpeg from Debian's source package, built once per machine and version
+# outside the build folder (scripts/build-ffmpeg.sh says where).
+set(carried_ffmpeg ${CMAKE_CURRENT_BINARY_DIR}/ffmpeg-carried)
+add_custom_command(OUTPUT ${carried_ffmpeg}.stamp
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/build-ffmpeg.sh ${carried_ffmpeg}
+    COMMAND ${CMAKE_COMMAND} -E touch ${carried_ffmpeg}.stamp
+    DEPENDS ${PROJECT_SOURCE_DIR}/scripts/build-ffmpeg.sh
+    COMMENT "Building (or taking the kept build of) the ffmpeg the payload carries"
+    USES_TERMINAL)
+
+find_program(PATCHELF patchelf REQUIRED)
+find_program(OBJCOPY objcopy REQUIRED)
+get_target_property(qmake Qt5::qmake IMPORTED_LOCATION)
+execute_process(COMMAND ${qmake} -query QT_INSTALL_PLUGINS
+    OUTPUT_VARIABLE qt_plugins OUTPUT_STRIP_TRAILING_WHITESPACE)
+
+set(QUORREL_PAYLOAD_STAGE ${CMAKE_CURRENT_BINARY_DIR}/payload)
 set(QUORREL_PAYLOAD ${CMAKE_CURRENT_BINARY_DIR}/payload.zip)
 add_custom_command(OUTPUT ${QUORREL_PAYLOAD}
-    COMMAND makepayload ${QUORREL_PAYLOAD} $<TARGET_FILE_DIR:Mirelcap>
-        Mirelcap font.otf --stored water.png
-    DEPENDS makepayload Mirelcap $<TARGET_FILE:Mirelcap>
-    COMMENT "Packing the recorder into the installer's payload")
+    COMMAND ${CMAKE_COMMAND} -DSTAGE=${QUORREL_PAYLOAD_STAGE}
+        -DDEBUG=${CMAKE_CURRENT_BINARY_DIR}/payload-debug
+        -DRECORDER=$<TARGET_FILE:Mirelcap> -DMODULE=$<TARGET_FILE:mirelcap_pipewire>
+        -DFFMPEG=${carried_ffmpeg} -DFONT=$<TARGET_FILE_DIR:Mirelcap>/font.otf
+        -DWATER=$<TARGET_FILE_DIR:Mirelcap>/water.png -DQT_PLUGINS=${qt_plugins}
+        -DPATCHELF=${PATCHELF} -DOBJCOPY=${OBJCOPY}
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/stagepayload.cmake
+    COMMAND makepayload ${QUORREL_PAYLOAD} ${QUORREL_PAYLOAD_STAGE}
+        Mirelcap ffmpeg qt.conf font.otf lib plugins --stored water.png
+    DEPENDS makepayload Mirelcap mirelcap_pipewire $<TARGET_FILE:Mirelcap>
+        $<TARGET_FILE:mirelcap_pipewire> ${carried_ffmpeg}.stamp
+        ${CMAKE_CURRENT_SOURCE_DIR}/stagepayload.cmake
+    COMMENT "Packing the recorder and what it needs into the installer's payload")
 add_custom_target(quorrel_payload DEPENDS ${QUORREL_PAYLOAD})
 
 # The resource "zipfile" of type "file", or for a build without payload the

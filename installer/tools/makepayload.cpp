@@ -1,12 +1,16 @@
 // Build-time tool: packs the installed product into the installer's payload
-// zip. Usage: makepayload <out.zip> <folder> <file>... [--stored <file>...]
-// Every file is taken from <folder> under its bare name; files after
-// --stored are kept uncompressed (pictures gain nothing from deflating).
+// zip. Usage: makepayload <out.zip> <folder> <name>... [--stored <name>...]
+// Every name is taken from <folder> under its path there; a folder goes in
+// as its entry ("lib/") and everything in it. Names after --stored are kept
+// uncompressed (pictures gain nothing from deflating).
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace
 {
@@ -35,6 +39,38 @@ bool addFile(zip_t *archive, const std::string &folder, const std::string &name,
     return zip_set_file_compression(archive, index, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9) == 0;
 }
 
+bool addEntry(zip_t *archive, const std::string &folder, const std::string &name, bool stored)
+{
+    struct stat info {
+    };
+    const std::string path = folder + "/" + name;
+    if (stat(path.c_str(), &info) != 0) {
+        std::fprintf(stderr, "makepayload: cannot read %s\n", path.c_str());
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode))
+        return addFile(archive, folder, name, stored);
+    if (zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8) < 0) {
+        std::fprintf(stderr, "makepayload: cannot add %s/: %s\n", name.c_str(),
+                     zip_strerror(archive));
+        return false;
+    }
+    DIR *listing = opendir(path.c_str());
+    if (!listing)
+        return false;
+    std::vector<std::string> children;
+    while (const dirent *child = readdir(listing))
+        if (std::string(child->d_name) != "." && std::string(child->d_name) != "..")
+            children.push_back(child->d_name);
+    closedir(listing);
+    // In name order, so the same product makes the same archive.
+    std::sort(children.begin(), children.end());
+    for (const std::string &child : children)
+        if (!addEntry(archive, folder, name + "/" + child, stored))
+            return false;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -57,7 +93,7 @@ int main(int argc, char *argv[])
         if (name == "--stored")
             stored = true;
         else
-            ok = addFile(archive, argv[2], name, stored);
+            ok = addEntry(archive, argv[2], name, stored);
     }
     if (!ok) {
         zip_discard(archive);

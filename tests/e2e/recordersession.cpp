@@ -332,3 +332,8 @@ QString RecorderSession::run(const QString &program, const QStringList &argument
 {
     return toolOutput(program, arguments, exitCode);
 }
+
+QString RecorderSession::underTest()
+{
+    return qEnvironmentVariable("MIRELCAP_UNDER_TEST", QStringLiteral(MIRELCAP_BINARY));
+}

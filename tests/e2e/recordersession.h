@@ -22,6 +22,9 @@ public:
 
     // Writes config.ini as a returning user would have it: not a first
     // start, the given sound source and format, videos into outputFolder.
+    // The recorder these tests drive: the built one, or another copy of it
+    // (the installer's payload, unpacked) named by MIRELCAP_UNDER_TEST.
+    static QString underTest();
     static void writeConfig(int audioType, int format, const QString &outputFolder);
     // One more value in config.ini, as "group/key".
     static void writeConfigValue(const QString &key, const QVariant &value);
@@ -95,5 +98,5 @@ private:
     qreal m_scale = 1;
     QList<QPair<QString, QString>> environmentChanges;
     QString workingFolder;
-    QString program = QStringLiteral(MIRELCAP_BINARY);
+    QString program = underTest();
 };

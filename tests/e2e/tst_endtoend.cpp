@@ -249,8 +249,14 @@ private slots:
         // ffmpeg reads the picture and the font by name, in the recorder's folder.
         const qint64 ffmpeg = capturingFfmpegOf(recorder.pid());
         QVERIFY(ffmpeg != 0);
+        const QFileInfo recorderFile(RecorderSession::underTest());
         QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(ffmpeg)).canonicalFilePath(),
-                 QFileInfo(QStringLiteral(MIRELCAP_BINARY)).canonicalPath());
+                 recorderFile.canonicalPath());
+        // A recorder with an ffmpeg beside it runs that one, not the system's.
+        const QFileInfo beside(recorderFile.canonicalPath() + QStringLiteral("/ffmpeg"));
+        if (beside.exists())
+            QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(ffmpeg)).canonicalFilePath(),
+                     beside.canonicalFilePath());
         QTest::qWait(1500);
         RecorderSession::key("F7");
         QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Notice), kWindowTimeout_ms);
