@@ -28,8 +28,16 @@ namespace
 const QString kSoftId = QStringLiteral("tvxvideorecord_win");
 const QString kUninName = QStringLiteral("卸载Tavrix录屏软件");
 // What an install of the built product leaves in the install folder.
-const QStringList kInstalled = {"Mirelcap", "font.otf", "install.log",
-                                "logo.png", "unin.exe", "water.png"};
+// The payload as unpacked (the recorder with its libraries, plugins and
+// ffmpeg) and the installer's own files beside it.
+QStringList installedFiles()
+{
+    QStringList names = tree(QStringLiteral(QUORREL_PAYLOAD_STAGE));
+    names << QStringLiteral("install.log") << QStringLiteral("logo.png")
+          << QStringLiteral("unin.exe");
+    names.sort();
+    return names;
+}
 
 // desktop-file-validate finds nothing to complain about.
 bool validDesktopEntry(const QString &path)
@@ -51,9 +59,10 @@ QByteArray digest(const QString &path)
     return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
 }
 
+// The recorder as the payload carries it (stripped, its run paths set).
 QString recorderDir()
 {
-    return QFileInfo(QStringLiteral(MIRELCAP_BINARY)).path();
+    return QStringLiteral(QUORREL_PAYLOAD_STAGE);
 }
 
 // Waits for the child to end by itself, answering the service meanwhile.
@@ -281,8 +290,9 @@ void TestQuorrel::autoInstall()
     QVERIFY(install(program));
 
     const QString dir = m_home->installDir();
-    QCOMPARE(tree(dir), kInstalled);
-    for (const QString &file : QStringList{"Mirelcap", "font.otf", "water.png"})
+    QCOMPARE(tree(dir), installedFiles());
+    for (const QString &file :
+         QStringList{"Mirelcap", "ffmpeg", "font.otf", "water.png", "lib/libavformat.so.59"})
         QVERIFY2(digest(dir + '/' + file) == digest(recorderDir() + '/' + file), qPrintable(file));
     QVERIFY(QFileInfo(dir + QStringLiteral("/Mirelcap")).isExecutable());
     QCOMPARE(digest(dir + QStringLiteral("/unin.exe")), digest(program));
@@ -447,7 +457,7 @@ void TestQuorrel::secondCopyLeavesTheFirst()
     }
     QVERIFY(QFile::remove(second + QStringLiteral("/unin.exe")));
     QVERIFY(QFile::copy(QStringLiteral(QUORREL_BINARY), second + QStringLiteral("/unin.exe")));
-    QCOMPARE(tree(second), kInstalled);
+    QCOMPARE(tree(second), installedFiles());
     const QString config = m_home->path() + QStringLiteral("/.config/Tavrix录屏软件");
     QVERIFY(writeFile(config + QStringLiteral("/user.ini"), "[a]\n"));
 
@@ -707,7 +717,7 @@ void TestQuorrel::recordingInProgressIsSaved()
     QVERIFY(videosIn(output + QStringLiteral("/TVX_TEMP")).isEmpty());
     QVERIFY2(said.contains(QStringLiteral("录屏软件已关闭，正在进行的录像已保存为“") + file + "”"),
              qPrintable(said));
-    QCOMPARE(tree(m_home->installDir()), kInstalled);
+    QCOMPARE(tree(m_home->installDir()), installedFiles());
 }
 
 // The uninstaller asks as well, in its window: Return on its question
@@ -819,7 +829,7 @@ void TestQuorrel::twoInstallsAtOnce()
     QCOMPARE(second.exitCode(), 0);
 
     const QString dir = m_home->installDir();
-    QCOMPARE(tree(dir), kInstalled);
+    QCOMPARE(tree(dir), installedFiles());
     const QString log = fileText(dir + QStringLiteral("/install.log"));
     QVERIFY2(log.contains(QStringLiteral("folder\t.\n")), qPrintable(log));
     if (sound && !hadSource)
