@@ -6,6 +6,8 @@
 #   pristine_root RELEASE PACKAGE...   prints the path of the kept system
 #   pristine_run ROOT [--user NAME] [--bind HOSTPATH:PATH]... \
 #                [--env NAME=VALUE]... -- COMMAND...
+#   pristine_prune ROOT                removes the other kept systems of
+#                                      ROOT's release that nothing runs in
 
 # The archive this machine installs from, so the systems come from where its
 # own packages do (a mirror or proxy set up here is honoured).
@@ -66,7 +68,7 @@ pristine_root() {
             chmod 755 "$temporary"
             echo "Making a Debian $release system in $root (once; later runs reuse it)" >&2
             if ! _pristine_sources "$release" |
-                mmdebstrap --quiet --mode=root --variant=minbase \
+                mmdebstrap --mode=root --variant=minbase \
                     ${packages:+--include="$packages"} "$release" "$temporary" - >&2; then
                 echo "Could not make the Debian $release system (mmdebstrap failed)" >&2
                 findmnt -rn -o TARGET | grep -qF "$temporary" || rm -rf --one-file-system "$temporary"
@@ -177,6 +179,21 @@ pristine_run() {
                 chroot "$root" /usr/sbin/useradd --create-home --shell /bin/bash "$user"
         ) 9>"$root/.pristine-users.lock" || return 1
     fi
-    unshare --mount --propagation private -- bash -c "$(declare -f _pristine_enter); _pristine_enter \"\$@\"" \
+    # Held shared while anything runs inside (servers it leaves behind
+    # included), so pristine_prune leaves a system in use alone.
+    flock --shared "$root" unshare --mount --propagation private -- \
+        bash -c "$(declare -f _pristine_enter); _pristine_enter \"\$@\"" \
         pristine "$root" "$user" "${#binds[@]}" "${binds[@]}" "${#environment[@]}" "${environment[@]}" "$@"
+}
+
+# A changed package list makes a new system: the old ones of a caller that
+# keeps its systems in a folder of its own go, once nothing runs in them.
+pristine_prune() {
+    local keep="$1" old release
+    release="$(basename "$keep" | cut -d- -f1)"
+    for old in "$(dirname "$keep")/$release"-*; do
+        [ -d "$old" ] && [ "$old" != "$keep" ] || continue
+        flock --exclusive --nonblock "$old" rm -rf --one-file-system "$old" ||
+            echo "Kept $old: something still runs in it" >&2
+    done
 }

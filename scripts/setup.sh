@@ -22,6 +22,11 @@ PACKAGES=(
     kwin-wayland xdg-desktop-portal-kde plasma-workspace qml-module-org-kde-pipewire qtwayland5
     plasma-wayland-protocols libwayland-dev libwayland-bin
 )
+# Debian 13 (or the release the Debian 13 suite names) calls Plasma 6's
+# module otherwise.
+if [ "${MIRELCAP_RELEASE:-$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")}" = trixie ]; then
+    PACKAGES=("${PACKAGES[@]/#qml-module-org-kde-pipewire/qml6-module-org-kde-pipewire}")
+fi
 
 # Debian 12 or 13, or another system with a glibc as new as Debian 12's.
 refuse_older_systems() {

@@ -16,10 +16,13 @@ SUBSET+='|picturestream|soundtrack|joincommand|dlgconcat|segmentfolder|endtoend|
 SUBSET+='|wayland|sounddevicelost|soundunavailable|killedffmpeg|unfinishedrecording|clockstep'
 SUBSET+='|desktophelpers|x11picturesource|singleinstance|unzip|tapi|installflow)$'
 
-mapfile -t packages < <(MIRELCAP_SETUP=packages bash -c 'source "$0"; printf "%s\n" "${PACKAGES[@]}"' \
+mapfile -t packages < <(MIRELCAP_SETUP=packages MIRELCAP_RELEASE=trixie bash -c 'source "$0"; printf "%s\n" "${PACKAGES[@]}"' \
     "$ROOT/scripts/setup.sh")
+# A folder of the suite's own, so only its outdated systems are pruned.
+export MIRELCAP_PRISTINE_DIR="${MIRELCAP_PRISTINE_DIR:-/var/cache/mirelcap/pristine}/debian13-suite"
 # ps for the tests that look at processes; minbase has no procps.
 system="$(pristine_root trixie "${packages[@]}" procps)"
+pristine_prune "$system"
 
 # The compiler cache is the machine's, so a rebuild after a small change is
 # quick; the checkout and /tmp are the machine's too, so paths and display

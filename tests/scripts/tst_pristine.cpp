@@ -215,6 +215,27 @@ private slots:
         QVERIFY(QFile(made.out).permissions() & QFileDevice::ExeOther);
     }
 
+    void onlyOutdatedSystemsNobodyUsesArePruned()
+    {
+        const QString dir = m_dir.path() + "/pruned";
+        for (const char *name : {"trixie-current", "trixie-old", "trixie-busy", "bookworm-other"})
+            QVERIFY(QDir().mkpath(dir + '/' + name + "/usr/bin"));
+        const Result pruned = script("flock --shared \"$DIR/trixie-busy\" sleep 5 & sleep 0.5; "
+                                     "pristine_prune \"$DIR/trixie-current\"",
+                                     {"DIR=" + dir});
+        QCOMPARE(pruned.exitCode, 0);
+        QVERIFY2(pruned.err.contains("trixie-busy"), qPrintable(pruned.err));
+        QCOMPARE(entries(dir), (QStringList{"bookworm-other", "trixie-busy", "trixie-current"}));
+    }
+
+    void aSystemInUseIsHeld()
+    {
+        const Result held = script("pristine_run \"$ROOT\" -- sleep 3 & sleep 1; "
+                                   "flock --exclusive --nonblock \"$ROOT\" true; echo $?; wait",
+                                   {"ROOT=" + m_root});
+        QCOMPARE(held.out, QStringLiteral("1"));
+    }
+
     void twoCallersMakeOneSystem()
     {
         const QString dir = m_dir.path() + "/together";
