@@ -15,7 +15,12 @@
 set -euo pipefail
 
 OUTPUT_LINK=${1:?usage: build-ffmpeg.sh OUTPUT_LINK}
+# The machine's cache, shared by every checkout and CI; a developer without
+# the right to write there keeps it in their own.
 CACHE=${MIRELCAP_FFMPEG_CACHE:-/var/cache/mirelcap}
+if ! mkdir -p "$CACHE" 2>/dev/null || [ ! -w "$CACHE" ]; then
+    CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/mirelcap
+fi
 SELF="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")"
 
 # The version of the headers the recorder is compiled with.
@@ -93,9 +98,12 @@ deb-src ${MIRROR%/debian}/debian-security bookworm-security main
 EOF
 APT_OPTIONS=(-o Dir::Etc::SourceList="$APT/sources.list" -o Dir::Etc::SourceParts=/dev/null
     -o Dir::State::Lists="$APT/lists" -o Dir::Cache::Archives="$APT/archives"
-    -o APT::Sandbox::User=root)
+    -o APT::Sandbox::User="$(id -un)")
 apt-get "${APT_OPTIONS[@]}" update -qq
-(cd "$WORK" && apt-get "${APT_OPTIONS[@]}" source -qq --download-only "ffmpeg=$VERSION")
+# The archive keeps only the newest of a release's versions: on a machine
+# not yet updated, that one (the same sonames within the release).
+(cd "$WORK" && { apt-get "${APT_OPTIONS[@]}" source -qq --download-only "ffmpeg=$VERSION" ||
+    apt-get "${APT_OPTIONS[@]}" source -qq --download-only ffmpeg; })
 (cd "$WORK" && dpkg-source --no-check -x ffmpeg_*.dsc src >/dev/null)
 
 mkdir -p "$WORK/build"
