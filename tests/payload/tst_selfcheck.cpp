@@ -3,6 +3,7 @@
 // what is missing in one line.
 #include "support/testenvironment.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 
 class TestSelfCheck : public QObject
@@ -60,6 +61,43 @@ private slots:
         QCOMPARE(output.trimmed().count(QLatin1Char('\n')), 0);
         if (!named.isEmpty())
             QVERIFY2(output.contains(named), qPrintable(output));
+    }
+
+    // Started from its folder, the recorder takes its own platform plugin
+    // and the desktop's input method (which it does not carry).
+    void pluginsCome()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs the X server of the test session");
+        const QString ibus =
+            QStringLiteral("/usr/lib/x86_64-linux-gnu/qt5/plugins/platforminputcontexts/"
+                           "libibusplatforminputcontextplugin.so");
+        QProcess recorder;
+        recorder.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_DEBUG_PLUGINS"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QT_IM_MODULE"), QStringLiteral("ibus"));
+        recorder.setProcessEnvironment(environment);
+        recorder.start(QStringLiteral(PAYLOAD_STAGE "/Mirelcap"), QStringList());
+        QVERIFY(recorder.waitForStarted());
+        QByteArray output;
+        const QByteArray ownPlatform =
+            "loaded library \"" PAYLOAD_STAGE "/plugins/platforms/libqxcb.so\"";
+        const QByteArray desktopInput = "loaded library \"" + QFile::encodeName(ibus) + '"';
+        QElapsedTimer clock;
+        clock.start();
+        while (!(output.contains(ownPlatform) && output.contains(desktopInput)) &&
+               recorder.state() == QProcess::Running && clock.elapsed() < 30000) {
+            recorder.waitForReadyRead(1000);
+            output += recorder.readAll();
+        }
+        recorder.terminate();
+        if (!recorder.waitForFinished(5000))
+            recorder.kill();
+        recorder.waitForFinished();
+        QVERIFY2(output.contains(ownPlatform), output.right(3000).constData());
+        if (QFile::exists(ibus))
+            QVERIFY2(output.contains(desktopInput), output.right(3000).constData());
     }
 };
 
