@@ -359,7 +359,7 @@ def program(seconds, name="program", server=None, pauses=0, pause_seconds=2, aud
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     pid = recorder.pid
     meter = TreeMeter(pid)
-    wait_until(lambda: window_shown(pid, (367, 315)), "the main window")
+    wait_until(lambda: window_shown(pid, (367, 323)), "the main window")
     width, height = screen_size()
     xdotool("key", "F6")
     wait_until(lambda: window_shown(pid, (width, height)), "the overlay")
@@ -402,7 +402,7 @@ def program(seconds, name="program", server=None, pauses=0, pause_seconds=2, aud
                           step=0.005, fatal=False) or time.time()
     cpu = meter.end()
     server_after = process_cpu(display_server)
-    wait_until(lambda: window_shown(pid, (367, 315)), "the main window back", fatal=False)
+    wait_until(lambda: window_shown(pid, (367, 323)), "the main window back", fatal=False)
     rss = rss_kb(pid, "VmHWM:")
     recorder.terminate()
     recorder.wait(30)

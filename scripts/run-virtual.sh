@@ -98,11 +98,11 @@ shot() {
     convert "$SESSION/screen.png" -crop "$crop" +repage "${@:3}" -strip "$SHOTS/$name.png"
 }
 
-wait_for 367x315 "main window"
+wait_for 367x323 "main window"
 echo "The recorder is running (process $RECORDER_PID)."
 sleep 1
-locate 367x315 "main window"
-shot mainwindow "367x315+$X+$Y"
+locate 367x323 "main window"
+shot mainwindow "367x323+$X+$Y"
 
 echo "F6: choose the area."
 xdotool key F6
@@ -129,8 +129,8 @@ echo "F7: stop."
 xdotool key F7
 wait_for 367x36 "saved-file notice"
 sleep 1
-locate 367x315 "main window"
-shot notice "367x$((315 + 3 + 36))+$X+$Y"
+locate 367x323 "main window"
+shot notice "367x$((323 + 3 + 36))+$X+$Y"
 
 VIDEO="$(find "$VIDEOS" -maxdepth 1 -type f -name '*.mp4' | head -n 1)"
 if [ -z "$VIDEO" ]; then

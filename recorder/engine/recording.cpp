@@ -31,6 +31,8 @@ constexpr int kFailureLines = 20;
 constexpr qint64 kMinimumFreeBytes = 16 * 1024 * 1024;
 // About 11 MB of sound a source at most, all of it cut.
 constexpr int kStandbyRenewal_ms = 60000;
+// A source that stops delivering sends no levels: it is checked on a clock.
+constexpr int kSilenceCheck_ms = 250;
 
 QPair<quint64, quint64> folderIdentity(const QString &folder)
 {
@@ -59,6 +61,10 @@ Recording::Recording(QObject *parent) : QObject(parent)
     connect(&folderWatch, &QFileSystemWatcher::directoryChanged, this, &Recording::onFolderChanged);
     setSoundSources(std::make_unique<ServerSoundSources>());
     connect(&m_picture, &PictureStream::lost, this, &Recording::onPictureLost);
+    // Queued: measured on the track's thread.
+    connect(&m_meter, &SoundMeter::measured, this, &Recording::onLevel, Qt::QueuedConnection);
+    silenceCheck.setInterval(kSilenceCheck_ms);
+    connect(&silenceCheck, &QTimer::timeout, this, &Recording::checkSilence);
 }
 
 Recording::~Recording()
@@ -225,6 +231,7 @@ std::unique_ptr<SegmentCapture> Recording::makeSegment()
     if (recordsSound()) {
         if (!m_track) {
             m_track = std::make_unique<SoundTrack>();
+            m_track->setMeter(&m_meter);
             connect(m_track.get(), &SoundTrack::finished, this, [this] {
                 m_trackFinished = true;
                 if (m_state == State::Stopping)
@@ -602,8 +609,27 @@ qint64 Recording::recorded_us() const
 
 void Recording::tell(RecordingNotice notice)
 {
+    if (notice.kind == RecordingNotice::Kind::SourceLost)
+        m_silence.sourceLost(notice.source);
+    else if (notice.kind == RecordingNotice::Kind::SourceBack)
+        m_silence.sourceBack(notice.source, notice.at_us);
     m_notices << notice;
     emit noticed(notice);
+}
+
+void Recording::onLevel(const SoundLevel &level)
+{
+    emit levelMeasured(level);
+    if (m_state == State::Recording)
+        for (const RecordingNotice &notice : m_silence.heard(level, recorded_us()))
+            tell(notice);
+}
+
+void Recording::checkSilence()
+{
+    if (m_state == State::Recording)
+        for (const RecordingNotice &notice : m_silence.check(recorded_us()))
+            tell(notice);
 }
 
 void Recording::stopWatching()
@@ -691,5 +717,11 @@ void Recording::setState(State state)
     if (m_state == state)
         return;
     m_state = state;
+    if (state == State::Recording && !std::exchange(m_silenceWatched, true)) {
+        m_silence.start(segmentCommand().soundSources());
+        silenceCheck.start();
+    } else if (state == State::Finished || state == State::Failed) {
+        silenceCheck.stop();
+    }
     emit stateChanged(state);
 }

@@ -3,6 +3,8 @@
 #include "engine/capturecommand.h"
 #include "engine/picturestream.h"
 #include "engine/recordingreport.h"
+#include "engine/silencewatch.h"
+#include "engine/soundmeter.h"
 #include "engine/soundsources.h"
 
 #include <QFileSystemWatcher>
@@ -91,6 +93,9 @@ signals:
     void failed(const RecordingFailure &failure);
     // One more of notices().
     void noticed(const RecordingNotice &notice);
+    // How loud a chosen source is, every 50 ms, from the standby's runs
+    // before the start and in pauses, from the recorded runs while recording.
+    void levelMeasured(const SoundLevel &level);
 
 private:
     Failure soundProblem(const AudioDeviceListing &listing);
@@ -144,6 +149,8 @@ private:
     // Recording time so far, as the bar counts it.
     qint64 recorded_us() const;
     void tell(RecordingNotice notice);
+    void onLevel(const SoundLevel &level);
+    void checkSilence();
     // The end of what the ended run said, without its progress reports.
     QString runComplaint() const;
 
@@ -181,6 +188,11 @@ private:
     qint64 m_endedSpan_us = 0; // the recorded time of the segments ended so far
     qint64 m_keptSince_us = 0; // the recorded time at which the folder was last lost
     QList<RecordingNotice> m_notices;
+    // Fed by the track's reading thread.
+    SoundMeter m_meter;
+    SilenceWatch m_silence;
+    QTimer silenceCheck;
+    bool m_silenceWatched = false;
     bool m_startPending = false;
     bool m_stopWhenStarted = false;
     // Asked for while the pause was still ending its picture run.

@@ -47,12 +47,15 @@ struct RecordingNotice {
         PictureFailing, // the screen kept refusing its picture: it ends
         ServerLost,     // the sound server went: silence from then on
         ServerBack,     // it came back: the sources it offers are recorded again
+        SourceSilent,   // the microphone has stayed silent since at_us (told at once)
+        SourceHeard,    // and is heard again from at_us
+        NothingPlaying, // the system sound was silent through the start
     };
 
     Kind kind = Kind::ShareEnded;
     // The recorded time when it happened.
     qint64 at_us = 0;
-    // SourceLost and SourceBack.
+    // The source, and its device for SourceLost and SourceBack.
     SoundSource source = SoundSource::System;
     QString device;
     // FolderLost: the recorded time that went with the folder.

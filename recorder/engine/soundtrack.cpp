@@ -2,6 +2,7 @@
 
 #include "engine/ffmpegprocess.h"
 #include "engine/pictureframe.h"
+#include "engine/soundmeter.h"
 
 #include <QDebug>
 #include <QFile>
@@ -315,14 +316,14 @@ void SoundTrack::run()
     std::vector<char> chunk(64 * 1024);
     for (;;) {
         std::vector<pollfd> waits{{m_wake, POLLIN, 0}};
-        std::vector<Run *> polled;
+        std::vector<std::pair<SoundSource, Run *>> polled;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             for (Piece &piece : m_pieces)
                 for (auto &entry : piece.runs)
                     if (entry.second.fd >= 0) {
                         waits.push_back({entry.second.fd, POLLIN, 0});
-                        polled.push_back(&entry.second);
+                        polled.emplace_back(entry.first, &entry.second);
                     }
             if (m_encoderFd >= 0 && !m_out.empty())
                 waits.push_back({m_encoderFd, POLLOUT, 0});
@@ -340,7 +341,7 @@ void SoundTrack::run()
         for (size_t i = 0; i < polled.size(); ++i) {
             if (!(waits[i + 1].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
-            Run &run = *polled[i];
+            Run &run = *polled[i].second;
             for (;;) {
                 const ssize_t n = ::read(run.fd, chunk.data(), chunk.size());
                 if (n > 0) {
@@ -361,6 +362,8 @@ void SoundTrack::run()
             const int whole = run.partial.size() / frameBytes * frameBytes;
             const auto *from = reinterpret_cast<const qint16 *>(run.partial.constData());
             run.samples.insert(run.samples.end(), from, from + whole / int(sizeof(qint16)));
+            if (m_meter)
+                m_meter->feed(polled[i].first, from, size_t(whole / frameBytes), run.rate);
             run.partial.remove(0, whole);
         }
         if (!m_failed)

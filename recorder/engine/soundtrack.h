@@ -14,6 +14,7 @@
 #include <vector>
 
 class FFmpegProcess;
+class SoundMeter;
 
 // The sound of a whole recording, encoded while it records, so that saving
 // only copies it beside the pictures. Every sound run also hands its samples,
@@ -36,6 +37,9 @@ public:
     // A sound run of the segment started; the track reads its lined-up
     // samples, at rate, from fd (and closes it).
     void addRun(const QString &segment, SoundSource source, int fd, int rate);
+    // Every run's samples are also measured there as they are read (set
+    // before the first run; the meter outlives the track).
+    void setMeter(SoundMeter *meter) { m_meter = meter; }
     // The run's first sound, on the recording's clock.
     void setSoundStart(const QString &segment, SoundSource source, double start_s);
     // The segment's picture starts at moment_us with these sources; its
@@ -116,6 +120,7 @@ private:
     int m_wake = -1;
     std::atomic<bool> m_quit{false};
     std::thread m_thread;
+    SoundMeter *m_meter = nullptr;
 
     // The GUI thread's own.
     std::unique_ptr<FFmpegProcess> m_encoder;

@@ -365,6 +365,30 @@ What was recorded is kept in its TVX_TEMP folder. Free some space and open the r
         <source>Tavrix录屏</source>
         <translation>Tavrix Video</translation>
     </message>
+    <message>
+        <source>%1从 %2 起一直没有声音：请检查它是否被静音、音量是否太小，以及系统声音设置中选择的设备。</source>
+        <translation>No sound from %1 since %2: check that it is not muted, that its volume is up, and which device is chosen in the system&apos;s sound settings.</translation>
+    </message>
+    <message>
+        <source>录制到 %1 时又听到了%2的声音。</source>
+        <translation>At %1, %2 was heard again.</translation>
+    </message>
+    <message>
+        <source>电脑暂时没有播放声音，系统声音在有声音播放时才会录到。</source>
+        <translation>Nothing is playing on the computer yet; the system sound is recorded whenever something plays.</translation>
+    </message>
+    <message>
+        <source>%1从 %2 到 %3 没有声音。</source>
+        <translation>%1 was silent from %2 to %3.</translation>
+    </message>
+    <message>
+        <source>%1从 %2 到结束一直没有声音。</source>
+        <translation>%1 was silent from %2 to the end.</translation>
+    </message>
+    <message>
+        <source>%1从 %2 起一直没有声音。</source>
+        <translation>%1 has been silent since %2.</translation>
+    </message>
 </context>
 <context>
     <name>RecordingTray</name>
@@ -481,6 +505,17 @@ Reason: %1</translation>
     <message>
         <source>%1 x %2  双击完成</source>
         <translation>%1 x %2  Double-click: OK</translation>
+    </message>
+</context>
+<context>
+    <name>SoundLevels</name>
+    <message>
+        <source>系统声音</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>麦克风</source>
+        <translation>Mic</translation>
     </message>
 </context>
 <context>

@@ -70,6 +70,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(WindowDrag::attach(this), &WindowDrag::moved, this, &MainWindow::placeNotice);
 
     fillControls();
+    ui->levels->preview(config.sound()); // measured once shown
 
     if (DisplaySession::isWayland())
         waylandHotkeys = new WaylandHotkeys(this);
@@ -90,6 +91,7 @@ void MainWindow::checkSystemSoundAtStart()
         check->deleteLater();
         systemSoundChecking = false;
         systemSoundSeen = seen;
+        ui->levels->preview(config.sound()); // the check may just have made the device
         // A system-sound choice made meanwhile is checked now: the start-up
         // check may just have registered the device.
         if (std::exchange(checkWhenChecked, false))
@@ -325,6 +327,8 @@ void MainWindow::recordWindow(const QRect &area)
 void MainWindow::on_screenSelected(QRect screenRect)
 {
     recordedArea = screenRect;
+    // From here the recording's own runs measure the sound.
+    ui->levels->holdPreview(true);
     showMinimized();
     recordingBar.reset();
     recordingBar = std::make_unique<ScreenFloating>(nullptr);
@@ -498,6 +502,7 @@ void MainWindow::on_cbox_audio_changed(int index)
         });
     }
     config.setSound(sound);
+    ui->levels->preview(sound);
     if (recordingBar)
         recordingBar->setOptions(config.recordingOptions(recordedArea));
 }
@@ -589,6 +594,7 @@ void MainWindow::endRecording()
     recordingBar.reset();
     if (screenShare)
         screenShare->drop();
+    ui->levels->holdPreview(false);
 }
 
 void MainWindow::showNotice(const QString &path, const QString &remark)

@@ -17,9 +17,14 @@ QString clockText(qint64 duration_us)
 
 } // namespace
 
+QString RecordingTexts::sourceName(SoundSource source)
+{
+    return source == SoundSource::System ? tr("系统声音") : tr("麦克风");
+}
+
 QString RecordingTexts::sourceText(SoundSource source, const QString &device)
 {
-    return tr("%1“%2”").arg(source == SoundSource::System ? tr("系统声音") : tr("麦克风"), device);
+    return tr("%1“%2”").arg(sourceName(source), device);
 }
 
 QString RecordingTexts::failure(const RecordingFailure &failure)
@@ -89,14 +94,45 @@ QString RecordingTexts::notice(const RecordingNotice &notice)
         return tr("录制到 %1 时声音服务停止了，之后的录像中没有声音，直到它恢复。").arg(at);
     case RecordingNotice::Kind::ServerBack:
         return tr("录制到 %1 时声音服务已恢复，之后的录像中又有声音。").arg(at);
+    case RecordingNotice::Kind::SourceSilent:
+        return tr("%1从 %2 起一直没有声音：请检查它是否被静音、音量是否太小，"
+                  "以及系统声音设置中选择的设备。")
+            .arg(sourceName(notice.source), at);
+    case RecordingNotice::Kind::SourceHeard:
+        return tr("录制到 %1 时又听到了%2的声音。").arg(at, sourceName(notice.source));
+    case RecordingNotice::Kind::NothingPlaying:
+        return tr("电脑暂时没有播放声音，系统声音在有声音播放时才会录到。");
     }
     return QString();
 }
 
-QString RecordingTexts::notices(const QList<RecordingNotice> &notices)
+QString RecordingTexts::silence(const QList<RecordingNotice> &notices, int told, bool ended)
+{
+    const RecordingNotice &silent = notices.at(told);
+    const QString from = clockText(silent.at_us);
+    for (int i = told + 1; i < notices.size(); ++i)
+        if (notices.at(i).kind == RecordingNotice::Kind::SourceHeard &&
+            notices.at(i).source == silent.source)
+            return tr("%1从 %2 到 %3 没有声音。")
+                .arg(sourceName(silent.source), from, clockText(notices.at(i).at_us));
+    return ended ? tr("%1从 %2 到结束一直没有声音。").arg(sourceName(silent.source), from)
+                 : tr("%1从 %2 起一直没有声音。").arg(sourceName(silent.source), from);
+}
+
+QString RecordingTexts::notices(const QList<RecordingNotice> &notices, bool ended)
 {
     QStringList lines;
-    for (const RecordingNotice &notice : notices)
-        lines << RecordingTexts::notice(notice);
+    for (int i = 0; i < notices.size(); ++i) {
+        switch (notices.at(i).kind) {
+        case RecordingNotice::Kind::SourceSilent:
+            lines << silence(notices, i, ended);
+            break;
+        case RecordingNotice::Kind::SourceHeard:
+        case RecordingNotice::Kind::NothingPlaying:
+            break;
+        default:
+            lines << RecordingTexts::notice(notices.at(i));
+        }
+    }
     return lines.join(QLatin1Char('\n'));
 }

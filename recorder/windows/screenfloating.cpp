@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <utility>
 
 namespace
@@ -19,6 +20,8 @@ namespace
 
 // Long enough to read the keys once.
 constexpr int kBriefShow_ms = 4000;
+// The gentle word that nothing plays stays only a while.
+constexpr int kGentleNotice_ms = 10000;
 
 } // namespace
 
@@ -46,6 +49,8 @@ ScreenFloating::ScreenFloating(QWidget *parent)
         emit sig_recordStart();
     });
     connect(&m_recording, &Recording::noticed, this, &ScreenFloating::showNotice);
+    ui->levels->setCompact(true);
+    connect(&m_recording, &Recording::levelMeasured, ui->levels, &SoundLevels::showLevel);
     connect(&m_recording, &Recording::noticed, this, [this](const RecordingNotice &notice) {
         if (keptOut && tray)
             tray->tell(RecordingTexts::notice(notice));
@@ -308,23 +313,45 @@ void ScreenFloating::on_ReadyRead(const QString &text)
 
 void ScreenFloating::showNotice(const RecordingNotice &notice)
 {
-    setToolTip(RecordingTexts::notices(m_recording.notices()));
+    setToolTip(RecordingTexts::notices(m_recording.notices(), false));
+    if (notice.kind == RecordingNotice::Kind::NothingPlaying)
+        QTimer::singleShot(kGentleNotice_ms, this, [this] {
+            gentleOver = true;
+            if (!briefShow.isActive())
+                showLastNotice();
+        });
     if (!briefShow.isActive())
-        showNoticeText(RecordingTexts::notice(notice));
+        showLastNotice();
 }
 
 void ScreenFloating::showLastNotice()
 {
-    if (!m_recording.notices().isEmpty()) {
-        showNoticeText(RecordingTexts::notice(m_recording.notices().last()));
+    // The latest that still holds: a silence heard again is over, and the
+    // gentle word stays only a while.
+    QList<SoundSource> heard;
+    const QList<RecordingNotice> &notices = m_recording.notices();
+    for (auto told = notices.crbegin(); told != notices.crend(); ++told) {
+        using Kind = RecordingNotice::Kind;
+        if (told->kind == Kind::SourceHeard) {
+            heard << told->source;
+            continue;
+        }
+        if ((told->kind == Kind::SourceSilent && heard.contains(told->source)) ||
+            (told->kind == Kind::NothingPlaying && gentleOver))
+            continue;
+        showNoticeText(RecordingTexts::notice(*told), told->kind == Kind::NothingPlaying);
         return;
     }
     ui->text_notice->hide();
     setFixedSize(width(), ui->horizontalLayout->sizeHint().height());
 }
 
-void ScreenFloating::showNoticeText(const QString &text)
+void ScreenFloating::showNoticeText(const QString &text, bool gentle)
 {
+    // Nothing playing is no fault: the sheet says it quietly.
+    ui->text_notice->setProperty("gentle", gentle);
+    style()->unpolish(ui->text_notice);
+    style()->polish(ui->text_notice);
     ui->text_notice->setText(text);
     ui->text_notice->show();
     setFixedSize(width(), ui->horizontalLayout->sizeHint().height() +

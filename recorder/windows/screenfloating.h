@@ -85,7 +85,7 @@ private:
     void keepOutOfArea(bool brief);
     void hideFromArea();
     bool overlapsArea() const;
-    void showNoticeText(const QString &text);
+    void showNoticeText(const QString &text, bool gentle = false);
     void showLastNotice();
 
     std::unique_ptr<Ui::ScreenFloating> ui;
@@ -98,6 +98,8 @@ private:
     std::unique_ptr<RecordingTray> tray;
     QTimer briefShow;
     bool keptOut = false;
+    // The gentle word that nothing plays has stayed its while.
+    bool gentleOver = false;
     // The user brought the bar back: where it is is the user's choice.
     bool userPlaced = false;
     bool placedForRecording = false;

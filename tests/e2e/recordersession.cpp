@@ -16,7 +16,7 @@
 namespace
 {
 
-constexpr QSize kMainSize(367, 315);
+constexpr QSize kMainSize(367, 323);
 constexpr QSize kBarSize(216, 48);
 constexpr int kNoticeWidth = 367;
 constexpr int kMessageWidth = 340;
