@@ -13,8 +13,14 @@ double SoundLevelMeter::fraction(double dBFS)
 
 void SoundLevelMeter::setLevel(const SoundLevel &level)
 {
+    // Twenty levels a second each: drawn only when a bar's end moves, so a
+    // steady sound (or silence) costs no painting.
+    const int w = width();
+    const bool moved = int(w * fraction(level.rms_dBFS)) != int(w * fraction(m_level.rms_dBFS)) ||
+                       int(w * fraction(level.peak_dBFS)) != int(w * fraction(m_level.peak_dBFS));
     m_level = level;
-    update();
+    if (moved)
+        update();
 }
 
 void SoundLevelMeter::paintEvent(QPaintEvent *)

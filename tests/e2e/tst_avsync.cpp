@@ -1,5 +1,6 @@
 #include "e2e/recordersession.h"
 #include "e2e/syncprobe.h"
+#include "support/soundservers.h"
 #include "support/testenvironment.h"
 #include "wayland/gnomesession.h"
 
@@ -48,17 +49,6 @@ class TestAvSync : public QObject
     // Run inside the test command's GNOME Wayland session instead of the X
     // test display: the picture then comes through the desktop portal.
     static bool onGnome() { return qEnvironmentVariableIsSet("MIRELCAP_AVSYNC_ON_GNOME"); }
-
-    // "name=address;…" as the test session exports it, in its order.
-    static QList<QPair<QString, QString>> soundServers()
-    {
-        QList<QPair<QString, QString>> servers;
-        const QStringList entries =
-            qEnvironmentVariable("MIRELCAP_SOUND_SERVERS").split(';', Qt::SkipEmptyParts);
-        for (const QString &entry : entries)
-            servers.append({entry.section('=', 0, 0), entry.section('=', 1)});
-        return servers;
-    }
 
     static QProcessEnvironment environmentFor(const QString &server)
     {
@@ -262,7 +252,7 @@ private slots:
                 << qEnvironmentVariable("PULSE_SERVER") << int(Both) << 0 << false;
             return;
         }
-        const QList<QPair<QString, QString>> servers = soundServers();
+        const QList<QPair<QString, QString>> servers = testSoundServers();
         if (servers.isEmpty())
             QTest::newRow("no sound servers named in MIRELCAP_SOUND_SERVERS")
                 << QString() << 0 << 0 << false;

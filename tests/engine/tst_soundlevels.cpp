@@ -1,6 +1,7 @@
 #include "engine/recording.h"
 #include "platform/soundserver.h"
 #include "support/recordingdriver.h"
+#include "support/soundservers.h"
 #include "support/testenvironment.h"
 
 #include <QElapsedTimer>
@@ -20,17 +21,6 @@ constexpr int kSlow_ms = RecordingDriver::kSlow_ms;
 constexpr int kWarnedWithin_ms = 6000;
 // The player's sine: a quarter of full scale.
 constexpr double kPlayedAmplitude = 0.25;
-
-// "name=address;…" as the test session exports it.
-QList<QPair<QString, QString>> soundServers()
-{
-    QList<QPair<QString, QString>> servers;
-    const QStringList entries =
-        qEnvironmentVariable("MIRELCAP_SOUND_SERVERS").split(';', Qt::SkipEmptyParts);
-    for (const QString &entry : entries)
-        servers.append({entry.section('=', 0, 0), entry.section('=', 1)});
-    return servers;
-}
 
 bool pactl(const QStringList &arguments, QString *said = nullptr)
 {
@@ -53,7 +43,8 @@ struct Player {
                               // lavfi's sine is at an eighth of full scale
                               QStringLiteral("sine=frequency=440:sample_rate=48000,volume=%1")
                                   .arg(kPlayedAmplitude * 8),
-                              QStringLiteral("-f"), QStringLiteral("pulse")};
+                              QStringLiteral("-f"), QStringLiteral("pulse"),
+                              QStringLiteral("-name"), QStringLiteral("levels test player")};
         if (!sink.isEmpty())
             arguments << QStringLiteral("-device") << sink;
         process.start(QStringLiteral("ffmpeg"), arguments << QStringLiteral("levels test player"));
@@ -147,9 +138,9 @@ private slots:
     void onEveryServer_data()
     {
         QTest::addColumn<QString>("server");
-        for (const auto &server : soundServers())
+        for (const auto &server : testSoundServers())
             QTest::newRow(qPrintable(server.first)) << server.second;
-        if (soundServers().isEmpty())
+        if (testSoundServers().isEmpty())
             QTest::newRow("no sound servers named in MIRELCAP_SOUND_SERVERS") << QString();
     }
 
@@ -216,12 +207,12 @@ private slots:
     {
         QTest::addColumn<QString>("server");
         QTest::addColumn<bool>("playing");
-        for (const auto &server : soundServers()) {
+        for (const auto &server : testSoundServers()) {
             QTest::newRow(qPrintable(server.first + ", the player playing"))
                 << server.second << true;
             QTest::newRow(qPrintable(server.first + ", nothing playing")) << server.second << false;
         }
-        if (soundServers().isEmpty())
+        if (testSoundServers().isEmpty())
             QTest::newRow("no sound servers named in MIRELCAP_SOUND_SERVERS") << QString() << false;
     }
 
@@ -234,9 +225,15 @@ private slots:
         QVERIFY2(!server.isEmpty(), "the sound server did not start");
         qputenv("PULSE_SERVER", server.toUtf8());
         QVERIFY(SoundServer::loadSystemSoundSource(false));
+        QString said;
         std::unique_ptr<Player> player;
         if (playing)
             player = std::make_unique<Player>();
+        else // the player of the row before has gone
+            QTRY_VERIFY_WITH_TIMEOUT(
+                pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}, &said) &&
+                    !said.contains(QStringLiteral("levels test player")),
+                kSlow_ms);
         Levels levels;
         auto recorded = recording(SoundChoice::System, &levels);
         QString error;
@@ -251,7 +248,7 @@ private slots:
             QCOMPARE(toldKinds(*recorded), QStringList());
         } else {
             for (const SoundLevel &level : system)
-                QVERIFY(level.isSilent());
+                QVERIFY2(level.isSilent(), qPrintable(QString::number(level.peak_dBFS)));
             QCOMPARE(toldKinds(*recorded),
                      QStringList{QString::number(int(RecordingNotice::Kind::NothingPlaying))});
         }
