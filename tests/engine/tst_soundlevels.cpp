@@ -208,9 +208,11 @@ private slots:
         QTest::addColumn<QString>("server");
         QTest::addColumn<bool>("playing");
         for (const auto &server : testSoundServers()) {
+            // Nothing first: a server's loopback may hand a new reader the end
+            // of what it played before.
+            QTest::newRow(qPrintable(server.first + ", nothing playing")) << server.second << false;
             QTest::newRow(qPrintable(server.first + ", the player playing"))
                 << server.second << true;
-            QTest::newRow(qPrintable(server.first + ", nothing playing")) << server.second << false;
         }
         if (testSoundServers().isEmpty())
             QTest::newRow("no sound servers named in MIRELCAP_SOUND_SERVERS") << QString() << false;
