@@ -100,7 +100,8 @@ shot() {
 
 wait_for 367x323 "main window"
 echo "The recorder is running (process $RECORDER_PID)."
-sleep 1
+# Long enough for the sound levels under the sound choice to come in.
+sleep 3
 locate 367x323 "main window"
 shot mainwindow "367x323+$X+$Y"
 

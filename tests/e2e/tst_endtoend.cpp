@@ -152,7 +152,7 @@ private slots:
         RecorderSession recorder;
         QVERIFY(startRecorder(recorder, 0, 0, output.path()));
         // The start-up check (its device listing) runs beside the shown window.
-        QTRY_VERIFY_WITH_TIMEOUT(childProcesses(recorder.pid()).isEmpty(), kWindowTimeout_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!listingSoundDevices(recorder.pid()), kWindowTimeout_ms);
 
         // The device goes away after the start-up check: ffmpeg cannot open it.
         QVERIFY(SoundServer::unloadSystemSoundSource());

@@ -104,6 +104,9 @@ private slots:
             QVERIFY2(failure.isEmpty(),
                      qPrintable(QStringLiteral("cycle %1: %2").arg(i).arg(failure)));
             if (i + 1 == kSettled) {
+                // Open, the window measures the microphone's level; minimised, it
+                // ends those runs too.
+                window.showMinimized();
                 QTRY_COMPARE_WITH_TIMEOUT(usage().children, 0, kSlow_ms);
                 baseline = usage();
             }
@@ -112,6 +115,7 @@ private slots:
         QCOMPARE(QDir(output.path()).entryList({QStringLiteral("*.mp4")}, QDir::Files).size(),
                  kCycles);
 
+        window.showMinimized();
         QTRY_COMPARE_WITH_TIMEOUT(usage().children, 0, kSlow_ms);
         const Usage end = usage();
         qInfo("after %d cycles: %d open files, %lld kB resident; after %d: %d files, %lld kB",

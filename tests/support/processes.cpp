@@ -58,6 +58,16 @@ QList<qint64> childProcesses(qint64 parent)
     return found;
 }
 
+bool listingSoundDevices(qint64 parent)
+{
+    for (qint64 pid : childProcesses(parent)) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("-sources"))
+            return true;
+    }
+    return false;
+}
+
 qint64 capturingFfmpegOf(qint64 parent)
 {
     for (qint64 pid : childProcesses(parent)) {

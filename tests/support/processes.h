@@ -20,6 +20,10 @@ QString xdotoolSearch(const QStringList &arguments);
 // The processes (zombies included) whose parent is the given one.
 QList<qint64> childProcesses(qint64 parent);
 
+// Whether a child of the given process is listing the sound devices (the
+// main window's own level runs may go on beside it).
+bool listingSoundDevices(qint64 parent);
+
 // The ffmpeg child of the given process that encodes the picture, or 0.
 qint64 capturingFfmpegOf(qint64 parent);
 

@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QDesktopWidget>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -158,16 +157,7 @@ private slots:
         // Seen once (its listing ended), never asked again.
         QVERIFY(SoundServer::loadSystemSoundSource(true));
         audio->setCurrentIndex(0);
-        // (The window's own level runs stay: only the listing is waited for.)
-        const auto listing = [] {
-            for (qint64 pid : childProcesses(QCoreApplication::applicationPid())) {
-                QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-                if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("-sources"))
-                    return true;
-            }
-            return false;
-        };
-        QTRY_VERIFY(!listing());
+        QTRY_VERIFY(!listingSoundDevices(QCoreApplication::applicationPid()));
         SoundServer::unloadSystemSoundSource();
         audio->setCurrentIndex(2);
         QCOMPARE(answerer->texts.size(), 2);
