@@ -609,10 +609,15 @@ qint64 Recording::recorded_us() const
 
 void Recording::tell(RecordingNotice notice)
 {
-    if (notice.kind == RecordingNotice::Kind::SourceLost)
-        m_silence.sourceLost(notice.source);
-    else if (notice.kind == RecordingNotice::Kind::SourceBack)
-        m_silence.sourceBack(notice.source, notice.at_us);
+    // A source gone is told as gone, never also as silent.
+    using Kind = RecordingNotice::Kind;
+    const QList<SoundSource> all{SoundSource::System, SoundSource::Microphone};
+    if (notice.kind == Kind::SourceLost || notice.kind == Kind::ServerLost)
+        for (SoundSource source : notice.kind == Kind::ServerLost ? all : QList{notice.source})
+            m_silence.sourceLost(source);
+    else if (notice.kind == Kind::SourceBack || notice.kind == Kind::ServerBack)
+        for (SoundSource source : notice.kind == Kind::ServerBack ? all : QList{notice.source})
+            m_silence.sourceBack(source, notice.at_us);
     m_notices << notice;
     emit noticed(notice);
 }
