@@ -197,6 +197,8 @@ private slots:
         RecorderSession recorder;
         recorder.setEnvironment("XDG_SESSION_TYPE", sessionType);
         recorder.setEnvironment("WAYLAND_DISPLAY", waylandDisplay);
+        // Told how its hotkeys work there at an earlier start (said once).
+        RecorderSession::writeConfigValue("hotkey/desktop_shortcuts_offered", true);
         QVERIFY(startRecorder(recorder, 1, 0, output.path()));
 
         // Said before the desktop is frozen for the first recording, and
