@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the small ffmpeg the payload carries: Debian 12's own source package
-# of the libav* version the recorder links against (so the carried libraries
-# keep the system's sonames and symbol versions), configured with only what
-# the recorder's commands use.
+# Builds the small ffmpeg the payload carries: Debian's own source package, of
+# this machine's release and of the libav* version the recorder links against
+# (so the carried libraries keep the system's sonames and symbol versions),
+# configured with only what the recorder's commands use.
 #
 #   build-ffmpeg.sh OUTPUT_LINK
 #
@@ -91,10 +91,12 @@ MIRROR=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.sources 2>/dev/null
     sed -n 's/^URIs: *//p; s/^deb \(http[^ ]*\) .*/\1/p' | grep -m1 '/debian$' ||
     true)
 MIRROR=${MIRROR:-http://deb.debian.org/debian}
+# The release this machine runs: its source matches its libav* headers.
+RELEASE=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
 cat >"$APT/sources.list" <<EOF
-deb-src $MIRROR bookworm main
-deb-src $MIRROR bookworm-updates main
-deb-src ${MIRROR%/debian}/debian-security bookworm-security main
+deb-src $MIRROR $RELEASE main
+deb-src $MIRROR $RELEASE-updates main
+deb-src ${MIRROR%/debian}/debian-security $RELEASE-security main
 EOF
 APT_OPTIONS=(-o Dir::Etc::SourceList="$APT/sources.list" -o Dir::Etc::SourceParts=/dev/null
     -o Dir::State::Lists="$APT/lists" -o Dir::Cache::Archives="$APT/archives"
