@@ -3,6 +3,8 @@
 #include "platform/childprocess.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QTimer>
 
 namespace
 {
@@ -34,19 +36,40 @@ int FFmpegProcess::start(const FFmpegCommand &command)
     connect(process, &QProcess::readyReadStandardOutput, this, &FFmpegProcess::on_readyRead);
     connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             &FFmpegProcess::on_finished);
+    connect(process, &QProcess::errorOccurred, this, &FFmpegProcess::on_errorOccurred);
     m_output.clear();
     m_transcript.clear();
     m_tail.clear();
     m_exitCode = -1;
     m_exitStatus = QProcess::NormalExit;
+    m_startFailed = false;
     process->start(command.program, command.arguments, QIODevice::ReadWrite);
-    if (!process->waitForStarted(m_startTimeout_ms)) {
+    if (process->state() == QProcess::NotRunning) {
+        m_startFailed = true;
         delete process;
         process = nullptr;
         return DidNotStart;
     }
     running = 1;
+    // The start is not waited for: the event loop tells how it went.
+    QTimer::singleShot(m_startTimeout_ms, process, [this, child = process] {
+        if (child == process && child->state() == QProcess::Starting) {
+            qWarning().noquote() << "ffmpeg did not start within" << m_startTimeout_ms << "ms";
+            m_startFailed = true;
+            child->kill();
+        }
+    });
     return Success;
+}
+
+void FFmpegProcess::on_errorOccurred(QProcess::ProcessError error)
+{
+    // A run that never started has no finished() of its own.
+    if (error != QProcess::FailedToStart || running == 0)
+        return;
+    running = 0;
+    m_startFailed = true;
+    emit sig_finished();
 }
 
 void FFmpegProcess::on_readyRead()
@@ -106,7 +129,6 @@ void FFmpegProcess::abort()
     if (!isRunning())
         return;
     process->kill();
-    process->waitForFinished(kStopWait_ms * kStopAttempts);
 }
 
 QString FFmpegProcess::runAndWait(const FFmpegCommand &command, int timeout_ms)

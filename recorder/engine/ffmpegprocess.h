@@ -23,6 +23,10 @@ public:
 
     explicit FFmpegProcess(int startTimeout_ms = kDefaultTimeout_ms, QObject *parent = nullptr);
 
+    // Starts the run without waiting for it: a program that cannot be started
+    // returns DidNotStart at once where that is known at once, else ends the
+    // run (sig_finished) with didNotStart() set, also when it has not started
+    // within the start time-out.
     int start(const FFmpegCommand &command);
     // For runs started after this call: below normal priority.
     void setLowPriority(bool low) { m_lowPriority = low; }
@@ -36,7 +40,8 @@ public:
     // Asks the run to end ("q") without waiting, so several runs can end
     // together; stop() then waits for each.
     void requestStop();
-    // Ends the run at once, for a run with nothing worth keeping.
+    // Ends the run at once, for a run with nothing worth keeping; its end
+    // follows as sig_finished.
     void abort();
     bool isRunning() const { return running == 1; }
     QString output() const { return m_output; }
@@ -48,7 +53,9 @@ public:
     // Whether the last run ended by itself with exit code 0.
     bool exitedCleanly() const { return m_exitStatus == QProcess::NormalExit && m_exitCode == 0; }
     // Whether the last run was ended by a signal (killed or crashed).
-    bool crashed() const { return m_exitStatus == QProcess::CrashExit; }
+    bool crashed() const { return !m_startFailed && m_exitStatus == QProcess::CrashExit; }
+    // Whether the last run never started.
+    bool didNotStart() const { return m_startFailed; }
 
     // The whole output of a short command, or an empty string when it did not
     // start or did not end within the time limit (which applies to each).
@@ -63,6 +70,7 @@ signals:
 private slots:
     void on_readyRead();
     void on_finished(int exitCode, QProcess::ExitStatus exitStatus);
+    void on_errorOccurred(QProcess::ProcessError error);
 
 private:
     QProcess *process = nullptr;
@@ -75,5 +83,6 @@ private:
     int m_passedFd = -1;
     int m_childFd = -1;
     int m_exitCode = -1;
+    bool m_startFailed = false;
     QProcess::ExitStatus m_exitStatus = QProcess::NormalExit;
 };

@@ -684,7 +684,7 @@ void Recording::onRunEndedByItself()
     const QString complaint = runComplaint();
     const bool diskFull = run->tail().contains(QStringLiteral("No space left on device")) ||
                           run->transcript().contains(QStringLiteral("No space left on device"));
-    if (current->endedRunIsSound() && !run->crashed() && !diskFull) {
+    if (current->endedRunIsSound() && !run->crashed() && !run->didNotStart() && !diskFull) {
         // Its source went, or its server: the recording goes on, silent in
         // its place, once the server has said which.
         qInfo().noquote() << QStringLiteral("A sound run ended by itself:") << complaint;
@@ -696,7 +696,9 @@ void Recording::onRunEndedByItself()
     // What ffmpeg said is for the log: the user is told what happened.
     RecordingFailure failure{Failure::RunFailed, {}, complaint, false};
     qWarning().noquote() << QStringLiteral("A run ended by itself:") << complaint;
-    if (run->crashed()) {
+    if (run->didNotStart()) {
+        failure = RecordingFailure{Failure::DidNotStart, {}, {}, false};
+    } else if (run->crashed()) {
         // Killed from outside, ffmpeg says nothing; what it wrote stays on disk.
         failure = RecordingFailure{Failure::RunKilled, segmentFolder(), {}, false};
     } else if (diskFull) {

@@ -84,6 +84,11 @@ void RecordingSaver::onJoinEnded()
 {
     if (m_outcome != Outcome::Running)
         return; // cancelled meanwhile
+    if (runner.didNotStart()) {
+        QFile::remove(listPath());
+        finish(Outcome::NotStarted);
+        return;
+    }
     const qint64 size = QFileInfo(outputPath).size();
     const bool good =
         runner.exitedCleanly() && size > 0 && double(size) >= double(totalBytes) * 0.5;
@@ -124,7 +129,8 @@ void RecordingSaver::cancel()
 {
     if (m_outcome != Outcome::Running)
         return;
-    runner.stop();
+    // The half-written file goes anyway: nothing to end politely.
+    runner.abort();
     QFile::remove(outputPath);
     QFile::remove(listPath());
     finish(Outcome::Cancelled);

@@ -43,8 +43,13 @@ void DlgConcat::onSaved(RecordingSaver::Outcome outcome)
         m_errorText = saver.complaint();
     else if (outcome == RecordingSaver::Outcome::Cancelled)
         m_errorText = tr("视频文件合并已取消!");
-    if (outcome != RecordingSaver::Outcome::Cancelled)
+    // ffmpeg could not be started: as a join that never began.
+    if (outcome == RecordingSaver::Outcome::NotStarted) {
+        m_errorText = tr("视频文件合并失败!");
+        QDialog::reject();
+    } else if (outcome != RecordingSaver::Outcome::Cancelled) {
         accept();
+    }
 }
 
 void DlgConcat::reject()

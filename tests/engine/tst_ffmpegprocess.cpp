@@ -129,12 +129,19 @@ private slots:
         QVERIFY(finished.wait(5000));
     }
 
+    // Said at once or through the run's end, never by waiting for the start.
     void aMissingProgramDidNotStart()
     {
         FFmpegProcess run(2000);
-        QCOMPARE(run.start({QStringLiteral("/nonexistent/ffmpeg"), {}}),
-                 int(FFmpegProcess::DidNotStart));
+        QSignalSpy finished(&run, &FFmpegProcess::sig_finished);
+        const int code = run.start({QStringLiteral("/nonexistent/ffmpeg"), {}});
+        if (code == FFmpegProcess::Success)
+            QVERIFY(finished.wait(5000));
+        else
+            QCOMPARE(code, int(FFmpegProcess::DidNotStart));
+        QVERIFY(run.didNotStart());
         QVERIFY(!run.isRunning());
+        QVERIFY(!run.crashed());
         QCOMPARE(run.stop(), int(FFmpegProcess::NotRunning));
     }
 

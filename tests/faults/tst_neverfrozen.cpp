@@ -1,4 +1,5 @@
 #include "engine/settings.h"
+#include "platform/childprocess.h"
 #include "recordingbar.h"
 #include "support/eventloopprobe.h"
 #include "support/testenvironment.h"
@@ -9,6 +10,8 @@
 
 #include <QComboBox>
 #include <QLocalServer>
+#include <QThread>
+#include <vector>
 
 using namespace RecordingBar;
 
@@ -58,15 +61,26 @@ private slots:
     void aRecordingNeverHoldsTheWindows_data()
     {
         QTest::addColumn<int>("audioType");
-        QTest::newRow("system sound") << 0;
-        QTest::newRow("microphone") << 1;
-        QTest::newRow("both") << 2;
-        QTest::newRow("no sound") << 3;
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("system sound") << 0 << false;
+        QTest::newRow("microphone") << 1 << false;
+        QTest::newRow("both") << 2 << false;
+        QTest::newRow("no sound") << 3 << false;
+        // Every core busy: a start or end of ffmpeg that is waited for
+        // shows as a stall here.
+        QTest::newRow("both, loaded machine") << 2 << true;
     }
 
     void aRecordingNeverHoldsTheWindows()
     {
         QFETCH(int, audioType);
+        QFETCH(bool, loaded);
+        std::vector<std::unique_ptr<ChildProcess>> load;
+        for (int i = 0; loaded && i < QThread::idealThreadCount(); ++i) {
+            load.push_back(std::make_unique<ChildProcess>());
+            load.back()->start(QStringLiteral("sh"),
+                               {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        }
         const QString output = work.filePath(QString::fromUtf8(QTest::currentDataTag()));
         Settings::setValue(SettingsKey::kVideo, SettingsKey::kOutputPath, output);
         Settings::setValue(SettingsKey::kVideo, SettingsKey::kAudioType, audioType);
@@ -87,8 +101,8 @@ private slots:
         QVERIFY(sound);
         const int other = (audioType + 1) % sound->count();
         QVERIFY(measure(
-            "sound source changed", [&] { sound->setCurrentIndex(other); },
-            [] { return true; }, &report, &longest));
+            "sound source changed", [&] { sound->setCurrentIndex(other); }, [] { return true; },
+            &report, &longest));
         QVERIFY(measure(
             "sound source changed back", [&] { sound->setCurrentIndex(audioType); },
             [] { return true; }, &report, &longest));

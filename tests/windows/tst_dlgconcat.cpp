@@ -269,10 +269,12 @@ private slots:
         QVideoConfig config;
         config.setOutputPath(outputFolder);
         DlgConcat join(&config, outputFolder + QStringLiteral("/clip.mp4"), segments);
-        qputenv("PATH", savedPath);
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(join.exec(), int(QDialog::Rejected));
+        // The start is not waited for: ffmpeg is missing until the dialog has told.
+        const int result = join.exec();
+        qputenv("PATH", savedPath);
+        QCOMPARE(result, int(QDialog::Rejected));
         QVERIFY(timer.elapsed() < kSlow_ms); // returned without waiting for a user
         QCOMPARE(join.errorText(), QStringLiteral("视频文件合并失败!"));
         QVERIFY(!QFile::exists(segmentFolder + QLatin1Char('/') + kMarker));
