@@ -122,70 +122,172 @@ private:
     std::vector<std::unique_ptr<QProcess>> m_loops;
 };
 
-// A PulseAudio daemon of the test's own, which the test ends and starts
-// again as a user's session does when the sound server crashes or is
-// restarted: its devices like a sound card's (a silent speaker, a microphone
-// hearing a tone), made anew at each start from its command line.
-class PrivatePulseAudio
+// A sound server of the test's own, which the test ends and starts again as
+// a user's session does when its sound server crashes or is restarted:
+// PulseAudio (its devices like a sound card's, made anew from its command
+// line), or PipeWire's pulse server (PipeWire itself and WirePlumber stay;
+// the devices a user added through it are added again). Its microphone hears
+// a tone, its speaker is silent.
+class PrivateSoundServer
 {
 public:
-    PrivatePulseAudio() : m_address("unix:" + m_dir.filePath(QStringLiteral("native")).toUtf8())
+    enum class Kind { PulseAudio, PipeWire };
+
+    explicit PrivateSoundServer(Kind kind) : m_kind(kind)
     {
         QDir(m_dir.path()).mkpath(QStringLiteral("home"));
         QDir(m_dir.path()).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                  QFileDevice::ExeOwner);
+        QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner);
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
+        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        m_environment.remove(QStringLiteral("PULSE_SERVER"));
+        // PulseAudio would look for a session bus it has no use for here.
+        m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                             QStringLiteral("disabled:"));
+        if (kind == Kind::PipeWire) {
+            const QString bus = QStringLiteral("unix:path=") + runtime() + QStringLiteral("/bus");
+            m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+            startChild(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                        QStringLiteral("--address=") + bus});
+            m_ready = waitFor(runtime() + QStringLiteral("/bus"));
+            startChild(QStringLiteral("pipewire"), {});
+            m_ready = m_ready && waitFor(runtime() + QStringLiteral("/pipewire-0"));
+            startChild(QStringLiteral("wireplumber"), {});
+        }
     }
-    ~PrivatePulseAudio() { kill(); }
-    const QByteArray &address() const { return m_address; }
+    ~PrivateSoundServer()
+    {
+        kill();
+        for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
+            end(**it);
+    }
+    QByteArray address() const
+    {
+        return "unix:" + (m_kind == Kind::PulseAudio ? m_dir.filePath(QStringLiteral("native"))
+                                                     : runtime() + QStringLiteral("/pulse/native"))
+                             .toUtf8();
+    }
 
+    // The server up with its devices; the test's PULSE_SERVER names it.
     bool start()
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
-                           m_dir.filePath(QStringLiteral("runtime")));
-        m_daemon.setProcessEnvironment(environment);
-        m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_daemon.start(
-            QStringLiteral("pulseaudio"),
-            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-             QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-             QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") +
-                 m_dir.filePath(QStringLiteral("native")),
-             QStringLiteral("--load=module-null-sink sink_name=speakers rate=48000"),
-             QStringLiteral("--load=module-null-sink sink_name=microphone_feed rate=48000"),
-             QStringLiteral("--load=module-sine sink=microphone_feed frequency=440"),
-             QStringLiteral("--load=module-remap-source source_name=microphone "
-                            "master=microphone_feed.monitor")});
-        for (int i = 0; i < 100; ++i) {
-            int code = -1;
-            toolOutput(QStringLiteral("pactl"), {QStringLiteral("info")}, &code);
-            if (code == 0) {
+        if (!m_ready)
+            return false;
+        m_server.setProcessEnvironment(m_environment);
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (m_kind == Kind::PulseAudio)
+            m_server.start(
+                QStringLiteral("pulseaudio"),
+                {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                 QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
+                 QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") +
+                     m_dir.filePath(QStringLiteral("native")),
+                 QStringLiteral("--load=module-null-sink sink_name=speakers rate=48000"),
+                 QStringLiteral("--load=module-null-sink sink_name=microphone_feed rate=48000"),
+                 QStringLiteral("--load=module-sine sink=microphone_feed frequency=440"),
+                 QStringLiteral("--load=module-remap-source source_name=microphone "
+                                "master=microphone_feed.monitor")});
+        else
+            m_server.start(QStringLiteral("pipewire-pulse"), QStringList());
+        if (!answers())
+            return false;
+        if (m_kind == Kind::PipeWire && !addDevices())
+            return false;
+        // Defaults need WirePlumber's settings store, which may come up late.
+        return QTest::qWaitFor(
+            [] {
+                int sink = -1, source = -1;
                 toolOutput(QStringLiteral("pactl"),
-                           {QStringLiteral("set-default-sink"), QStringLiteral("speakers")});
+                           {QStringLiteral("set-default-sink"), QStringLiteral("speakers")}, &sink);
                 toolOutput(QStringLiteral("pactl"),
-                           {QStringLiteral("set-default-source"), QStringLiteral("microphone")});
-                return true;
-            }
-            QTest::qWait(100);
-        }
-        return false;
+                           {QStringLiteral("set-default-source"), QStringLiteral("microphone")},
+                           &source);
+                return sink == 0 && source == 0;
+            },
+            kSlow_ms);
     }
     // As a crash ends it: at once, its clients cut off.
     void kill()
     {
-        if (m_daemon.state() == QProcess::NotRunning)
-            return;
-        m_daemon.kill();
-        m_daemon.waitForFinished();
+        end(m_tone);
+        end(m_server);
     }
 
 private:
+    QString runtime() const { return m_dir.filePath(QStringLiteral("runtime")); }
+    void startChild(const QString &program, const QStringList &arguments)
+    {
+        auto &child = m_children.emplace_back(std::make_unique<QProcess>());
+        child->setProcessEnvironment(m_environment);
+        child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child->start(program, arguments);
+    }
+    static bool waitFor(const QString &socket)
+    {
+        return QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, kSlow_ms);
+    }
+    static void end(QProcess &process)
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.kill();
+        process.waitForFinished();
+    }
+    static bool answers()
+    {
+        return QTest::qWaitFor(
+            [] {
+                int code = -1;
+                toolOutput(QStringLiteral("pactl"), {QStringLiteral("info")}, &code);
+                return code == 0;
+            },
+            kSlow_ms);
+    }
+    // As a user adds a virtual microphone, with a tone played into it.
+    bool addDevices()
+    {
+        for (const QStringList &module :
+             {QStringList{QStringLiteral("module-null-sink"), QStringLiteral("sink_name=speakers")},
+              QStringList{QStringLiteral("module-null-sink"),
+                          QStringLiteral("sink_name=microphone_feed")},
+              QStringList{QStringLiteral("module-remap-source"),
+                          QStringLiteral("source_name=microphone"),
+                          QStringLiteral("master=microphone_feed.monitor")}}) {
+            int code = -1;
+            toolOutput(QStringLiteral("pactl"),
+                       QStringList{QStringLiteral("load-module")} << module, &code);
+            if (code != 0)
+                return false;
+        }
+        QProcessEnvironment environment = m_environment;
+        environment.insert(QStringLiteral("PULSE_SERVER"), QString::fromUtf8(address()));
+        m_tone.setProcessEnvironment(environment);
+        m_tone.start(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-re"),
+                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("sine=frequency=440:sample_rate=48000"), QStringLiteral("-f"),
+                      QStringLiteral("pulse"), QStringLiteral("-device"),
+                      QStringLiteral("microphone_feed"), QStringLiteral("tone")});
+        return QTest::qWaitFor(
+            [] {
+                return toolOutput(QStringLiteral("pactl"),
+                                  {QStringLiteral("list"), QStringLiteral("short"),
+                                   QStringLiteral("sources")})
+                    .contains(QStringLiteral("\tmicrophone\t"));
+            },
+            kSlow_ms);
+    }
+
+    Kind m_kind;
+    bool m_ready = true;
     QTemporaryDir m_dir;
-    QByteArray m_address;
-    QProcess m_daemon;
+    QProcessEnvironment m_environment;
+    QProcess m_server;
+    QProcess m_tone;
+    std::vector<std::unique_ptr<QProcess>> m_children;
 };
 
 } // namespace
@@ -238,8 +340,11 @@ private slots:
         // A crash or a restart of the sound server: silence while it is away,
         // the sound again after, and the system-sound source (which lasts
         // only while its server runs) there again.
-        QTest::newRow("sound server ended and started again, both sources")
+        QTest::newRow("PulseAudio ended and started again, both sources")
             << "server" << 2 << "声音服务停止了"
+            << "声音服务已恢复" << false;
+        QTest::newRow("PipeWire's pulse server ended and started again, both sources")
+            << "pipewire server" << 2 << "声音服务停止了"
             << "声音服务已恢复" << false;
     }
 
@@ -251,10 +356,13 @@ private slots:
         QFETCH(QString, toldWhenBack);
         QFETCH(bool, busy);
         BusyMachine load(busy ? QThread::idealThreadCount() * 2 : 0);
-        PrivatePulseAudio server;
+        const bool serverLost = lost.endsWith(QLatin1String("server"));
+        PrivateSoundServer server(lost.startsWith(QLatin1String("pipewire"))
+                                      ? PrivateSoundServer::Kind::PipeWire
+                                      : PrivateSoundServer::Kind::PulseAudio);
         const QByteArray testServer = qgetenv("PULSE_SERVER");
         auto restore = qScopeGuard([&] { qputenv("PULSE_SERVER", testServer); });
-        if (lost == QLatin1String("server")) {
+        if (serverLost) {
             qputenv("PULSE_SERVER", server.address());
             QVERIFY(server.start());
             QVERIFY(SoundServer::loadSystemSoundSource(false));
@@ -288,7 +396,7 @@ private slots:
                      0);
         else if (lost == QLatin1String("microphone"))
             QVERIFY(microphone.unplug());
-        else if (lost == QLatin1String("server"))
+        else if (serverLost)
             server.kill();
         else
             QVERIFY(SoundServer::unloadSystemSoundSource());
@@ -305,12 +413,12 @@ private slots:
             QVERIFY(microphone.plugIn());
         else if (lost == QLatin1String("system"))
             QVERIFY(SoundServer::loadSystemSoundSource(false));
-        else if (lost == QLatin1String("server"))
+        else if (serverLost)
             QVERIFY(server.start());
         if (!toldWhenBack.isEmpty())
             QTRY_VERIFY2_WITH_TIMEOUT(labelText(bar, "text_notice").contains(toldWhenBack),
                                       qPrintable(labelText(bar, "text_notice")), kSlow_ms);
-        if (lost == QLatin1String("server"))
+        if (serverLost)
             QTRY_VERIFY_WITH_TIMEOUT(toolOutput(QStringLiteral("pactl"),
                                                 {QStringLiteral("list"), QStringLiteral("short"),
                                                  QStringLiteral("sources")})
@@ -353,13 +461,13 @@ private slots:
             QVERIFY2(told.hasMatch() && qAbs(told.captured(1).toDouble() - lost_s) < 1.0,
                      qPrintable(spans));
         }
-        if (lost == QLatin1String("microphone") || lost == QLatin1String("server")) {
+        if (lost == QLatin1String("microphone") || serverLost) {
             // The tone, then silence while it was gone, then the tone again.
             const double kGone_dB = -60;
             QVERIFY2(loudest(file, 0.5, lost_s - 0.5) > kGone_dB, qPrintable(spans));
             QVERIFY2(loudest(file, lost_s + 0.5, back_s - 0.5) < kGone_dB, qPrintable(spans));
             // A server that starts again is asked for again within half a second.
-            const double settle_s = lost == QLatin1String("server") ? 1.5 : 1.0;
+            const double settle_s = serverLost ? 1.5 : 1.0;
             QVERIFY2(loudest(file, back_s + settle_s, recorded_s - 0.5) > kGone_dB,
                      qPrintable(spans));
         }
