@@ -68,7 +68,13 @@ QString GetExeFileName()
 
 QString GetTempDir()
 {
-    return withSeparator(QDir::tempPath());
+    // A TMPDIR that does not exist has no canonical path, which Qt gives as
+    // "": the folder named stays the one in use (and fails as missing)
+    // rather than the root folder.
+    QString dir = QDir::tempPath();
+    if (dir.isEmpty())
+        dir = QDir::cleanPath(QDir().absoluteFilePath(qEnvironmentVariable("TMPDIR")));
+    return withSeparator(dir);
 }
 
 QString GetAppDataDir()

@@ -1,6 +1,7 @@
 #include "core/recorderoutput.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -9,6 +10,7 @@ RecorderOutput::RecorderOutput(const QString &programName)
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                          QLatin1Char('/') + programName;
+    m_settings = QDir::cleanPath(data);
     const QSettings config(data + QStringLiteral("/config.ini"), QSettings::IniFormat);
     m_folder = config.value(QStringLiteral("video/output_path")).toString();
     if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir())
@@ -43,4 +45,12 @@ bool RecorderOutput::hasUnsavedSegments() const
     return !QDir(m_folder + QStringLiteral("/TVX_TEMP"))
                 .entryList({QStringLiteral("*.mp4"), QStringLiteral("*.flv")}, QDir::Files)
                 .isEmpty();
+}
+
+void RecorderOutput::removeSettings() const
+{
+    for (const QString &file : {QStringLiteral("config.ini"), QStringLiteral("config.ini.lock")})
+        QFile::remove(m_settings + QLatin1Char('/') + file);
+    QDir().rmdir(m_settings + QStringLiteral("/log"));
+    QDir().rmdir(m_settings);
 }

@@ -15,6 +15,12 @@ public:
     explicit RecorderOutput(const QString &programName);
 
     QString folder() const { return m_folder; }
+    // The folder the recorder keeps its settings in.
+    QString settingsFolder() const { return m_settings; }
+    // Removes the recorder's own files from its settings folder (its
+    // settings and its empty log folder), and the folder once it is empty:
+    // the recordings saved there, and anything else, stay.
+    void removeSettings() const;
     // The videos in the folder now, each with its last change.
     QHash<QString, QDateTime> videos() const;
     // Videos that are new or changed since before (a videos() result).
@@ -25,4 +31,5 @@ public:
 
 private:
     QString m_folder;
+    QString m_settings;
 };

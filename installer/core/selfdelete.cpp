@@ -10,7 +10,7 @@
 #include <QRandomGenerator>
 
 QString DeleteFileByBatch(const QString &path, const QStringList &emptyFoldersAfter,
-                          const QString &treeAfter)
+                          const QString &treeAfter, const QStringList &filesAfter)
 {
     const QFileInfo target(path);
     if (!target.exists() && !target.isSymLink())
@@ -20,11 +20,13 @@ QString DeleteFileByBatch(const QString &path, const QStringList &emptyFoldersAf
                            QStringLiteral(".sh");
     // Every path is one single-quoted word, so no file name can add a command.
     const QString quotedPath = ShellScript::quoted(target.absoluteFilePath());
-    QString folders;
+    QString afterwards;
+    for (const QString &file : filesAfter)
+        afterwards += QStringLiteral("rm -f -- %1\n").arg(ShellScript::quoted(file));
     if (!treeAfter.isEmpty())
-        folders += QStringLiteral("rm -rf -- %1\n").arg(ShellScript::quoted(treeAfter));
+        afterwards += QStringLiteral("rm -rf -- %1\n").arg(ShellScript::quoted(treeAfter));
     for (const QString &folder : emptyFoldersAfter)
-        folders += QStringLiteral("rmdir -- %1 2>/dev/null\n").arg(ShellScript::quoted(folder));
+        afterwards += QStringLiteral("rmdir -- %1 2>/dev/null\n").arg(ShellScript::quoted(folder));
     const QString text = QStringLiteral("while :; do\n"
                                         "    sleep 1\n"
                                         "    rm -f -- %1\n"
@@ -32,7 +34,7 @@ QString DeleteFileByBatch(const QString &path, const QStringList &emptyFoldersAf
                                         "done\n"
                                         "%3"
                                         "rm -f -- %2\n")
-                             .arg(quotedPath, ShellScript::quoted(script), folders);
+                             .arg(quotedPath, ShellScript::quoted(script), afterwards);
     QSaveFile file(script);
     if (!file.open(QIODevice::WriteOnly))
         return QString();
@@ -48,14 +50,14 @@ QString DeleteFileByBatch(const QString &path, const QStringList &emptyFoldersAf
     return script;
 }
 
-QString DeleteSelf(const QStringList &emptyFoldersAfter)
+QString DeleteSelf(const QStringList &emptyFoldersAfter, const QStringList &filesAfter)
 {
     const QString self = GetExePath();
     if (self == QCoreApplication::applicationFilePath())
-        return DeleteFileByBatch(self, emptyFoldersAfter);
+        return DeleteFileByBatch(self, emptyFoldersAfter, QString(), filesAfter);
     // Started by the one-file launcher: the folder it unpacked the program
     // into goes too, and the cache folder above it once nothing else is there.
     const QString unpacked = QCoreApplication::applicationDirPath();
     return DeleteFileByBatch(self, QStringList{QFileInfo(unpacked).path()} + emptyFoldersAfter,
-                             unpacked);
+                             unpacked, filesAfter);
 }

@@ -3,6 +3,7 @@
 #include "platform/completesave.h"
 #include "platform/ziparchive.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,7 +38,8 @@ QFileDevice::Permissions permissionsOf(quint32 mode)
 } // namespace
 
 bool UnzipToFolder(const QString &zipPath, const QString &destDir, const QString &password,
-                   const std::function<void(int)> &onProgress, UnzipReport *report)
+                   const std::function<void(int)> &onProgress, UnzipReport *report,
+                   const UnzipJournal *journal)
 {
     UnzipReport local;
     UnzipReport &result = report ? *report : local;
@@ -50,6 +52,22 @@ bool UnzipToFolder(const QString &zipPath, const QString &destDir, const QString
         result.failure = UnzipReport::Write;
         result.failedPath = path;
         result.reason = reason;
+        return false;
+    };
+    // The system's own words are English: the reason is said in the user's.
+    const auto reasonOf = [](const QFileDevice &file) {
+        return file.error() == QFileDevice::ResourceError
+                   ? QCoreApplication::translate("FileRoutines", "磁盘空间不足")
+                   : QCoreApplication::translate("FileRoutines", "写入失败");
+    };
+    const auto noted = [&result, journal](bool before, const QString &path, bool folder) {
+        if (!journal)
+            return true;
+        const auto &note = before ? journal->begin : journal->done;
+        if (note(path, folder))
+            return true;
+        result.failure = UnzipReport::Journal;
+        result.failedPath = path;
         return false;
     };
     ZipArchive archive;
@@ -87,16 +105,31 @@ bool UnzipToFolder(const QString &zipPath, const QString &destDir, const QString
         const ZipArchive::Entry &entry = entries.at(i);
         const QString &target = targets.at(i);
         const QString folder = entry.isFolder ? target : QFileInfo(target).absolutePath();
-        if (!MakeFolders(folder, &result.madeFolders))
+        QStringList missing;
+        for (QString up = folder; !QFileInfo::exists(up) && QFileInfo(up).path() != up;
+             up = QFileInfo(up).path())
+            missing.prepend(up);
+        for (const QString &made : qAsConst(missing)) {
+            if (!noted(true, made, true))
+                return false;
+            if (!QDir().mkdir(made) && !QFileInfo(made).isDir())
+                return writeFailure(folder, QString());
+            result.madeFolders.append(made);
+            if (!noted(false, made, true))
+                return false;
+        }
+        if (!QFileInfo(folder).isDir())
             return writeFailure(folder, QString());
         if (entry.isFolder)
             continue;
+        if (!noted(true, target, false))
+            return false;
         // A link left at the target would redirect the write.
         if (QFileInfo(target).isSymLink())
             QFile::remove(target);
         QSaveFile file(target);
         if (!file.open(QIODevice::WriteOnly))
-            return writeFailure(target, file.errorString());
+            return writeFailure(target, reasonOf(file));
         bool written = true;
         const bool read = archive.read(i, [&](const char *data, qint64 size) {
             written = file.write(data, size) == size;
@@ -107,15 +140,17 @@ bool UnzipToFolder(const QString &zipPath, const QString &destDir, const QString
             return true;
         });
         if (!written)
-            return writeFailure(target, file.errorString());
+            return writeFailure(target, reasonOf(file));
         if (!read) {
             return archiveFailure();
         }
         if (!CompleteSave(file))
-            return writeFailure(target, file.errorString());
+            return writeFailure(target, reasonOf(file));
         result.written.append(target);
         if (entry.unixMode != 0)
             QFile::setPermissions(target, permissionsOf(entry.unixMode));
+        if (!noted(false, target, false))
+            return false;
     }
     done = total;
     progress();

@@ -19,16 +19,27 @@ void TCommForm::initSettingManual(const QString &fontName, int fontSize)
     setFont(formFont);
 }
 
+void TCommForm::setDefaultButton(QAbstractButton *button)
+{
+    m_defaultButton = button;
+    if (button)
+        button->setFocus(Qt::OtherFocusReason);
+}
+
 void TCommForm::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         done(mrCancel);
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_defaultButton &&
-        m_defaultButton->isEnabled()) {
-        m_defaultButton->click();
-        return;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // The button the keyboard is on, else the default one.
+        auto *focused = qobject_cast<QAbstractButton *>(focusWidget());
+        QAbstractButton *button = focused && focused->isEnabled() ? focused : m_defaultButton;
+        if (button && button->isEnabled()) {
+            button->click();
+            return;
+        }
     }
     QDialog::keyPressEvent(event);
 }

@@ -21,7 +21,8 @@ public:
     void initSettingManual(const QString &fontName, int fontSize);
     void setVisible(bool visible) override;
     // The button Return and Enter press.
-    void setDefaultButton(QAbstractButton *button) { m_defaultButton = button; }
+    // Return presses it, and the keyboard starts on it.
+    void setDefaultButton(QAbstractButton *button);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

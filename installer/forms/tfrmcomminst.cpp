@@ -26,7 +26,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QScreen>
+#include <QStandardPaths>
 
 namespace
 {
@@ -61,6 +63,11 @@ TFrmCommInst::TFrmCommInst(const QStringList &arguments, QWidget *parent)
     connect(&tmrAutoInst, &QTimer::timeout, this, &TFrmCommInst::tmrAutoInstTimer);
     connect(ui->imgbtnClose, &TImgBtn::clicked, this, &TFrmCommInst::imgbtnCloseClick);
     connect(ui->cnMain, &QStackedWidget::currentChanged, this, &TFrmCommInst::fitWindowToPage);
+    // The keyboard starts on the page's own button.
+    connect(ui->cnMain, &QStackedWidget::currentChanged, this, [this]() {
+        if (QAbstractButton *button = defaultButton())
+            button->setFocus(Qt::OtherFocusReason);
+    });
     idhtp1 = new HttpDownload(this);
     connect(idhtp1, &HttpDownload::workBegin, this, &TFrmCommInst::idhtp1WorkBegin);
     connect(idhtp1, &HttpDownload::work, this, &TFrmCommInst::idhtp1Work);
@@ -128,8 +135,11 @@ void TFrmCommInst::FormCreate(const QStringList &arguments)
     try {
         FConfigFile = std::make_unique<TConfigFile>(text);
     } catch (const InstallerError &error) {
-        // A settings block the program cannot read ends it like a missing one.
-        startFailed(error.text());
+        // A settings block the program cannot read ends it like a missing
+        // one, in words the user reads.
+        startFailed(error.text().startsWith(QLatin1String("config data"))
+                        ? tr("安装程序中的配置数据已损坏，无法安装，请重新下载安装程序。")
+                        : tr("无法确定用户的数据文件夹，请检查 HOME 环境变量。"));
         return;
     }
     FConfigFile->FromSource = GetFromSource();
@@ -143,8 +153,9 @@ void TFrmCommInst::FormCreate(const QStringList &arguments)
         ui->cnMain->setCurrentWidget(ui->tbInstall);
         // Made only when the product is installed into it: a window opened
         // and closed, or an install elsewhere, leaves no empty folder.
-        ui->edtPath->setText(QDir::toNativeSeparators(GetLocalAppDataDir() + QLatin1Char('/') +
-                                                      FConfigFile->ProgramDirName));
+        ui->edtPath->setText(QDir::toNativeSeparators(
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+            QLatin1Char('/') + FConfigFile->ProgramDirName));
     } else {
         ui->cnMain->setCurrentWidget(ui->tbUninstall);
     }
@@ -156,6 +167,8 @@ void TFrmCommInst::FormCreate(const QStringList &arguments)
     // Running recorders are left alone until an install or uninstall starts,
     // and then only the one in that folder is ended.
     showBannerTexts();
+    if (QAbstractButton *button = defaultButton())
+        button->setFocus(Qt::OtherFocusReason);
 }
 
 void TFrmCommInst::startFailed(const QString &text)
@@ -229,9 +242,48 @@ void TFrmCommInst::showBannerTexts()
 
 void TFrmCommInst::closeEvent(QCloseEvent *event)
 {
+    // During a run the close button is away, and so is every other way to
+    // close (the window manager's, Alt+F4): a run cut short would leave a
+    // half-made install behind a successful exit.
+    if (FCloseAway) {
+        event->ignore();
+        return;
+    }
     // Closing the window ends the program, also when it was never shown.
     event->accept();
+    removeUninstallerAfterExit();
     postQuit();
+}
+
+QAbstractButton *TFrmCommInst::defaultButton() const
+{
+    const QWidget *page = ui->cnMain->currentWidget();
+    QAbstractButton *const candidates[] = {ui->btnInstall, ui->btnRetry, ui->btnInstallExit,
+                                           ui->btnUninstall, ui->btnUninExit};
+    for (QAbstractButton *button : candidates) {
+        if (button->parentWidget() == page && button->isVisibleTo(page))
+            return button;
+    }
+    return nullptr;
+}
+
+void TFrmCommInst::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        // As the close button: asked, and refused during a run.
+        if (ui->imgbtnClose->isEnabled() && ui->imgbtnClose->isVisible())
+            imgbtnCloseClick();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto *focused = qobject_cast<QAbstractButton *>(focusWidget());
+        QAbstractButton *button =
+            focused && focused->isVisible() && focused->isEnabled() ? focused : defaultButton();
+        if (button && button->isEnabled())
+            button->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool TFrmCommInst::eventFilter(QObject *watched, QEvent *event)
@@ -344,7 +396,8 @@ bool TFrmCommInst::mayEndRecorder()
         return true;
     return ShowConfirm(tr("录屏软件正在运行。%1前需要关闭它，正在进行的录像会先保存。"
                           "是否关闭录屏软件并继续？")
-                           .arg(FUninstallRole ? tr("卸载") : tr("安装")));
+                           .arg(FUninstallRole ? tr("卸载") : tr("安装")),
+                       true);
 }
 
 void TFrmCommInst::endRecorder(QLabel *note, const Next &next)

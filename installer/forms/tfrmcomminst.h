@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/installoperation.h"
 #include "forms/steprunner.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@ class FolderLock;
 class FormDragger;
 class HttpDownload;
 class InstallLog;
+class QAbstractButton;
 class QLabel;
 class RecorderOutput;
 class TAPI;
@@ -53,6 +55,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
@@ -86,13 +89,16 @@ private:
     void confirmInstall(const Next &next);
     void btnRetryClick();
     bool confirmTargetFolder();
+    QStringList productFileNames() const;
+    QStringList userFilesInTheWay(const QString &folder) const;
+    static QString freeFolderBeside(const QString &folder);
     bool carriesPayload() const;
     // The entries of the archive this program carries (none for a build
     // without).
     QStringList payloadEntryNames() const;
     // Asks the service where the product and the framework can be fetched;
-    // retry is set for a request the user asked to repeat.
-    void fetchDownloadInfo(const Next &next, bool retry = false);
+    // attempt counts the requests the user asked to repeat.
+    void fetchDownloadInfo(const Next &next, int attempt = 0);
     void checkEnvironment(const Next &next);
     bool checkFramework(const QString &frameworkUrl);
     void makeWorkFolder(const Next &next);
@@ -104,9 +110,7 @@ private:
     bool makeTargetFolder(InstallLog &log);
     void closeRecorderForInstall(const Next &next);
     void extractPayload(const Next &next);
-    bool recordExtraction(bool ok, const UnzipReport &report);
     void RegisterInstallation(const Next &next);
-    bool registrationTold(int failure, const QString &path);
     void reportInstall(const Next &next);
     // Undoes what the run's log holds beyond the earlier install's items,
     // then calls then.
@@ -116,6 +120,8 @@ private:
     // on the error output and a failed exit.
     void installFailed(const QString &text, AfterFailure after);
     QString iconPath() const;
+    // Where undoing this folder's install may act.
+    InstallOperation::Scope undoScope() const;
     QString uninstallShortcutName() const;
     void btnInstallExitClick();
     void idhtp1WorkBegin(qint64 workCountMax);
@@ -146,6 +152,8 @@ private:
     void fitToText(QLabel *label);
     // The window as tall as the current page's content needs.
     void fitWindowToPage();
+    // The button Return presses on the shown page (nullptr when none).
+    QAbstractButton *defaultButton() const;
 
     // Uninstall role.
     void btnUninstallClick();
@@ -153,11 +161,10 @@ private:
     bool entryNamesThisFolder() const;
     void reportUninstall(const Next &next);
     void RemoveInstallation(const Next &next);
-    void noteUnloggedInstall(InstallLog &log) const;
-    static void clearConfigFolder(const TConfigFile &config, const QString &targetDir);
     // What the uninstaller left in the install folder, for the finish page.
     void showKept(const QStringList &kept);
     void btnUninExitClick();
+    void removeUninstallerAfterExit();
 
     // The file name under which this program is the uninstaller (exact case).
     static QString uninstallerName() { return QStringLiteral("unin.exe"); }
@@ -189,6 +196,8 @@ private:
     int FExitCode = 0;
     // Folders the uninstaller removes once it is gone, when they are empty.
     QStringList FFoldersAfterExit;
+    // The removal is over: the uninstaller goes when the program ends.
+    bool FRemoved = false;
     QTimer tmrAutoInst;
     FormDragger *FDragger = nullptr;
     HttpDownload *idhtp1 = nullptr;

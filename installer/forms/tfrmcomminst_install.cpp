@@ -3,9 +3,11 @@
 
 #include "core/background.h"
 #include "core/buildsettings.h"
+#include "core/extractarchiveoperation.h"
 #include "core/fileroutines.h"
 #include "core/folderlock.h"
 #include "core/installlog.h"
+#include "core/installtransaction.h"
 #include "core/messageroutines.h"
 #include "core/processroutines.h"
 #include "core/registryroutines.h"
@@ -107,31 +109,30 @@ void TFrmCommInst::showInstallProgress(const Next &next)
 }
 
 // Where the product and the framework can be fetched and which version is
-// current.
-void TFrmCommInst::fetchDownloadInfo(const Next &next, bool retry)
+// current. A build that fetches the product asks whether to try again when
+// no address came, whatever the reason (no answer, an error, a garbled or
+// empty one), a few times at most.
+void TFrmCommInst::fetchDownloadInfo(const Next &next, int attempt)
 {
+    constexpr int kRetries = 3;
     ui->lblWaitingInfo->setText(tr("联网检查配置信息..."));
-    FAPI->GetSoftDownloadInfo(this, [this, next, retry](bool found, const QString &url,
-                                                        const QString &ver,
-                                                        const QString &frameworkUrl) {
+    FAPI->GetSoftDownloadInfo(this, [this, next, attempt](bool found, const QString &url,
+                                                          const QString &ver,
+                                                          const QString &frameworkUrl) {
         if (found) {
             FDownloadUrl = url;
             FOfferedVersion = ver;
             FFrameworkUrl = frameworkUrl;
         }
         // A build that carries the product needs no download address.
-        if (!retry && (!found || carriesPayload())) {
+        if (carriesPayload() || !FDownloadUrl.isEmpty()) {
             next();
             return;
         }
         // Unattended, nobody can answer the question: the install fails at once.
-        if (FDownloadUrl.isEmpty() && !FbAutoInst &&
+        if (!FbAutoInst && attempt < kRetries &&
             AskYesNo(this, tr("警告"), tr("网络连接异常，是否尝试重连？"))) {
-            fetchDownloadInfo(next, true);
-            return;
-        }
-        if (!FDownloadUrl.isEmpty()) {
-            next();
+            fetchDownloadInfo(next, attempt + 1);
             return;
         }
         installFailed(tr(kInstallFailed), AfterFailure::Quit);
@@ -174,11 +175,13 @@ void TFrmCommInst::makeWorkFolder(const Next &next)
         [this, next](std::unique_ptr<WorkFolder> folder) {
             FWorkFolder = std::move(folder);
             if (!FWorkFolder->isValid()) {
-                installFailed(
-                    tr("无法在临时文件夹“%1”中准备安装包：%2")
-                        .arg(QDir::toNativeSeparators(QDir::tempPath()),
-                             WriteProblem(QDir::tempPath(), 0, FWorkFolder->errorString())),
-                    AfterFailure::Retry);
+                const QString folder = QDir::cleanPath(GetTempDir());
+                const QString problem = QFileInfo(folder).isDir()
+                                            ? WriteProblem(folder, 0, tr("写入失败"))
+                                            : tr("该文件夹不存在");
+                installFailed(tr("无法在临时文件夹“%1”中准备安装包：%2")
+                                  .arg(QDir::toNativeSeparators(folder), problem),
+                              AfterFailure::Retry);
                 endRun();
                 return;
             }
@@ -233,31 +236,97 @@ void TFrmCommInst::btnRetryClick()
     ui->cnMain->setCurrentWidget(ui->tbInstall);
 }
 
-// Files in the chosen folder that no earlier install of this product put
-// there stay where they are: the user is told before anything is written.
+// The files the product writes into the install folder, relative to it.
+QStringList TFrmCommInst::productFileNames() const
+{
+    QStringList names = {uninstallerName(), QFileInfo(iconPath()).fileName(),
+                         QStringLiteral("config.dat"), InstallLog::fileName()};
+    for (const QString &name : payloadEntryNames()) {
+        if (!name.endsWith(QLatin1Char('/')))
+            names << QDir::cleanPath(name);
+    }
+    return names;
+}
+
+// A file counts as the product's only when a log of ours says it wrote it:
+// the files of the product's names that the folder holds otherwise are the
+// user's, and would be replaced.
+QStringList TFrmCommInst::userFilesInTheWay(const QString &folder) const
+{
+    InstallLog earlier(folder);
+    const bool ours = earlier.load();
+    QStringList inTheWay;
+    for (const QString &name : productFileNames()) {
+        const QFileInfo file(folder + QLatin1Char('/') + name);
+        if (!file.exists() && !file.isSymLink())
+            continue;
+        const bool logged = name == InstallLog::fileName()
+                                ? ours
+                                : earlier.contains(InstallLog::Kind::File, file.absoluteFilePath());
+        if (!logged)
+            inTheWay << name;
+    }
+    return inTheWay;
+}
+
+// A folder of the same name beside the chosen one that holds nothing yet.
+QString TFrmCommInst::freeFolderBeside(const QString &folder)
+{
+    for (int n = 2;; ++n) {
+        const QString candidate = folder + QStringLiteral(" (%1)").arg(n);
+        const QFileInfo info(candidate);
+        if (!info.exists() && !info.isSymLink())
+            return candidate;
+        if (info.isDir() && QDir(candidate).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                    QDir::NoDotAndDotDot))
+            return candidate;
+    }
+}
+
+// Nothing is written into a folder before the user has heard what is in
+// it: files of the product's names that are the user's are never replaced
+// (another folder is offered instead), and other files are named and left
+// alone.
 bool TFrmCommInst::confirmTargetFolder()
 {
+    for (;;) {
+        const QStringList inTheWay = userFilesInTheWay(FTargetDir);
+        if (inTheWay.isEmpty())
+            break;
+        const QString other = freeFolderBeside(FTargetDir);
+        const QString shown =
+            inTheWay.mid(0, 3).join(tr("、")) + (inTheWay.size() > 3 ? tr(" 等") : QString());
+        if (!ShowConfirm(tr("安装目录“%1”中已有与本软件文件同名的文件（%2），它们不是本软件安装的，"
+                            "安装到此目录会覆盖它们。是否改为安装到“%3”？")
+                             .arg(QDir::toNativeSeparators(FTargetDir), shown,
+                                  QDir::toNativeSeparators(other)))) {
+            if (FbAutoInst)
+                installFailed(tr("安装目录“%1”中有不是本软件安装的同名文件，未做任何改动")
+                                  .arg(QDir::toNativeSeparators(FTargetDir)),
+                              AfterFailure::Quit);
+            return false;
+        }
+        FTargetDir = other;
+        ui->edtPath->setText(QDir::toNativeSeparators(other));
+        FLock = std::make_unique<FolderLock>(FTargetDir);
+        if (!FLock->tryLock()) {
+            ShowMsgBox(tr("另一个安装程序正在安装或卸载“%1”，请等它结束后再试。")
+                           .arg(QDir::toNativeSeparators(FTargetDir)));
+            return false;
+        }
+    }
+
     InstallLog earlier(FTargetDir);
     earlier.load();
+    const QStringList own = productFileNames();
     QStringList foreign;
     const QFileInfoList entries =
         QDir(FTargetDir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         const InstallLog::Kind kind =
             entry.isDir() ? InstallLog::Kind::Folder : InstallLog::Kind::File;
-        if (entry.fileName() != InstallLog::fileName() &&
-            !earlier.contains(kind, entry.absoluteFilePath()))
+        if (!own.contains(entry.fileName()) && !earlier.contains(kind, entry.absoluteFilePath()))
             foreign << entry.fileName();
-    }
-    if (!foreign.isEmpty()) {
-        // What the product itself puts there (left by an install that was cut
-        // short) is overwritten and removed with it: no user's file.
-        QStringList own = {uninstallerName(), QFileInfo(iconPath()).fileName(),
-                           QStringLiteral("config.dat")};
-        for (const QString &name : payloadEntryNames())
-            own << name.section(QLatin1Char('/'), 0, 0);
-        for (const QString &name : qAsConst(own))
-            foreign.removeAll(name);
     }
     if (foreign.isEmpty() || FbAutoInst)
         return true;
@@ -336,12 +405,17 @@ void TFrmCommInst::openProductPage()
 
 bool TFrmCommInst::makeTargetFolder(InstallLog &log)
 {
+    // The log lives in the install folder: the folders on the way to it are
+    // noted as soon as it exists.
     QStringList made;
     const bool ok = MakeFolders(FTargetDir, &made);
+    bool noted = true;
     for (const QString &folder : qAsConst(made))
-        log.add(InstallLog::Kind::Folder, folder);
-    if (ok && QFileInfo(FTargetDir).isWritable())
+        noted = noted && log.done(InstallLog::Kind::Folder, folder);
+    if (ok && noted && QFileInfo(FTargetDir).isWritable())
         return true;
+    for (auto folder = made.crbegin(); folder != made.crend(); ++folder)
+        QDir().rmdir(*folder);
     installFailed(tr("无法写入安装目录“%1”：%2，请选择其他目录")
                       .arg(QDir::toNativeSeparators(FTargetDir),
                            WriteProblem(FTargetDir, 0, tr("没有写入权限"))),
@@ -384,13 +458,15 @@ void TFrmCommInst::payloadUnusable()
 void TFrmCommInst::extractPayload(const Next &next)
 {
     struct Extraction {
+        InstallLog log;
         bool ok = false;
-        UnzipReport report;
+        QString error;
+        bool damaged = false;
     };
     RunInBackground(
         this,
         [form = QPointer<TFrmCommInst>(this), zipPath = FZipPath, folder = FTargetDir,
-         password = ArchivePassword()]() {
+         password = ArchivePassword(), log = *FLog, softId = FConfigFile->SoftId]() {
             // The bar moves on the window's thread, while the window lives.
             const auto progress = [form](int percent) {
                 QMetaObject::invokeMethod(
@@ -401,46 +477,26 @@ void TFrmCommInst::extractPayload(const Next &next)
                     },
                     Qt::QueuedConnection);
             };
-            Extraction done;
-            done.ok = UnzipToFolder(zipPath, folder, password, progress, &done.report);
-            return done;
+            InstallTransaction transaction(log, {folder, softId, {}});
+            auto extraction =
+                std::make_unique<ExtractArchiveOperation>(zipPath, folder, password, progress);
+            ExtractArchiveOperation *archive = extraction.get();
+            InstallTransaction::Operations steps;
+            steps.push_back(std::move(extraction));
+            const bool ok = transaction.perform(steps);
+            return Extraction{transaction.log(), ok, transaction.errorString(),
+                              archive->failure() == UnzipReport::Archive};
         },
         [this, next](const Extraction &done) {
-            if (!recordExtraction(done.ok, done.report)) {
+            *FLog = done.log;
+            if (!done.ok) {
+                installFailed(done.error, done.damaged ? AfterFailure::Quit : AfterFailure::Retry);
                 rollBack([this]() { endRun(); });
                 return;
             }
             ui->lblWaitingInfo->setText(tr("正在写入注册信息..."));
             next();
         });
-}
-
-bool TFrmCommInst::recordExtraction(bool ok, const UnzipReport &report)
-{
-    InstallLog &log = *FLog;
-    for (const QString &folder : qAsConst(report.madeFolders))
-        log.add(InstallLog::Kind::Folder, folder);
-    for (const QString &file : qAsConst(report.written))
-        log.add(InstallLog::Kind::File, file);
-    if (ok) {
-        if (log.save())
-            return true;
-        installFailed(tr("无法写入安装记录“%1”：%2")
-                          .arg(QDir::toNativeSeparators(log.filePath()),
-                               WriteProblem(FTargetDir, 4096, tr("写入失败"))),
-                      AfterFailure::Retry);
-        return false;
-    }
-    if (report.failure == UnzipReport::Archive) {
-        installFailed(tr("安装包解压失败，安装包已损坏!"), AfterFailure::Quit);
-        return false;
-    }
-    installFailed(tr("无法写入“%1”：%2，请选择其他目录")
-                      .arg(QDir::toNativeSeparators(report.failedPath),
-                           WriteProblem(QFileInfo(report.failedPath).path(),
-                                        QFileInfo(FZipPath).size(), report.reason)),
-                  AfterFailure::Retry);
-    return false;
 }
 
 void TFrmCommInst::installFailed(const QString &text, AfterFailure after)
@@ -458,6 +514,7 @@ void TFrmCommInst::installFailed(const QString &text, AfterFailure after)
     ui->lblWaitingInfo->setText(text);
     ui->lblWaitingInfo->setToolTip(text);
     ui->btnRetry->show();
+    ui->btnRetry->setFocus(Qt::OtherFocusReason);
     fitToText(ui->lblWaitingInfo);
 }
 

@@ -5,7 +5,9 @@
 #include "core/fileroutines.h"
 #include "core/folderlock.h"
 #include "core/installlog.h"
+#include "core/installtransaction.h"
 #include "core/processroutines.h"
+#include "core/recorderoutput.h"
 #include "core/registryroutines.h"
 #include "core/resourceroutines.h"
 #include "core/selfdelete.h"
@@ -13,6 +15,7 @@
 #include "core/stringroutines.h"
 #include "core/tapi.h"
 #include "core/tconfigfile.h"
+#include "core/uninstallentryoperation.h"
 #include "core/unzip.h"
 #include "forms/closebuttonaway.h"
 #include "forms/tfrmmsgbox.h"
@@ -69,30 +72,19 @@ void TFrmCommInst::btnUninstallClick()
     });
 }
 
-// The folder holds an install record or the product's main program, or the
-// uninstall entry names it as the install folder.
+// Only a folder that holds a log of ours is an install folder: nothing else
+// there is known to be the product's.
 bool TFrmCommInst::isProductFolder() const
 {
-    return QFileInfo::exists(InstallLog(FTargetDir).filePath()) ||
-           QFileInfo(MainProgFullPath()).isFile() || entryNamesThisFolder();
+    InstallLog log(FTargetDir);
+    return log.load();
 }
 
 // The uninstall entry belongs to the copy that was installed last: another
 // copy's uninstaller leaves it alone.
 bool TFrmCommInst::entryNamesThisFolder() const
 {
-    RegKey key;
-    if (RegOpenKeyView(HKEY_LOCAL_MACHINE, UninstallKeyPath(FConfigFile->SoftId), KEY_QUERY_VALUE,
-                       key) != ERROR_SUCCESS)
-        return false;
-    const QString uninstaller = RegReadSz(key, QStringLiteral("UninstallString"));
-    key.close();
-    if (uninstaller.isEmpty())
-        return false;
-    // Through a linked folder the entry and this program may spell the
-    // folder differently.
-    return ResolvedPath(QFileInfo(QDir::fromNativeSeparators(uninstaller)).path()) ==
-           ResolvedPath(FTargetDir);
+    return UninstallEntryOperation::namesFolder(FConfigFile->SoftId, FTargetDir);
 }
 
 // The service hears of it while the uninstall entry is this copy's.
@@ -107,101 +99,38 @@ void TFrmCommInst::reportUninstall(const Next &next)
     FAPI->ReportUninstall(version, this, next);
 }
 
+// Everything the log names is undone, newest first, each noted in the log as
+// it goes: an uninstall cut short at any point is finished by the next.
+// The running uninstaller, the log and the folders they keep go last, once
+// the program has ended.
 void TFrmCommInst::RemoveInstallation(const Next &next)
 {
     InstallLog log(FTargetDir);
-    if (!log.load())
-        noteUnloggedInstall(log);
+    log.load();
     struct Removal {
         QStringList foldersAfterExit;
         QStringList kept;
     };
     RunInBackground(
         this,
-        [log, entryIsOurs = entryNamesThisFolder(), config = *FConfigFile, targetDir = FTargetDir,
-         main = MainProgFullPath()]() {
-            const QString menuFolder =
-                QFileInfo(StartMenuShortcutPath(main, config.ProgramDirName, QString())).path();
-            QStringList folders;
-            for (const InstallLog::Item &item : log.items()) {
-                const QString path = log.pathOf(item);
-                switch (item.kind) {
-                case InstallLog::Kind::File:
-                    // Only inside the install folder, and the running
-                    // uninstaller goes once it has ended.
-                    if (IsSameOrInside(QFileInfo(path).path(), targetDir) &&
-                        QFileInfo(path).fileName() != uninstallerName())
-                        ForceDeleteFile(path);
-                    break;
-                case InstallLog::Kind::Shortcut:
-                    // Another copy installed since owns it now.
-                    if (path.endsWith(QLatin1String(".desktop")) &&
-                        ResolvedPath(DesktopEntry::startFolder(path)) == ResolvedPath(targetDir))
-                        ForceDeleteFile(path);
-                    break;
-                case InstallLog::Kind::Folder:
-                    // Only the install folder's own and the menu folder the
-                    // install made; a hand-edited line cannot take the user's
-                    // folders.
-                    if (IsSameOrInside(path, targetDir) ||
-                        ResolvedPath(path) == ResolvedPath(menuFolder))
-                        folders << path;
-                    break;
-                case InstallLog::Kind::UninstallKey:
-                    if (entryIsOurs)
-                        DeleteUninstallEntry(config.SoftId);
-                    break;
-                case InstallLog::Kind::SoundSource:
-                    SoundCapture::unregisterSource(item.value);
-                    break;
-                }
-            }
-            log.remove();
-            clearConfigFolder(config, targetDir);
-
-            // Innermost first; the install folder itself can go only once
-            // the uninstaller has.
-            std::sort(folders.begin(), folders.end(),
-                      [](const QString &a, const QString &b) { return a.size() > b.size(); });
+        [log, scope = undoScope(), mainProg = FConfigFile->MainProg, targetDir = FTargetDir]() {
+            InstallTransaction transaction(log, scope);
             Removal removal;
-            for (const QString &folder : qAsConst(folders)) {
-                if (!QDir().rmdir(folder) && QFileInfo(folder).isDir())
-                    removal.foldersAfterExit << folder;
-            }
+            removal.foldersAfterExit =
+                transaction.undo({}, targetDir + QLatin1Char('/') + uninstallerName());
+            RecorderOutput(mainProg).removeSettings();
             removal.kept = QDir(targetDir).entryList(QDir::AllEntries | QDir::Hidden |
                                                      QDir::System | QDir::NoDotAndDotDot);
             removal.kept.removeAll(uninstallerName());
+            removal.kept.removeAll(InstallLog::fileName());
             return removal;
         },
         [this, next](const Removal &removal) {
             FFoldersAfterExit = removal.foldersAfterExit;
+            FRemoved = true;
             showKept(removal.kept);
             next();
         });
-}
-
-// An install made before installs kept a record: what this program knows
-// as its own is the archive it carries, its own copy, the picture and what
-// registration made.
-void TFrmCommInst::noteUnloggedInstall(InstallLog &log) const
-{
-    for (const QString &name : payloadEntryNames())
-        log.add(name.endsWith(QLatin1Char('/')) ? InstallLog::Kind::Folder : InstallLog::Kind::File,
-                FTargetDir + QLatin1Char('/') + name);
-    for (const QString &file : {FTargetDir + QLatin1Char('/') + uninstallerName(),
-                                FTargetDir + QStringLiteral("/config.dat"), iconPath()})
-        log.add(InstallLog::Kind::File, file);
-    const QString main = MainProgFullPath();
-    const QString unin = FTargetDir + QLatin1Char('/') + uninstallerName();
-    const QString uninEntry =
-        StartMenuShortcutPath(unin, FConfigFile->ProgramDirName, uninstallShortcutName());
-    for (const QString &entry :
-         {DesktopShortcutPath(main, FConfigFile->ShortcutName),
-          StartMenuShortcutPath(main, FConfigFile->ProgramDirName, FConfigFile->ShortcutName),
-          uninEntry})
-        log.add(InstallLog::Kind::Shortcut, entry);
-    log.add(InstallLog::Kind::Folder, QFileInfo(uninEntry).path());
-    log.add(InstallLog::Kind::UninstallKey, UninstallKeyPath(FConfigFile->SoftId));
 }
 
 // The entries of the archive this program carries ("" for a build without).
@@ -213,21 +142,6 @@ QStringList TFrmCommInst::payloadEntryNames() const
         !ExtractResourceToFile(QStringLiteral("zipfile"), QStringLiteral("file"), zipPath))
         return {};
     return ArchiveEntryNames(zipPath);
-}
-
-// The per-user folder of the settings is emptied, unless it is (or holds, or
-// lies in) a folder the product is installed in.
-void TFrmCommInst::clearConfigFolder(const TConfigFile &config, const QString &targetDir)
-{
-    const QString configPath = config.ConfigPathForUinstall;
-    if (configPath.isEmpty() || !QFileInfo(configPath).isDir())
-        return;
-    const QString folder = ResolvedPath(configPath);
-    if (IsSameOrInside(folder, targetDir) || IsSameOrInside(targetDir, folder) ||
-        QFileInfo::exists(InstallLog(folder).filePath()) ||
-        QFileInfo::exists(folder + config.MainProgPath + config.MainProg))
-        return;
-    ClearFolder(configPath);
 }
 
 void TFrmCommInst::showKept(const QStringList &kept)
@@ -251,5 +165,14 @@ void TFrmCommInst::btnUninExitClick()
         OpenInShell(ReplaceText(FConfigFile->OpenWebsiteAfterUninstall, QStringLiteral("[Version]"),
                                 FConfigFile->Version, false));
     close();
-    DeleteSelf(FFoldersAfterExit);
+}
+
+// Once everything else is gone: the uninstaller and its log are what lets a
+// cut-short uninstall be run again.
+void TFrmCommInst::removeUninstallerAfterExit()
+{
+    if (!FRemoved)
+        return;
+    FRemoved = false;
+    DeleteSelf(FFoldersAfterExit, {InstallLog(FTargetDir).filePath()});
 }

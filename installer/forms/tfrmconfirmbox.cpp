@@ -7,7 +7,7 @@
 
 #include <QStyle>
 
-TFrmConfirmbox::TFrmConfirmbox(const QString &msg)
+TFrmConfirmbox::TFrmConfirmbox(const QString &msg, bool yesIsDefault)
     : TCommLangForm(nullptr, true), ui(new Ui::TFrmConfirmbox)
 {
     ui->setupUi(this);
@@ -20,18 +20,23 @@ TFrmConfirmbox::TFrmConfirmbox(const QString &msg)
     LoadPngResource(picture, QStringLiteral("border_side"), QStringLiteral("file"));
     ui->imgBorderLeft->setPixmap(picture);
     ui->imgBorderRight->setPixmap(picture);
-    ui->btnYes->loadPictures(QStringLiteral("btn_empty_"));
-    ui->btnNo->loadPictures(QStringLiteral("btn_msg_"));
-    // The light "是" button shows a white caption only on its hover picture.
-    const auto hover = [this](bool on) {
-        ui->btnYes->setProperty("hover", on);
-        style()->unpolish(ui->btnYes);
-        style()->polish(ui->btnYes);
+    // The highlighted (dark) picture marks the answer Return gives.
+    TTextImageButton *const highlighted = yesIsDefault ? ui->btnYes : ui->btnNo;
+    TTextImageButton *const light = yesIsDefault ? ui->btnNo : ui->btnYes;
+    highlighted->loadPictures(QStringLiteral("btn_msg_"));
+    light->loadPictures(QStringLiteral("btn_empty_"));
+    highlighted->setProperty("highlighted", true);
+    light->setProperty("highlighted", false);
+    // The light button shows a white caption only on its hover picture.
+    const auto hover = [this, light](bool on) {
+        light->setProperty("hover", on);
+        style()->unpolish(light);
+        style()->polish(light);
     };
-    connect(ui->btnYes, &TTextImageButton::mouseEntered, this, [hover]() { hover(true); });
-    connect(ui->btnYes, &TTextImageButton::mouseLeft, this, [hover]() { hover(false); });
+    connect(light, &TTextImageButton::mouseEntered, this, [hover]() { hover(true); });
+    connect(light, &TTextImageButton::mouseLeft, this, [hover]() { hover(false); });
     connect(ui->btnYes, &TTextImageButton::clicked, this, [this]() { done(mrOk); });
-    setDefaultButton(ui->btnYes);
+    setDefaultButton(highlighted);
     connect(ui->btnNo, &TTextImageButton::clicked, this, [this]() { done(mrCancel); });
     finishCreate();
     ui->lblMsg->setText(msg);
@@ -43,12 +48,12 @@ TFrmConfirmbox::~TFrmConfirmbox()
     delete ui;
 }
 
-bool ShowConfirm(const QString &text)
+bool ShowConfirm(const QString &text, bool yesIsDefault)
 {
     if (IsUnattended()) {
         WriteUnattendedLine(text);
         return false;
     }
-    TFrmConfirmbox box(text);
+    TFrmConfirmbox box(text, yesIsDefault);
     return box.exec() == TCommForm::mrOk;
 }

@@ -134,4 +134,12 @@ void TTextImageButton::paintEvent(QPaintEvent *event)
     painter.setPen(isEnabled() ? palette().color(QPalette::ButtonText) : QColor(Qt::black));
     painter.setFont(font());
     painter.drawText(textArea, Qt::AlignCenter | Qt::TextSingleLine, text());
+    // The keyboard's place is seen: a dotted frame in the caption's colour
+    // inside the picture's edge.
+    if (hasFocus()) {
+        QPen pen(painter.pen().color(), 1, Qt::DotLine);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(pictureRect().intersected(rect()).adjusted(3, 3, -4, -4));
+    }
 }

@@ -55,16 +55,36 @@ QString SoundCapture::registerSource(const QString &filterPath)
     return ok ? index : QString();
 }
 
-void SoundCapture::unregisterSource(const QString &moduleIndex)
+namespace
 {
+
+// The indexes of the modules that make the source.
+QStringList sourceModules()
+{
+    QStringList indexes;
     const QStringList modules =
         pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")})
             .split(QLatin1Char('\n'));
     for (const QString &line : modules) {
-        if (line.section(QLatin1Char('\t'), 0, 0) == moduleIndex &&
-            line.contains(QStringLiteral("source_name=") + kSourceName)) {
-            pactl({QStringLiteral("unload-module"), moduleIndex});
-            return;
-        }
+        if (line.section(QLatin1Char('\t'), 1, 1) == QLatin1String("module-remap-source") &&
+            line.section(QLatin1Char('\t'), 2)
+                .split(QLatin1Char(' '))
+                .contains(QStringLiteral("source_name=") + kSourceName))
+            indexes << line.section(QLatin1Char('\t'), 0, 0);
     }
+    return indexes;
+}
+
+} // namespace
+
+void SoundCapture::unregisterSource(const QString &moduleIndex)
+{
+    if (sourceModules().contains(moduleIndex))
+        pactl({QStringLiteral("unload-module"), moduleIndex});
+}
+
+void SoundCapture::unregisterAnySource()
+{
+    for (const QString &index : sourceModules())
+        pactl({QStringLiteral("unload-module"), index});
 }

@@ -19,5 +19,7 @@ QString registerSource(const QString &filterPath);
 // Unloads the module of that index, only while it is still the source's
 // remap (an index is reused after the server restarts).
 void unregisterSource(const QString &moduleIndex);
+// Unloads every module that makes the source, whoever loaded it.
+void unregisterAnySource();
 
 } // namespace SoundCapture

@@ -23,6 +23,10 @@
         <source>没有写入权限</source>
         <translation>no permission to write</translation>
     </message>
+    <message>
+        <source>写入失败</source>
+        <translation>writing failed</translation>
+    </message>
 </context>
 <context>
     <name>TFrmCommInst</name>
@@ -265,6 +269,30 @@
     <message>
         <source>不是安装时写入的文件已保留在“%1”：%2</source>
         <translation>Files the installer did not write were kept in &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹“%1”：%2</source>
+        <translation>Cannot create the folder &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>安装目录“%1”中已有与本软件文件同名的文件（%2），它们不是本软件安装的，安装到此目录会覆盖它们。是否改为安装到“%3”？</source>
+        <translation>The install folder &quot;%1&quot; already holds files named like this program's files (%2). This program did not install them, and installing into this folder would overwrite them. Install into &quot;%3&quot; instead?</translation>
+    </message>
+    <message>
+        <source>安装目录“%1”中有不是本软件安装的同名文件，未做任何改动</source>
+        <translation>The install folder &quot;%1&quot; holds files of the same names that this program did not install; nothing was changed</translation>
+    </message>
+    <message>
+        <source>安装程序中的配置数据已损坏，无法安装，请重新下载安装程序。</source>
+        <translation>The settings inside the installer are damaged, so it cannot install. Please download the installer again.</translation>
+    </message>
+    <message>
+        <source>无法确定用户的数据文件夹，请检查 HOME 环境变量。</source>
+        <translation>The user's data folder cannot be determined. Please check the HOME environment variable.</translation>
+    </message>
+    <message>
+        <source>该文件夹不存在</source>
+        <translation>the folder does not exist</translation>
     </message>
 </context>
 <context>

@@ -59,6 +59,10 @@ void ServiceServer::answer(QTcpSocket *socket, const QByteArray &request)
         body = m_downloadInfo;
         if (body.isEmpty())
             status = "404 Not Found";
+        if (body == "<500>") {
+            status = "500 Internal Server Error";
+            body = "busy";
+        }
     } else if (path.startsWith(QLatin1String("/api/report/"))) {
         body = "{}";
     } else if (m_files.contains(path)) {

@@ -21,6 +21,8 @@ public:
     void setDownloadInfo(const QByteArray &json) { m_downloadInfo = json; }
     // Bodies given in turn to the download-information request; the last one
     // stays.
+    // The bodies of the next answers in turn, the last one from then on; an
+    // empty body answers 404, "<500>" answers 500.
     void setDownloadInfoSequence(const QList<QByteArray> &bodies) { m_sequence = bodies; }
     void serveFile(const QString &path, const QByteArray &content)
     {

@@ -63,8 +63,9 @@ private slots:
         QTest::newRow("No") << true << "btnNo" << 2;
         QTest::newRow("confirm close picture") << true << "imgbtnClose" << 2;
         QTest::newRow("confirm Esc") << true << "" << 2;
-        // "是" is the default button.
-        QTest::newRow("confirm Return") << true << "Return" << 1;
+        // "否", the highlighted button, is the default: a question that
+        // overwrites or removes is never answered Yes by a stray Return.
+        QTest::newRow("confirm Return") << true << "Return" << 2;
     }
     void resultCodes()
     {

@@ -1,3 +1,4 @@
+#include "core/qttranslation.h"
 #include "forms/tfrmcomminst.h"
 #include "forms/tfrmconfirmbox.h"
 #include "forms/tfrmmsgbox.h"
@@ -5,6 +6,8 @@
 #include "support/windowtexts.h"
 #include "uilanguage.h"
 
+#include <QAbstractButton>
+#include <QFileDialog>
 #include <QStackedWidget>
 #include <functional>
 #include <memory>
@@ -34,7 +37,11 @@ class TestInstallerTexts : public QObject
 
 private slots:
     // As the installer's start does.
-    void initTestCase() { UiLanguage::install(QStringLiteral("quorrel")); }
+    void initTestCase()
+    {
+        UiLanguage::install(QStringLiteral("quorrel"));
+        InstallQtTranslation();
+    }
 
     void windows_data()
     {
@@ -82,6 +89,22 @@ private slots:
         QFETCH(Opener, open);
         QFETCH(Shown, shownInChinese);
         WindowTexts::check(open, chinese, shownInChinese);
+    }
+
+    // The folder dialog "更改目录" opens is Qt's: it speaks the interface's
+    // language too.
+    void folderDialog()
+    {
+        QFileDialog dialog(nullptr, QStringLiteral("请选择软件安装目录"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::Directory);
+        QStringList captions;
+        for (const QAbstractButton *button : dialog.findChildren<QAbstractButton *>())
+            captions << button->text();
+        QVERIFY2(
+            captions.contains(chinese ? QStringLiteral("取消") : QStringLiteral("Cancel")) ||
+                captions.contains(chinese ? QStringLiteral("取消(&C)") : QStringLiteral("&Cancel")),
+            qPrintable(captions.join('|')));
     }
 };
 

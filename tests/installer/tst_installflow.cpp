@@ -122,8 +122,8 @@ private slots:
     void failuresNameTheirCause();
     void foreignFilesAreAskedAbout_data();
     void foreignFilesAreAskedAbout();
-    void productFilesAreNotForeign_data();
-    void productFilesAreNotForeign();
+    void usersFilesOfProductNamesStay_data();
+    void usersFilesOfProductNamesStay();
     void temporaryFilesArePrivate_data();
     void temporaryFilesArePrivate();
     void killedRunsLeaveNoWorkFolder();
@@ -137,6 +137,10 @@ private slots:
     void customInstallToggles();
     void anotherInstallHoldsTheFolder();
     void closeAsksFirst();
+    void damagedSettingsSaySo();
+    void keyboard();
+    void closeDuringARunIsRefused_data();
+    void closeDuringARunIsRefused();
 
 private:
     std::unique_ptr<FreshHome> m_home;
@@ -189,6 +193,17 @@ void TestInstallFlow::install_data()
     QTest::newRow("downloaded payload, no address, retry answered")
         << QByteArray() << QList<QByteArray>{noAddress, good} << QList<bool>{true} << QString()
         << "3.4.1" << false;
+    // A build that fetches the product cannot go on without an address,
+    // whatever kept it from coming: it offers to try again, a few times.
+    for (const QByteArray &bad :
+         {QByteArray(), QByteArray("<html>oops</html>"), QByteArray("<500>")})
+        QTest::newRow(qPrintable("downloaded payload, service answers " +
+                                 (bad.isEmpty() ? QByteArray("404") : bad) + ", retry answered"))
+            << QByteArray() << QList<QByteArray>{bad, good} << QList<bool>{true} << QString()
+            << "3.4.1" << false;
+    QTest::newRow("downloaded payload, service down, retries run out")
+        << QByteArray() << QList<QByteArray>{QByteArray()} << QList<bool>{true, true, true}
+        << kFailed << QString() << false;
     QTest::newRow("truncated payload")
         << product.left(product.size() / 2) << QList<QByteArray>{good} << QList<bool>{} << kBroken
         << QString() << false;
@@ -352,6 +367,9 @@ void TestInstallFlow::failuresNameTheirCause_data()
                                            << "无法在临时文件夹";
     QTest::newRow("full configuration folder") << "full config"
                                                << "无法写入卸载信息";
+    // The temporary folder's name as TMPDIR gives it, and the true reason.
+    QTest::newRow("missing temporary folder") << "missing temp"
+                                              << "/no such folder”中准备安装包：该文件夹不存在";
 }
 
 // Every failure says why in the user's words, leaves nothing installed and
@@ -368,7 +386,9 @@ void TestInstallFlow::failuresNameTheirCause()
     QString parent = place;
     std::unique_ptr<SmallDisk> disk;
     std::unique_ptr<UndeletableFile> locked;
-    if (setup == QLatin1String("immutable parent")) {
+    if (setup == QLatin1String("missing temp")) {
+        qputenv("TMPDIR", QFile::encodeName(m_home->path() + QStringLiteral("/no such folder")));
+    } else if (setup == QLatin1String("immutable parent")) {
         QDir().mkpath(place);
         locked = std::make_unique<UndeletableFile>(place);
         if (!locked->isLocked())
@@ -394,8 +414,10 @@ void TestInstallFlow::failuresNameTheirCause()
         if (setup.startsWith(QLatin1String("full")))
             disk->fill();
     }
-    const QString dir = setup.startsWith(QLatin1String("full")) ? m_home->installDir()
-                                                                : parent + QStringLiteral("/App");
+    const QString dir =
+        setup.startsWith(QLatin1String("full")) || setup == QLatin1String("missing temp")
+            ? m_home->installDir()
+            : parent + QStringLiteral("/App");
 
     DialogAnswerer answerer;
     TFrmCommInst form;
@@ -417,7 +439,7 @@ void TestInstallFlow::failuresNameTheirCause()
     QVERIFY(form.rect().contains(QRect(retry->mapTo(&form, QPoint()), retry->size())));
     QCOMPARE(quit.count(), 0);
     QVERIFY2(tree(dir).isEmpty(), qPrintable(tree(dir).join(' ')));
-    if (!setup.startsWith(QLatin1String("full")))
+    if (!setup.startsWith(QLatin1String("full")) && setup != QLatin1String("missing temp"))
         QVERIFY(!QFileInfo::exists(dir));
     QVERIFY(!uninstallEntryExists());
     if (disk)
@@ -469,45 +491,62 @@ void TestInstallFlow::foreignFilesAreAskedAbout()
     QVERIFY(!log.contains(QStringLiteral("recordings")));
 }
 
-void TestInstallFlow::productFilesAreNotForeign_data()
+void TestInstallFlow::usersFilesOfProductNamesStay_data()
 {
-    QTest::addColumn<QStringList>("userFiles");
-    QTest::addColumn<QString>("question");
-    QTest::newRow("only the product's files") << QStringList() << QString();
-    QTest::newRow("the product's and the user's files")
-        << QStringList{"my notes.txt"} << QStringLiteral("（my notes.txt）");
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("linked folder, another folder taken") << true << true;
+    QTest::newRow("linked folder, stop") << true << false;
+    QTest::newRow("real folder, another folder taken") << false << true;
 }
 
-// An install cut short left the product's files without its record: they
-// are the product's, overwritten and later removed with it, not the user's.
-void TestInstallFlow::productFilesAreNotForeign()
+// Files of the user's that bear the product's names (its picture, its font,
+// even a log) are the user's: the question says they would be replaced and
+// offers another folder, and nothing is written before the answer.
+void TestInstallFlow::usersFilesOfProductNamesStay()
 {
-    QFETCH(QStringList, userFiles);
-    QFETCH(QString, question);
+    QFETCH(bool, linked);
+    QFETCH(bool, answer);
+    const QString mine = m_home->path() + QStringLiteral("/Pictures/mine");
+    const QStringList names = {"water.png", "font.otf", "logo.png", "install.log"};
+    for (const QString &name : names)
+        QVERIFY(writeFile(mine + '/' + name, "the user's " + name.toUtf8()));
     const QString dir = m_home->installDir();
-    QVERIFY(writeFile(dir + QStringLiteral("/Mirelcap"), "half"));
-    QVERIFY(writeFile(dir + QStringLiteral("/platforms/plugin.so"), "half"));
-    QVERIFY(writeFile(dir + QStringLiteral("/unin.exe"), "half"));
-    for (const QString &file : userFiles)
-        QVERIFY(writeFile(dir + '/' + file, "mine"));
+    if (linked) {
+        QVERIFY(QDir().mkpath(QFileInfo(dir).path()));
+        QVERIFY(QFile::link(mine, dir));
+    } else {
+        for (const QString &name : names)
+            QVERIFY(writeFile(dir + '/' + name, "the user's " + name.toUtf8()));
+    }
+    const QString userFolder = linked ? mine : dir;
     m_server->setDownloadInfo(info(m_server->baseUrl() + QStringLiteral("/pkg.zip"), "3"));
     EmbeddedResources resources(quietSettings(), smallProduct());
     QVERIFY(resources.isValid());
 
-    DialogAnswerer answerer;
+    DialogAnswerer answerer({answer});
     TFrmCommInst form;
     form.show();
     QVERIFY(clickAndWait(form, "btnInstall"));
 
-    QCOMPARE(answerer.texts().size(), question.isEmpty() ? 0 : 1);
-    if (!question.isEmpty())
-        QVERIFY2(answerer.texts().first().contains(question), qPrintable(answerer.texts().first()));
-    QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
-    QCOMPARE(fileBytes(dir + QStringLiteral("/Mirelcap")), program());
-    const QString log = fileText(dir + QStringLiteral("/install.log"));
-    QVERIFY(log.contains(QStringLiteral("file\tMirelcap\n")));
-    QVERIFY(log.contains(QStringLiteral("file\tplatforms/plugin.so\n")));
-    QVERIFY(!log.contains(QStringLiteral("my notes")));
+    QCOMPARE(answerer.texts().size(), 1);
+    const QString question = answerer.texts().first();
+    QVERIFY2(question.contains(QStringLiteral("会覆盖")) &&
+                 question.contains(QStringLiteral("logo.png")) &&
+                 question.contains(QStringLiteral("“%1 (2)”").arg(dir)),
+             qPrintable(question));
+    QCOMPARE(shownPage(form), answer ? QStringLiteral("tbFinish") : QStringLiteral("tbInstall"));
+    for (const QString &name : names)
+        QCOMPARE(fileBytes(userFolder + '/' + name), "the user's " + name.toUtf8());
+    QCOMPARE(tree(userFolder), QStringList({"font.otf", "install.log", "logo.png", "water.png"}));
+    QCOMPARE(uninstallEntryExists(), answer);
+    if (answer) {
+        QCOMPARE(tree(dir + QStringLiteral(" (2)")), kInstalled);
+        QCOMPARE(uninstallValue(QStringLiteral("UninstallString")),
+                 dir + QStringLiteral(" (2)/unin.exe"));
+    } else {
+        QVERIFY(!QFileInfo::exists(dir + QStringLiteral(" (2)")));
+    }
 }
 
 void TestInstallFlow::temporaryFilesArePrivate_data()
@@ -848,6 +887,112 @@ void TestInstallFlow::closeAsksFirst()
     QCOMPARE(answerer.texts(), QStringList{"您确定要退出安装吗?"});
     QVERIFY(!form.isVisible());
     QTRY_COMPARE(quit.count(), 1);
+}
+
+// The keyboard alone installs: the page's button holds the focus, which is
+// seen, Return presses it, and Esc asks as the close button does.
+void TestInstallFlow::keyboard()
+{
+    EmbeddedResources resources(quietSettings(), smallProduct());
+    QVERIFY(resources.isValid());
+    DialogAnswerer answerer({false});
+    TFrmCommInst form;
+    QSignalSpy quit(&form, &TFrmCommInst::quitRequested);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    QTRY_VERIFY(form.isActiveWindow());
+    auto *install = form.findChild<QAbstractButton *>(QStringLiteral("btnInstall"));
+    QTRY_VERIFY(install->hasFocus());
+    const QImage focused = install->grab().toImage();
+    install->clearFocus();
+    QVERIFY(focused != install->grab().toImage());
+    install->setFocus();
+
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QTRY_COMPARE(answerer.texts(), QStringList{"您确定要退出安装吗?"});
+    QCOMPARE(quit.count(), 0);
+    QVERIFY(form.isVisible());
+
+    QTest::keyClick(&form, Qt::Key_Return);
+    const QWidget *close = form.findChild<QWidget *>(QStringLiteral("imgbtnClose"));
+    QTRY_COMPARE_WITH_TIMEOUT(shownPage(form), QStringLiteral("tbFinish"), 60000);
+    QTRY_VERIFY(close->isEnabled());
+    QVERIFY(uninstallEntryExists());
+    QTRY_VERIFY(form.findChild<QAbstractButton *>(QStringLiteral("btnInstallExit"))->hasFocus());
+}
+
+// Settings the program cannot read end it with a message in the
+// interface's language, not the parser's English.
+void TestInstallFlow::damagedSettingsSaySo()
+{
+    EmbeddedResources resources("{\"Title\": \"Tavrix", smallProduct());
+    QVERIFY(resources.isValid());
+    DialogAnswerer answerer;
+    TFrmCommInst form;
+    QSignalSpy quit(&form, &TFrmCommInst::quitRequested);
+    QVERIFY(!form.showMainForm());
+    QTRY_COMPARE(quit.count(), 1);
+    QCOMPARE(quit.first().first().toInt(), 1);
+    QCOMPARE(answerer.texts(),
+             QStringList{"安装程序中的配置数据已损坏，无法安装，请重新下载安装程序。"});
+}
+
+void TestInstallFlow::closeDuringARunIsRefused_data()
+{
+    QTest::addColumn<QString>("point");
+    QTest::addColumn<int>("answerDelayMs");
+    QTest::newRow("while the service answers late") << "progress page" << 3000;
+    QTest::newRow("the moment the log appears") << "log" << 0;
+    QTest::newRow("while the entries are written") << "entry" << 0;
+}
+
+// The window manager's close (Alt+F4, a close from the task bar) reaches
+// the window as a close event: during a run it is refused, as the close
+// button is away then, and the run goes on to its end.
+void TestInstallFlow::closeDuringARunIsRefused()
+{
+    QFETCH(QString, point);
+    QFETCH(int, answerDelayMs);
+    m_server->setAnswerDelay(answerDelayMs);
+    EmbeddedResources resources(quietSettings(), smallProduct());
+    QVERIFY(resources.isValid());
+    DialogAnswerer answerer;
+    TFrmCommInst form;
+    QSignalSpy quit(&form, &TFrmCommInst::quitRequested);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QString dir = m_home->installDir();
+    const auto reached = [&]() {
+        if (point == QLatin1String("log"))
+            return QFileInfo::exists(dir + QStringLiteral("/install.log"));
+        if (point == QLatin1String("entry"))
+            return QFileInfo::exists(m_home->startMenuEntry(QStringLiteral("Tavrix录屏软件")));
+        return shownPage(form) == QLatin1String("tbProcess");
+    };
+    int closes = 0;
+    QTimer closer;
+    closer.setInterval(1);
+    connect(&closer, &QTimer::timeout, &form, [&]() {
+        if (reached() && closes == 0) {
+            ++closes;
+            form.close();
+        }
+    });
+    closer.start();
+    QVERIFY(clickAndWait(form, "btnInstall"));
+    closer.stop();
+
+    QCOMPARE(closes, 1);
+    QVERIFY(form.isVisible());
+    QCOMPARE(quit.count(), 0);
+    QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
+    QCOMPARE(tree(dir), kInstalled);
+    QVERIFY(uninstallEntryExists());
+    const QString log = fileText(dir + QStringLiteral("/install.log"));
+    QVERIFY(log.contains(QStringLiteral("file\tunin.exe\n")));
+    QVERIFY(log.contains(QStringLiteral("file\tlogo.png\n")));
+    QCOMPARE(answerer.texts(), QStringList());
 }
 
 MIRELCAP_TEST_MAIN(TestInstallFlow)

@@ -6,6 +6,7 @@
 #include "e2e/recordersession.h"
 #include "forms/tfrmcomminst.h"
 #include "installertest.h"
+#include "quorrelprocess.h"
 #include "serviceserver.h"
 #include "support/processes.h"
 #include "support/testenvironment.h"
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <csignal>
 
@@ -65,49 +67,6 @@ QString recorderDir()
     return QStringLiteral(QUORREL_PAYLOAD_STAGE);
 }
 
-// Waits for the child to end by itself, answering the service meanwhile.
-bool endsByItself(QProcess &process, int timeoutMs = 180000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (process.state() != QProcess::NotRunning && clock.elapsed() < timeoutMs)
-        QTest::qWait(50);
-    return process.state() == QProcess::NotRunning;
-}
-
-QStringList xdotool(const QStringList &arguments)
-{
-    return toolOutput(QStringLiteral("xdotool"), arguments).split('\n', Qt::SkipEmptyParts);
-}
-
-QStringList windowsOf(const QProcess &process)
-{
-    return xdotoolSearch({"--onlyvisible", "--pid", QString::number(process.processId())})
-        .split('\n', Qt::SkipEmptyParts);
-}
-
-void clickAt(const QString &window, int x, int y)
-{
-    xdotool(
-        {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
-}
-
-// Clicks a spot of the child's first window every half second until done()
-// holds or the time is up.
-template <typename Done>
-bool clickUntil(const QProcess &process, int x, int y, Done done, int timeoutMs = 60000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) {
-        const QStringList windows = windowsOf(process);
-        if (!windows.isEmpty())
-            clickAt(windows.first(), x, y);
-        QTest::qWait(500);
-    }
-    return done();
-}
-
 QHash<QString, QString> desktopEntry(const QString &path)
 {
     QHash<QString, QString> values;
@@ -133,29 +92,6 @@ QStringList processesIn(const QString &dir)
             found << id;
     }
     return found;
-}
-
-QStringList soundServerList(const QString &what)
-{
-    return toolOutput(QStringLiteral("pactl"), {"list", "short", what})
-        .split('\n', Qt::SkipEmptyParts);
-}
-
-bool hasCaptureSource()
-{
-    return !soundServerList(QStringLiteral("sources"))
-                .filter(QStringLiteral("\tvirtual-audio-capturer\t"))
-                .isEmpty();
-}
-
-// The source the installer loaded, and only it: the test server's microphone
-// is a remapped source as well.
-void unloadCaptureSource()
-{
-    const QStringList modules = soundServerList(QStringLiteral("modules"))
-                                    .filter(QStringLiteral("source_name=virtual-audio-capturer"));
-    for (const QString &module : modules)
-        QProcess::execute(QStringLiteral("pactl"), {"unload-module", module.section('\t', 0, 0)});
 }
 
 // The message or confirm box the child shows over its window.
@@ -239,6 +175,9 @@ private slots:
     void foldersOutsideAreKept();
     void linkedParentFolder();
     void twoInstallsAtOnce();
+    void unattendedWithoutDisplay_data();
+    void unattendedWithoutDisplay();
+    void relativeXdgFoldersAreIgnored();
 
 private:
     bool install(const QString &program = QStringLiteral(QUORREL_BINARY));
@@ -365,8 +304,9 @@ void TestQuorrel::uninstallThroughButtons_data()
     // Saved into the install folder after the install: the user's, not the
     // product's.
     QTest::newRow("the user's files") << userFiles << true;
-    // An install from before installs kept their record.
-    QTest::newRow("the user's files, no install record") << userFiles << false;
+    // The log as a run cut short after its last step leaves it: the journal
+    // of every step, never rewritten in its plain form.
+    QTest::newRow("the user's files, journal of the install") << userFiles << false;
 }
 
 void TestQuorrel::uninstallThroughButtons()
@@ -377,16 +317,29 @@ void TestQuorrel::uninstallThroughButtons()
     const bool hadSource = sound && hasCaptureSource();
     QVERIFY(install());
     const QString dir = m_home->installDir();
-    if (!logged)
-        QVERIFY(QFile::remove(dir + QStringLiteral("/install.log")));
+    if (!logged) {
+        QStringList lines = fileText(dir + QStringLiteral("/install.log")).split('\n');
+        for (int i = lines.size() - 1; i > 0; --i) {
+            if (!lines.at(i).isEmpty())
+                lines.insert(i, QStringLiteral("pending\t") + lines.at(i));
+        }
+        QVERIFY(writeFile(dir + QStringLiteral("/install.log"), lines.join('\n').toUtf8()));
+    }
     for (const QString &file : userFiles) {
         if (!file.contains('.'))
             continue;
         QVERIFY(writeFile(dir + '/' + file, "the user's"));
     }
-    // The per-user settings folder, which the uninstaller empties.
+    // A folder of the product's name that neither program writes: the user's.
     const QString config = m_home->path() + QStringLiteral("/.config/Tavrix录屏软件");
     QVERIFY(writeFile(config + QStringLiteral("/user.ini"), "[a]\n"));
+    // The recorder's own folder: its settings go, what the user keeps there
+    // (recordings, notes) stays.
+    const QString recorderData = m_home->dataDir() + QStringLiteral("/Mirelcap");
+    QVERIFY(writeFile(recorderData + QStringLiteral("/config.ini"), "[video]\nquality=1\n"));
+    QVERIFY(QDir().mkpath(recorderData + QStringLiteral("/log")));
+    QVERIFY(writeFile(recorderData + QStringLiteral("/notes.txt"), "mine"));
+    QVERIFY(writeFile(recorderData + QStringLiteral("/clip.mp4"), "video"));
     if (sound)
         QTRY_VERIFY_WITH_TIMEOUT(hasCaptureSource(), 20000);
 
@@ -399,17 +352,19 @@ void TestQuorrel::uninstallThroughButtons()
     QVERIFY(clickUntil(uninstaller, 300, 325,
                        [this, &report] { return m_server->requests().contains(report); }));
     QTRY_VERIFY_WITH_TIMEOUT(!uninstallEntryExists(), 20000);
-    // Here a running program's file can be deleted, so the uninstaller may be
-    // gone with the rest already.
-    QTRY_COMPARE_WITH_TIMEOUT(tree(dir).filter(QRegularExpression("^(?!unin\\.exe$)")), userFiles,
-                              20000);
+    // The uninstaller and its log stay until it has ended: an uninstall cut
+    // short can be run again.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        tree(dir).filter(QRegularExpression("^(?!unin\\.exe$|install\\.log$)")), userFiles, 20000);
+    QVERIFY(QFileInfo::exists(dir + QStringLiteral("/install.log")));
     QVERIFY(!QFileInfo::exists(m_home->desktopEntry()));
     QVERIFY(!QFileInfo::exists(m_home->startMenuEntry(QStringLiteral("Tavrix录屏软件"))));
     QVERIFY(!QFileInfo::exists(m_home->startMenuEntry(kUninName)));
     // The last steps of the removal may still run.
     QTRY_VERIFY_WITH_TIMEOUT(
         !QFileInfo::exists(QFileInfo(m_home->startMenuEntry(kUninName)).path()), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(tree(config), QStringList(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(tree(recorderData), (QStringList{"clip.mp4", "notes.txt"}), 20000);
+    QCOMPARE(tree(config), QStringList{"user.ini"});
     // Nor do the keys made only to hold the uninstall entry stay.
     QVERIFY2(!QFileInfo::exists(m_home->path() + QStringLiteral("/.config/Quorrel")),
              qPrintable(tree(m_home->path() + QStringLiteral("/.config/Quorrel")).join(' ')));
@@ -471,7 +426,7 @@ void TestQuorrel::secondCopyLeavesTheFirst()
 
     QCOMPARE(tree(first), firstFiles);
     QVERIFY(QFileInfo(other).isDir());
-    QCOMPARE(tree(config), QStringList());
+    QCOMPARE(tree(config), QStringList{"user.ini"});
 }
 
 // Only the recorder that runs from the folder being installed into ends,
@@ -758,8 +713,11 @@ void TestQuorrel::foldersOutsideAreKept_data()
     QTest::newRow("an empty folder of the user's") << QStringLiteral("Music");
     QTest::newRow("an empty folder beside the install folder")
         << QStringLiteral(".local/share/Other program");
-    QTest::newRow("the install folder's parent") << QStringLiteral(".local/share");
-    QTest::newRow("the menu folder's parent") << QStringLiteral(".local/share/applications");
+    // The folders on the way to what the product writes go when the install
+    // made them (their lines are the install's); others beside them stay.
+    QTest::newRow("a folder beside the menu folder")
+        << QStringLiteral(".local/share/applications/Other program");
+    QTest::newRow("a folder on the desktop") << QStringLiteral("Desktop/mine");
 }
 
 // A folder line naming a place outside the install folder (a hand-edited
@@ -841,6 +799,83 @@ void TestQuorrel::twoInstallsAtOnce()
     QVERIFY(!QFileInfo::exists(QFileInfo(m_home->startMenuEntry(kUninName)).path()));
     if (sound && !hadSource)
         QTRY_VERIFY_WITH_TIMEOUT(!hasCaptureSource(), 20000);
+}
+
+void TestQuorrel::unattendedWithoutDisplay_data()
+{
+    QTest::addColumn<bool>("blocked");
+    QTest::newRow("installs") << false;
+    QTest::newRow("fails with one line") << true;
+}
+
+// Over ssh or from a script there is no display: "/autoinst" still
+// installs, or ends with one line saying why.
+void TestQuorrel::unattendedWithoutDisplay()
+{
+    QFETCH(bool, blocked);
+    if (blocked)
+        QVERIFY(writeFile(m_home->installDir(), "a file where the folder goes"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcess installer;
+    installer.setProcessEnvironment(environment);
+    installer.start(QStringLiteral(QUORREL_BINARY), {QStringLiteral("/autoinst")});
+    QVERIFY(installer.waitForStarted(20000));
+    QVERIFY(endsByItself(installer, 120000));
+    const QStringList said =
+        QString::fromLocal8Bit(installer.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(installer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(installer.exitCode(), blocked ? 1 : 0);
+    QCOMPARE(said.size(), blocked ? 1 : 0);
+    if (blocked) {
+        QVERIFY2(said.first().startsWith(QStringLiteral("Quorrel: 无法写入安装目录")),
+                 qPrintable(said.first()));
+    } else {
+        QCOMPARE(tree(m_home->installDir()), kInstalled);
+        QVERIFY(uninstallEntryExists());
+    }
+}
+
+// A relative XDG folder is invalid by the base-directory rules: the
+// product goes to the default folders, with entries that name absolute
+// paths and validate, and its uninstaller started anywhere removes it.
+void TestQuorrel::relativeXdgFoldersAreIgnored()
+{
+    const QString work = m_home->path() + QStringLiteral("/work");
+    QVERIFY(QDir().mkpath(work));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("data"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("config"));
+    QProcess installer;
+    installer.setProcessEnvironment(environment);
+    installer.setWorkingDirectory(work);
+    installer.start(QStringLiteral(QUORREL_BINARY), {QStringLiteral("/autoinst")});
+    QVERIFY(installer.waitForStarted(20000));
+    QVERIFY(endsByItself(installer));
+    QCOMPARE(installer.exitCode(), 0);
+    QCOMPARE(tree(work), QStringList());
+    const QString dir = m_home->path() + QStringLiteral("/.local/share/Tavrix录屏软件");
+    QCOMPARE(tree(dir), kInstalled);
+    for (const QString &entry :
+         {m_home->desktopEntry(), m_home->startMenuEntry(QStringLiteral("Tavrix录屏软件")),
+          m_home->startMenuEntry(kUninName)}) {
+        QVERIFY2(validDesktopEntry(entry), qPrintable(entry));
+        const QHash<QString, QString> values = desktopEntry(entry);
+        QVERIFY(values.value(QStringLiteral("Exec")).startsWith(QStringLiteral("\"/")));
+        QVERIFY(values.value(QStringLiteral("Icon")).startsWith('/'));
+    }
+    QVERIFY(uninstallEntryExists());
+
+    QProcess uninstaller;
+    uninstaller.setProcessEnvironment(environment);
+    uninstaller.setWorkingDirectory(m_home->path());
+    QVERIFY(startRemoval(uninstaller, dir));
+    QTRY_VERIFY_WITH_TIMEOUT(!uninstallEntryExists(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(dir + QStringLiteral("/Mirelcap")), 20000);
+    uninstaller.kill();
+    uninstaller.waitForFinished(20000);
 }
 
 MIRELCAP_TEST_MAIN(TestQuorrel)

@@ -3,6 +3,8 @@
 #include "support/testenvironment.h"
 #include "testfiles.h"
 
+#include <QProcess>
+
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -173,6 +175,24 @@ private slots:
         file.close();
         QVERIFY(!UnzipToFolder(m_zip, m_dest, ArchivePassword(), nullptr));
         QVERIFY(!QFile::exists(m_dest + "/a.txt"));
+    }
+
+    // A disk that fills while extracting is named as full, in the user's
+    // words, and the file cut short is not left.
+    void fullDiskIsSaidSo()
+    {
+        QVERIFY(QDir().mkpath(m_dest));
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", m_dest}) != 0)
+            QSKIP("cannot mount a small tmpfs here");
+        QVERIFY(writeArchive(m_zip, {{"big.bin", QByteArray(1024 * 1024, 'b')}}));
+        UnzipReport report;
+        const bool ok = UnzipToFolder(m_zip, m_dest, ArchivePassword(), nullptr, &report);
+        const QStringList left = tree(m_dest);
+        QProcess::execute("umount", {"-l", m_dest});
+        QVERIFY(!ok);
+        QCOMPARE(report.failure, UnzipReport::Write);
+        QCOMPARE(report.reason, QStringLiteral("磁盘空间不足"));
+        QCOMPARE(left, QStringList());
     }
 };
 

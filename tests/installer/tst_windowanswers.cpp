@@ -8,6 +8,7 @@
 #include "serviceserver.h"
 #include "support/eventloopprobe.h"
 #include "support/testenvironment.h"
+#include "testfiles.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -125,6 +126,10 @@ private slots:
         if (recorderRunning) {
             QVERIFY(QDir().mkpath(dir));
             QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), dir + QStringLiteral("/Mirelcap")));
+            // Installed before: the log of that install names it.
+            QVERIFY(writeFile(dir + QStringLiteral("/install.log"),
+                              "# Created by this install; its uninstaller removes these and "
+                              "nothing else.\nfolder\t.\nfile\tMirelcap\n"));
             recorder.start(dir + QStringLiteral("/Mirelcap"), {QStringLiteral("600")});
             QVERIFY(recorder.waitForStarted());
         }

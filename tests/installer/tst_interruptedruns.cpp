@@ -1,0 +1,233 @@
+// Installs and uninstalls cut short at every step, by killing the built
+// installer as a child process at the moment its install log shows that
+// step: the next run finishes what was left, and the uninstall after it
+// leaves nothing, checked against the files and the sound server.
+#include "installertest.h"
+#include "quorrelprocess.h"
+#include "serviceserver.h"
+#include "support/testenvironment.h"
+#include "testfiles.h"
+
+#include <QRegularExpression>
+#include <QThread>
+
+#include <csignal>
+#include <functional>
+
+namespace
+{
+
+// What an install of the built product leaves in the install folder.
+const QStringList kInstalled = {"Mirelcap", "font.otf", "install.log",
+                                "logo.png", "unin.exe", "water.png"};
+
+bool installUnattended()
+{
+    QProcess installer;
+    installer.start(QStringLiteral(QUORREL_BINARY), {QStringLiteral("/autoinst")});
+    return installer.waitForStarted(20000) && endsByItself(installer) &&
+           installer.exitStatus() == QProcess::NormalExit && installer.exitCode() == 0;
+}
+
+// The last line of the install log, "" while there is none.
+QString lastLogLine(const QString &dir)
+{
+    const QStringList lines =
+        fileText(dir + QStringLiteral("/install.log")).split('\n', Qt::SkipEmptyParts);
+    return lines.isEmpty() || !QFileInfo::exists(dir + QStringLiteral("/install.log"))
+               ? QString()
+               : lines.last();
+}
+
+// Kills process as soon as the install log's text holds at (or it ended by
+// itself); the line the log ended with. poke, when given, is called about
+// once a second meanwhile (a click that starts what is to be cut short).
+template <typename At>
+QString killAt(QProcess &process, const QString &dir, At at,
+               const std::function<void()> &poke = nullptr)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 poked = -1000;
+    while (process.state() != QProcess::NotRunning && clock.elapsed() < 120000) {
+        if (poke && clock.elapsed() - poked >= 1000) {
+            poked = clock.elapsed();
+            poke();
+        }
+        if (at(fileText(dir + QStringLiteral("/install.log")))) {
+            ::kill(pid_t(process.processId()), SIGKILL);
+            break;
+        }
+        QCoreApplication::processEvents();
+        QThread::usleep(200);
+    }
+    process.waitForFinished(20000);
+    return lastLogLine(dir);
+}
+
+// What after holds that before did not (+), and the other way round (-).
+QString changes(const QStringList &before, const QStringList &after)
+{
+    QStringList said;
+    for (const QString &entry : after)
+        if (!before.contains(entry))
+            said << '+' + entry;
+    for (const QString &entry : before)
+        if (!after.contains(entry))
+            said << '-' + entry;
+    return said.join(' ');
+}
+
+} // namespace
+
+class TestInterruptedRuns : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        renewCase(m_home, m_server);
+        m_server->setDownloadInfo(
+            QStringLiteral("{\"data\":{\"url\":\"%1/never.zip\",\"ver\":\"3.4.1\"}}")
+                .arg(m_server->baseUrl())
+                .toUtf8());
+    }
+    void killedInstallIsFinished_data();
+    void killedInstallIsFinished();
+    void killedUninstallRunsAgain_data();
+    void killedUninstallRunsAgain();
+
+private:
+    // What the home holds that an install and its uninstall may touch: the
+    // sound server's and the session's own files are not the product's.
+    QStringList homeTree() const
+    {
+        return tree(m_home->path())
+            .filter(QRegularExpression(
+                QStringLiteral("^(?!\\.config/pulse|\\.cache|started|opened|runtime/)")));
+    }
+
+    std::unique_ptr<FreshHome> m_home;
+    std::unique_ptr<ServiceServer> m_server;
+};
+
+void TestInterruptedRuns::killedInstallIsFinished_data()
+{
+    QTest::addColumn<QString>("point");
+    QTest::newRow("install folder made") << "^folder\t\\.$";
+    QTest::newRow("in the first file") << "^pending\tfile\t";
+    QTest::newRow("after a file") << "^file\t";
+    QTest::newRow("in the uninstaller's copy") << "^pending\tfile\tunin\\.exe$";
+    QTest::newRow("in a menu folder") << "^pending\tfolder\t/";
+    QTest::newRow("in an entry") << "^pending\tshortcut\t";
+    QTest::newRow("after an entry") << "^shortcut\t";
+    QTest::newRow("asking the sound server") << "^pending\tsoundsource\t";
+    QTest::newRow("after the sound source") << "^(removed\t)?soundsource\t";
+    QTest::newRow("in the uninstall entry") << "^pending\tuninstallkey\t";
+    QTest::newRow("after the uninstall entry") << "^uninstallkey\t";
+}
+
+// An install killed at any point is finished by the next, and the uninstall
+// of that leaves nothing: no file, folder, entry or sound source.
+void TestInterruptedRuns::killedInstallIsFinished()
+{
+    QFETCH(QString, point);
+    const bool sound = !qgetenv("PULSE_SERVER").isEmpty();
+    const bool hadSource = sound && hasCaptureSource();
+    const QStringList before = homeTree();
+    const QString dir = m_home->installDir();
+
+    QProcess killed;
+    killed.start(QStringLiteral(QUORREL_BINARY), {QStringLiteral("/autoinst")});
+    QVERIFY(killed.waitForStarted(20000));
+    const QRegularExpression last(point);
+    const QString at = killAt(killed, dir, [&last](const QString &log) {
+        const QStringList lines = log.split('\n', Qt::SkipEmptyParts);
+        return !lines.isEmpty() && last.match(lines.last()).hasMatch();
+    });
+    qInfo("killed at: %s", qPrintable(at));
+
+    QVERIFY(installUnattended());
+    QCOMPARE(tree(dir), kInstalled);
+    QVERIFY(uninstallEntryExists());
+    if (sound)
+        QTRY_VERIFY_WITH_TIMEOUT(hasCaptureSource(), 20000);
+
+    QProcess uninstaller;
+    QVERIFY(startRemoval(uninstaller, dir));
+    QVERIFY(clickUntil(uninstaller, 300, 355,
+                       [&uninstaller] { return uninstaller.state() == QProcess::NotRunning; }));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(dir), 30000);
+    QVERIFY(!uninstallEntryExists());
+    QTRY_VERIFY2_WITH_TIMEOUT(homeTree() == before, qPrintable(changes(before, homeTree())), 20000);
+    if (sound && !hadSource)
+        QTRY_VERIFY_WITH_TIMEOUT(!hasCaptureSource(), 20000);
+}
+
+void TestInterruptedRuns::killedUninstallRunsAgain_data()
+{
+    QTest::addColumn<int>("removed");
+    // Killed once that many steps are undone; -1 at the finish page.
+    QTest::newRow("at its first step") << 1;
+    QTest::newRow("half-way") << 6;
+    QTest::newRow("at the finish page") << -1;
+}
+
+// An uninstall killed at any point, also on its finish page, can be run
+// again and finishes: the uninstaller and its log go last.
+void TestInterruptedRuns::killedUninstallRunsAgain()
+{
+    QFETCH(int, removed);
+    const bool sound = !qgetenv("PULSE_SERVER").isEmpty();
+    const bool hadSource = sound && hasCaptureSource();
+    const QStringList before = homeTree();
+    const QString dir = m_home->installDir();
+    QVERIFY(installUnattended());
+    if (sound)
+        QTRY_VERIFY_WITH_TIMEOUT(hasCaptureSource(), 20000);
+
+    QProcess first;
+    if (removed < 0) {
+        QVERIFY(startRemoval(first, dir));
+    } else {
+        first.start(dir + QStringLiteral("/unin.exe"), QStringList());
+        QVERIFY(first.waitForStarted(20000));
+    }
+    const QString log = dir + QStringLiteral("/install.log");
+    if (removed < 0) {
+        QTRY_VERIFY_WITH_TIMEOUT(!uninstallEntryExists() &&
+                                     !QFileInfo::exists(dir + QStringLiteral("/Mirelcap")),
+                                 20000);
+        QTest::qWait(2000);
+        first.kill();
+        QVERIFY(first.waitForFinished(20000));
+    } else {
+        const QString at = killAt(
+            first, dir,
+            [removed](const QString &text) {
+                return text.count(QStringLiteral("\nremoved\t")) >= removed;
+            },
+            [&first] {
+                const QStringList windows = windowsOf(first);
+                if (!windows.isEmpty())
+                    clickAt(windows.first(), 300, 325);
+            });
+        qInfo("killed at: %s", qPrintable(at));
+    }
+    QTest::qWait(1500);
+    QVERIFY(QFileInfo::exists(dir + QStringLiteral("/unin.exe")));
+    QVERIFY(QFileInfo::exists(log));
+
+    QProcess again;
+    QVERIFY(startRemoval(again, dir));
+    QVERIFY(
+        clickUntil(again, 300, 355, [&again] { return again.state() == QProcess::NotRunning; }));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(dir), 30000);
+    QVERIFY(!uninstallEntryExists());
+    QTRY_VERIFY2_WITH_TIMEOUT(homeTree() == before, qPrintable(changes(before, homeTree())), 20000);
+    if (sound && !hadSource)
+        QTRY_VERIFY_WITH_TIMEOUT(!hasCaptureSource(), 20000);
+}
+
+MIRELCAP_TEST_MAIN(TestInterruptedRuns)
+#include "tst_interruptedruns.moc"
