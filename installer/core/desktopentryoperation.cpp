@@ -27,18 +27,15 @@ bool DesktopEntryOperation::perform(InstallLog &log)
     if ((existing.exists() || existing.isSymLink()) &&
         !log.contains(InstallLog::Kind::Shortcut, m_path) && !isProductEntry(m_path))
         return true;
-    if (!log.begin(InstallLog::Kind::Shortcut, m_path))
-        return logFailed(log);
-    if (!QFileInfo::exists(m_entry.target) ||
-        !DesktopEntry::write(m_path, m_entry.name, m_entry.target, m_entry.icon,
-                             m_entry.categories)) {
-        m_error = QCoreApplication::translate("TFrmCommInst", "无法写入快捷方式“%1”：%2")
-                      .arg(QDir::toNativeSeparators(m_path),
-                           WriteProblem(QFileInfo(m_path).path(), 4096,
-                                        QCoreApplication::translate("TFrmCommInst", "写入失败")));
-        return false;
-    }
-    return log.done(InstallLog::Kind::Shortcut, m_path) || logFailed(log);
+    return performOnPath(
+        log, InstallLog::Kind::Shortcut, m_path,
+        [this]() {
+            return QFileInfo::exists(m_entry.target) &&
+                   DesktopEntry::write(m_path, m_entry.name, m_entry.target, m_entry.icon,
+                                       m_entry.categories);
+        },
+        QT_TRANSLATE_NOOP("TFrmCommInst", "无法写入快捷方式“%1”：%2"), 4096,
+        QT_TRANSLATE_NOOP("TFrmCommInst", "写入失败"));
 }
 
 void DesktopEntryOperation::undo()

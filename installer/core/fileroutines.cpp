@@ -23,8 +23,14 @@ QString withSeparator(const QString &dir)
 
 QString standardDir(QStandardPaths::StandardLocation location)
 {
+    // Only named, not made (a run that installs nothing leaves no folder),
+    // but it must be one that can be made: no file stands in its way.
     const QString dir = QStandardPaths::writableLocation(location);
-    if (dir.isEmpty() || !QDir().mkpath(dir))
+    QString existing = dir;
+    while (!existing.isEmpty() && !QFileInfo::exists(existing) &&
+           QFileInfo(existing).path() != existing)
+        existing = QFileInfo(existing).path();
+    if (dir.isEmpty() || QDir::isRelativePath(dir) || !QFileInfo(existing).isDir())
         throw InstallerError(QStringLiteral("Error get getSysAppDataDir"));
     return dir;
 }

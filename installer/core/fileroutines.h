@@ -12,7 +12,7 @@ QString GetExeDir();
 QString GetExeFileName();
 // The temporary folder, with a trailing separator.
 QString GetTempDir();
-// The user's application-data folders, created when missing, without a
+// The user's application-data folders (named, not created), without a
 // trailing separator: the roaming one is the configuration folder
 // (~/.config), the local one the data folder (~/.local/share). Raise
 // InstallerError("Error get getSysAppDataDir") when there is none.

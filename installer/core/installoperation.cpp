@@ -43,3 +43,19 @@ InstallOperation::forItem(const InstallLog &log, const InstallLog::Item &item, c
     }
     return nullptr;
 }
+
+bool InstallOperation::performOnPath(InstallLog &log, InstallLog::Kind kind, const QString &path,
+                                     const std::function<bool()> &act, const char *text,
+                                     qint64 neededBytes, const char *fallback)
+{
+    if (!log.begin(kind, path))
+        return logFailed(log);
+    if (!act()) {
+        m_error = QCoreApplication::translate("TFrmCommInst", text)
+                      .arg(QDir::toNativeSeparators(path),
+                           WriteProblem(QFileInfo(path).path(), neededBytes,
+                                        QCoreApplication::translate("TFrmCommInst", fallback)));
+        return false;
+    }
+    return log.done(kind, path) || logFailed(log);
+}

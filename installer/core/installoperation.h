@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 // One step of an install: it notes what it is about to make in the install
@@ -39,6 +40,12 @@ public:
 protected:
     // The journal could not take the step's line: nothing was done.
     bool logFailed(const InstallLog &log);
+    // A step on one path: noted as begun, done by act, noted as done. When
+    // act fails, the error is text (with %1 the path, %2 why the folder
+    // holding it could not take neededBytes, fallback when nothing tells).
+    bool performOnPath(InstallLog &log, InstallLog::Kind kind, const QString &path,
+                       const std::function<bool()> &act, const char *text, qint64 neededBytes,
+                       const char *fallback);
 
     QString m_error;
 };

@@ -21,17 +21,11 @@ bool MakeFolderOperation::perform(InstallLog &log)
 {
     if (QFileInfo(m_path).isDir())
         return true;
-    if (!log.begin(InstallLog::Kind::Folder, m_path))
-        return logFailed(log);
-    if (!QDir().mkdir(m_path) && !QFileInfo(m_path).isDir()) {
-        m_error =
-            QCoreApplication::translate("TFrmCommInst", "无法创建文件夹“%1”：%2")
-                .arg(QDir::toNativeSeparators(m_path),
-                     WriteProblem(QFileInfo(m_path).path(), 0,
-                                  QCoreApplication::translate("TFrmCommInst", "没有写入权限")));
-        return false;
-    }
-    return log.done(InstallLog::Kind::Folder, m_path) || logFailed(log);
+    return performOnPath(
+        log, InstallLog::Kind::Folder, m_path,
+        [this]() { return QDir().mkdir(m_path) || QFileInfo(m_path).isDir(); },
+        QT_TRANSLATE_NOOP("TFrmCommInst", "无法创建文件夹“%1”：%2"), 0,
+        QT_TRANSLATE_NOOP("TFrmCommInst", "没有写入权限"));
 }
 
 void MakeFolderOperation::undo()

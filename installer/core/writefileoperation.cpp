@@ -24,16 +24,10 @@ std::unique_ptr<WriteFileOperation> WriteFileOperation::resource(const QString &
 
 bool WriteFileOperation::perform(InstallLog &log)
 {
-    if (!log.begin(InstallLog::Kind::File, m_path))
-        return logFailed(log);
-    if (!m_write(m_path)) {
-        m_error = QCoreApplication::translate("TFrmCommInst", "无法写入“%1”：%2，请选择其他目录")
-                      .arg(QDir::toNativeSeparators(m_path),
-                           WriteProblem(QFileInfo(m_path).path(), 4096,
-                                        QCoreApplication::translate("TFrmCommInst", "写入失败")));
-        return false;
-    }
-    return log.done(InstallLog::Kind::File, m_path) || logFailed(log);
+    return performOnPath(
+        log, InstallLog::Kind::File, m_path, [this]() { return m_write(m_path); },
+        QT_TRANSLATE_NOOP("TFrmCommInst", "无法写入“%1”：%2，请选择其他目录"), 4096,
+        QT_TRANSLATE_NOOP("TFrmCommInst", "写入失败"));
 }
 
 void WriteFileOperation::undo()

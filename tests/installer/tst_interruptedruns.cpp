@@ -103,8 +103,8 @@ private:
     QStringList homeTree() const
     {
         return tree(m_home->path())
-            .filter(QRegularExpression(
-                QStringLiteral("^(?!\\.config/pulse|\\.cache|started|opened|runtime/)")));
+            .filter(QRegularExpression(QStringLiteral(
+                "^(?!\\.config$|\\.config/pulse|\\.cache|started|opened|runtime/)")));
     }
 
     std::unique_ptr<FreshHome> m_home;
@@ -218,10 +218,23 @@ void TestInterruptedRuns::killedUninstallRunsAgain()
     QVERIFY(QFileInfo::exists(dir + QStringLiteral("/unin.exe")));
     QVERIFY(QFileInfo::exists(log));
 
+    // What is left may be only the uninstaller and its log: nothing in the
+    // log tells the removal from the finish page, so both buttons' places
+    // are pressed in turn until the program has ended.
     QProcess again;
-    QVERIFY(startRemoval(again, dir));
-    QVERIFY(
-        clickUntil(again, 300, 355, [&again] { return again.state() == QProcess::NotRunning; }));
+    again.start(dir + QStringLiteral("/unin.exe"), QStringList());
+    QVERIFY(again.waitForStarted(20000));
+    QElapsedTimer clock;
+    clock.start();
+    while (again.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+        const QStringList windows = windowsOf(again);
+        for (const int y : {325, 355}) {
+            if (!windows.isEmpty())
+                clickAt(windows.first(), 300, y);
+            QTest::qWait(400);
+        }
+    }
+    QCOMPARE(again.state(), QProcess::NotRunning);
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(dir), 30000);
     QVERIFY(!uninstallEntryExists());
     QTRY_VERIFY2_WITH_TIMEOUT(homeTree() == before, qPrintable(changes(before, homeTree())), 20000);
