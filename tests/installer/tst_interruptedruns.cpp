@@ -17,9 +17,16 @@
 namespace
 {
 
-// What an install of the built product leaves in the install folder.
-const QStringList kInstalled = {"Mirelcap", "font.otf", "install.log",
-                                "logo.png", "unin.exe", "water.png"};
+// What an install of the built product leaves in the install folder: the
+// payload as unpacked and the installer's own files beside it.
+QStringList installedFiles()
+{
+    QStringList names = tree(QStringLiteral(QUORREL_PAYLOAD_STAGE));
+    names << QStringLiteral("install.log") << QStringLiteral("logo.png")
+          << QStringLiteral("unin.exe");
+    names.sort();
+    return names;
+}
 
 bool installUnattended()
 {
@@ -148,7 +155,7 @@ void TestInterruptedRuns::killedInstallIsFinished()
     qInfo("killed at: %s", qPrintable(at));
 
     QVERIFY(installUnattended());
-    QCOMPARE(tree(dir), kInstalled);
+    QCOMPARE(tree(dir), installedFiles());
     QVERIFY(uninstallEntryExists());
     if (sound)
         QTRY_VERIFY_WITH_TIMEOUT(hasCaptureSource(), 20000);

@@ -833,7 +833,7 @@ void TestQuorrel::unattendedWithoutDisplay()
         QVERIFY2(said.first().startsWith(QStringLiteral("Quorrel: 无法写入安装目录")),
                  qPrintable(said.first()));
     } else {
-        QCOMPARE(tree(m_home->installDir()), kInstalled);
+        QCOMPARE(tree(m_home->installDir()), installedFiles());
         QVERIFY(uninstallEntryExists());
     }
 }
@@ -857,7 +857,7 @@ void TestQuorrel::relativeXdgFoldersAreIgnored()
     QCOMPARE(installer.exitCode(), 0);
     QCOMPARE(tree(work), QStringList());
     const QString dir = m_home->path() + QStringLiteral("/.local/share/Tavrix录屏软件");
-    QCOMPARE(tree(dir), kInstalled);
+    QCOMPARE(tree(dir), installedFiles());
     for (const QString &entry :
          {m_home->desktopEntry(), m_home->startMenuEntry(QStringLiteral("Tavrix录屏软件")),
           m_home->startMenuEntry(kUninName)}) {
