@@ -189,6 +189,7 @@ void ScreenFloating::setOptions(const RecordingOptions &options)
 {
     m_recording.options = options;
     m_recording.options.region = CaptureCommand::evenRegion(options.region);
+    ui->levels->setSources(SoundLevels::sourcesOf(options.sound));
 }
 
 void ScreenFloating::showButtons(Shown shown)
