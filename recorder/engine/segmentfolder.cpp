@@ -85,8 +85,12 @@ bool SegmentFolder::markSaved(const QString &segmentFolder, const QStringList &s
                      .toUtf8();
     for (const QString &segment : segments)
         lines += (QFileInfo(segment).fileName() + QLatin1Char('\n')).toUtf8();
-    if (!marker.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!marker.open(QIODevice::ReadWrite | QIODevice::Append))
         return false;
+    // A marker whose last line has no end (written by hand or by someone
+    // else) would swallow the first name into that line.
+    if (marker.size() > 0 && marker.seek(marker.size() - 1) && marker.read(1) != "\n")
+        lines.prepend('\n');
     return marker.write(lines) == lines.size() && marker.flush();
 }
 

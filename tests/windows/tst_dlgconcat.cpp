@@ -192,17 +192,21 @@ private slots:
             QVERIFY(QFile::exists(segment));
     }
 
-    void existingMarkerIsLeftAlone()
+    void existingMarkerKeepsWhatItSaysAndGainsTheSavedNames()
     {
         useStandIn(3000, QString());
         QVERIFY(writeFile(segmentFolder + QLatin1Char('/') + kMarker, 7));
         QVideoConfig config;
         config.setOutputPath(outputFolder);
-        DlgConcat join(&config, outputFolder + QStringLiteral("/clip.mp4"),
-                       makeSegments({1000, 2000}));
+        const QStringList segments = makeSegments({1000, 2000});
+        DlgConcat join(&config, outputFolder + QStringLiteral("/clip.mp4"), segments);
         runModally(join);
         QCOMPARE(join.errorText(), QString());
-        QCOMPARE(contents(segmentFolder + QLatin1Char('/') + kMarker), QByteArray(7, 'x'));
+        QByteArray expected(7, 'x');
+        expected += '\n';
+        for (const QString &segment : segments)
+            expected += QFileInfo(segment).fileName().toUtf8() + '\n';
+        QCOMPARE(contents(segmentFolder + QLatin1Char('/') + kMarker), expected);
     }
 
     void realJoinPlaysAsOne_data()
