@@ -46,6 +46,22 @@ int runCommandLine(const CommandLine &commandLine, const SingleInstance &instanc
     return 1;
 }
 
+// Answers a command line that asks for no window (help, a wrong option, a
+// key for the running recorder) without opening the display, so it works
+// in a terminal with none. -1 when the recorder is to run.
+int answerWithoutWindow(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QGlobal::init();
+    Settings::open(QGlobal::configPath());
+    UiLanguage::install(QStringLiteral("mirelcap"),
+                        Settings::stringValue(SettingsKey::kGeneral, SettingsKey::kLanguage, {}));
+    const int exitCode = runCommandLine(CommandLine(QCoreApplication::arguments()),
+                                        SingleInstance(QStringLiteral("Mirelcap2")));
+    Settings::close();
+    return exitCode;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -68,6 +84,9 @@ int main(int argc, char *argv[])
             QCoreApplication checking(argc, argv);
             return SelfCheck::run();
         }
+    if (argc > 1 && std::strcmp(argv[1], "runas") != 0)
+        if (const int exitCode = answerWithoutWindow(argc, argv); exitCode >= 0)
+            return exitCode;
     auto app = std::make_unique<QApplication>(argc, argv);
     PluginFolders::keepFromChildren();
     QGlobal::init();
@@ -84,10 +103,6 @@ int main(int argc, char *argv[])
 
     const CommandLine commandLine(QCoreApplication::arguments());
     SingleInstance instance(QStringLiteral("Mirelcap2"));
-    if (const int exitCode = runCommandLine(commandLine, instance); exitCode >= 0) {
-        Settings::close();
-        return exitCode;
-    }
     if (!instance.tryToRun()) {
         Settings::close();
         return 0;

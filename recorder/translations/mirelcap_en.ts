@@ -70,6 +70,10 @@ Choose &quot;No sound&quot; to record the picture only.</translation>
         <source>一次只能给出 --start、--stop、--pause 中的一个</source>
         <translation>Give only one of --start, --stop and --pause at a time</translation>
     </message>
+    <message>
+        <source>检查录屏软件需要的程序库、插件和 ffmpeg 是否齐全，然后退出</source>
+        <translation>Check that the libraries, plugins and ffmpeg the recorder needs are all there, then exit</translation>
+    </message>
 </context>
 <context>
     <name>DlgConcat</name>

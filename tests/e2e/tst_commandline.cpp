@@ -79,10 +79,15 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("told");
-        QTest::newRow("stop, nothing runs") << QStringList{"--stop"} << 1 << "--stop";
-        QTest::newRow("pause, nothing runs") << QStringList{"--pause"} << 1 << "--pause";
-        QTest::newRow("unknown option") << QStringList{"--stp"} << 2 << "stp";
-        QTest::newRow("two actions") << QStringList{"--start", "--stop"} << 2 << "--stop";
+        QTest::addColumn<bool>("display");
+        QTest::newRow("stop, nothing runs") << QStringList{"--stop"} << 1 << "--stop" << true;
+        QTest::newRow("pause, nothing runs") << QStringList{"--pause"} << 1 << "--pause" << true;
+        QTest::newRow("unknown option") << QStringList{"--stp"} << 2 << "stp" << true;
+        QTest::newRow("two actions") << QStringList{"--start", "--stop"} << 2 << "--stop" << true;
+        // In a terminal without a display, as over ssh.
+        QTest::newRow("help, no display") << QStringList{"--help"} << 0 << QString() << false;
+        QTest::newRow("stop, no display") << QStringList{"--stop"} << 1 << "--stop" << false;
+        QTest::newRow("unknown option, no display") << QStringList{"--stp"} << 2 << "stp" << false;
     }
 
     void badOrUnanswerableCommands()
@@ -90,9 +95,12 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QString, told);
+        QFETCH(bool, display);
         // Nothing else runs: the command itself would be the recorder, so
         // its end shows that no recorder was started.
         RecorderSession session;
+        if (!display)
+            session.setEnvironment(QStringLiteral("DISPLAY"), QString());
         QString errors;
         QCOMPARE(session.command(arguments, &errors), exitCode);
         QVERIFY2(errors.contains(told), qPrintable(errors));
