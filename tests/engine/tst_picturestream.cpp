@@ -25,14 +25,12 @@ constexpr qint64 kSecond_us = 1000000;
 // A recording of generated frames without sound into a folder of its own.
 struct GeneratedRecording {
     QTemporaryDir folder;
-    QWaterMark mark{false};
     Recording recording;
 
     explicit GeneratedRecording(GeneratedPictureSource::Script script, bool everyTick = false)
     {
         recording.options.sound = SoundChoice::None;
         recording.options.region = kArea;
-        recording.options.watermark = mark;
         recording.options.outputFolder = folder.path();
         recording.setSoundSources(std::make_unique<NoSoundSources>());
         recording.picture().setSourceMaker([script, everyTick] {
@@ -110,8 +108,8 @@ private slots:
                 picture.late_us = interval_us * 85 / 100;
             return picture;
         });
-        generated.mark.setMarkType(MarkKind(markType));
-        generated.mark.setTextMark(QStringLiteral("mark"));
+        generated.recording.options.watermark.setMarkType(MarkKind(markType));
+        generated.recording.options.watermark.setTextMark(QStringLiteral("mark"));
         Recording &recording = generated.recording;
         QString error;
         const qint64 key_us = PictureFrame::now_us();
