@@ -111,6 +111,7 @@ private:
     void closeRecorderForInstall(const Next &next);
     void extractPayload(const Next &next);
     void RegisterInstallation(const Next &next);
+    void checkInstalledRecorder(const Next &next);
     void reportInstall(const Next &next);
     // Undoes what the run's log holds beyond the earlier install's items,
     // then calls then.

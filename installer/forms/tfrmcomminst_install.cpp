@@ -10,6 +10,7 @@
 #include "core/installtransaction.h"
 #include "core/messageroutines.h"
 #include "core/processroutines.h"
+#include "core/recordercheck.h"
 #include "core/registryroutines.h"
 #include "core/resourceroutines.h"
 #include "core/shellroutines.h"
@@ -75,6 +76,7 @@ void TFrmCommInst::btnInstallClick()
         [this](const Next &next) { closeRecorderForInstall(next); },
         [this](const Next &next) { extractPayload(next); },
         [this](const Next &next) { RegisterInstallation(next); },
+        [this](const Next &next) { checkInstalledRecorder(next); },
         [this](const Next &next) { reportInstall(next); },
         runProgress(90, 100, 5),
         FSteps->pause(500),
@@ -219,6 +221,25 @@ void TFrmCommInst::closeRecorderForInstall(const Next &next)
     if (IsProgramRunningIn(FTargetDir, FConfigFile->MainProg))
         ui->lblWaitingInfo->setText(tr("正在关闭录屏软件并保存录像..."));
     endRecorder(ui->lblRecorderClosed, next);
+}
+
+// The installed recorder must run here (its libraries, its plugins, its
+// ffmpeg): an install that cannot is undone and says what is missing.
+void TFrmCommInst::checkInstalledRecorder(const Next &next)
+{
+    ui->lblWaitingInfo->setText(tr("正在检查录屏软件能否运行..."));
+    auto *check = new RecorderCheck(MainProgFullPath(), 60000, this);
+    connect(check, &RecorderCheck::finished, this, [this, check, next](const QString &missing) {
+        check->deleteLater();
+        if (missing.isEmpty()) {
+            next();
+            return;
+        }
+        installFailed(tr("录屏软件无法在本系统上运行（%1），安装已撤销。").arg(missing),
+                      AfterFailure::Retry);
+        rollBack([this]() { endRun(); });
+    });
+    check->start();
 }
 
 void TFrmCommInst::reportInstall(const Next &next)

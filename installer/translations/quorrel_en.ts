@@ -294,6 +294,14 @@
         <source>该文件夹不存在</source>
         <translation>the folder does not exist</translation>
     </message>
+    <message>
+        <source>正在检查录屏软件能否运行...</source>
+        <translation>Checking that the recorder runs...</translation>
+    </message>
+    <message>
+        <source>录屏软件无法在本系统上运行（%1），安装已撤销。</source>
+        <translation>The recorder cannot run on this system (%1); the install was undone.</translation>
+    </message>
 </context>
 <context>
     <name>TFrmConfirmbox</name>

@@ -134,7 +134,8 @@ QByteArray makeZip(const QList<QPair<QString, QByteArray>> &entries)
             zip_source_buffer(archive, data, static_cast<zip_uint64_t>(entry.second.size()), 1);
         const zip_int64_t index =
             zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-        const bool program = entry.first.endsWith(QLatin1String("Mirelcap"));
+        const bool program = entry.first.endsWith(QLatin1String("Mirelcap")) ||
+                             entry.first.endsWith(QLatin1String("ffmpeg"));
         zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
                                          ZIP_OPSYS_UNIX, (program ? 0100755u : 0100644u) << 16);
     }

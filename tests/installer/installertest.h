@@ -43,7 +43,7 @@ void renewCase(std::unique_ptr<FreshHome> &home, std::unique_ptr<ServiceServer> 
 QByteArray sha256Hex(const QByteArray &bytes);
 
 // Builds a zip with libzip: entries of (name, content); names ending in "/"
-// are folders; entries are executable when named "Mirelcap".
+// are folders; entries are executable when named "Mirelcap" or "ffmpeg".
 QByteArray makeZip(const QList<QPair<QString, QByteArray>> &entries);
 
 // The installer's resources as a build with these settings and, when given,

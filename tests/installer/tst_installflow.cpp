@@ -30,20 +30,28 @@ const QString kFailed = QStringLiteral("安装失败，请联系官网客服获�
 const QString kBroken = QStringLiteral("安装包解压失败，安装包已损坏!");
 const QString kHttps = QStringLiteral("https not supported! ");
 // What an install of smallProduct() leaves in the install folder.
-const QStringList kInstalled = {"Mirelcap", "font.otf",  "install.log",
-                                "logo.png", "platforms", "platforms/plugin.so",
-                                "unin.exe", "water.png"};
+const QStringList kInstalled = {"Mirelcap",
+                                "ffmpeg",
+                                "font.otf",
+                                "install.log",
+                                "logo.png",
+                                "platforms",
+                                "platforms/plugin.so",
+                                "unin.exe",
+                                "water.png"};
 
-// Notes the folder it was started in.
+// Notes the folder it was started in; its check mode (which the install
+// runs) says it can run.
 QByteArray program()
 {
-    return "#!/bin/sh\npwd > \"$HOME/started\"\n";
+    return "#!/bin/sh\n[ \"$1\" = --check ] && exit 0\npwd > \"$HOME/started\"\n";
 }
 
 // A small product: the program, a font, a picture and a folder with a file.
 QByteArray smallProduct(const QByteArray &font = QByteArray(4096, 'f'))
 {
     return makeZip({{QStringLiteral("Mirelcap"), program()},
+                    {QStringLiteral("ffmpeg"), QByteArray("#!/bin/sh\n")},
                     {QStringLiteral("font.otf"), font},
                     {QStringLiteral("water.png"), QByteArray(512, 'w')},
                     {QStringLiteral("platforms/"), QByteArray()},
@@ -138,6 +146,7 @@ private slots:
     void anotherInstallHoldsTheFolder();
     void closeAsksFirst();
     void damagedSettingsSaySo();
+    void recorderThatCannotRunIsUndone();
     void keyboard();
     void closeDuringARunIsRefused_data();
     void closeDuringARunIsRefused();
@@ -920,6 +929,33 @@ void TestInstallFlow::keyboard()
     QTRY_VERIFY(close->isEnabled());
     QVERIFY(uninstallEntryExists());
     QTRY_VERIFY(form.findChild<QAbstractButton *>(QStringLiteral("btnInstallExit"))->hasFocus());
+}
+
+// An installed recorder that cannot run here (a library missing) undoes
+// the install, and the user hears what is missing.
+void TestInstallFlow::recorderThatCannotRunIsUndone()
+{
+    const QByteArray product =
+        makeZip({{QStringLiteral("Mirelcap"),
+                  QByteArray("#!/bin/sh\necho 'libyuv.so.0: cannot open shared object file' >&2\n"
+                             "exit 127\n")},
+                 {QStringLiteral("ffmpeg"), QByteArray("#!/bin/sh\n")}});
+    EmbeddedResources resources(quietSettings(), product);
+    QVERIFY(resources.isValid());
+    DialogAnswerer answerer;
+    TFrmCommInst form;
+    form.show();
+    QVERIFY(clickAndWait(form, "btnInstall"));
+
+    QCOMPARE(answerer.texts().size(), 1);
+    QVERIFY2(answerer.texts().first().startsWith(QStringLiteral("录屏软件无法在本系统上运行（")) &&
+                 answerer.texts().first().contains(QStringLiteral("libyuv.so.0")),
+             qPrintable(answerer.texts().first()));
+    QVERIFY(retryOffered(form));
+    QVERIFY(!QFileInfo::exists(m_home->installDir()));
+    QVERIFY(!uninstallEntryExists());
+    QVERIFY(!QFileInfo::exists(m_home->desktopEntry()));
+    QCOMPARE(reports(*m_server), QStringList());
 }
 
 // Settings the program cannot read end it with a message in the

@@ -30,6 +30,7 @@ QByteArray bigProduct()
     for (int i = 0; i < font.size(); ++i)
         font[i] = static_cast<char>(QRandomGenerator::global()->generate());
     return makeZip({{QStringLiteral("Mirelcap"), QByteArray("#!/bin/sh\n")},
+                    {QStringLiteral("ffmpeg"), QByteArray("#!/bin/sh\n")},
                     {QStringLiteral("font.otf"), font},
                     {QStringLiteral("water.png"), QByteArray(512, 'w')}});
 }
