@@ -26,6 +26,11 @@ constexpr int kLead_ms = 250;
 
 int main(int argc, char *argv[])
 {
+    // The window's place is what the test frames, and only an X11 window
+    // chooses its own place; on a Wayland desktop with Qt's Wayland plugin
+    // the desktop would put it elsewhere.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     std::list<BeepStream> streams;
     streams.emplace_back(QString());
