@@ -488,6 +488,7 @@ void TFrmCommInst::fitWindowToPage()
 StepRunner::Step TFrmCommInst::runProgress(int from, int to, int pauseMs)
 {
     QProgressBar *bar = FUninstallRole ? ui->pbUninstall : ui->pbProgress;
-    return
-        [bar, from, to, pauseMs](const Next &next) { RunProgress(bar, from, to, pauseMs, next); };
+    // Nobody watches the bar of an unattended install: it only jumps.
+    const int pause = FbAutoInst ? 0 : pauseMs;
+    return [bar, from, to, pause](const Next &next) { RunProgress(bar, from, to, pause, next); };
 }

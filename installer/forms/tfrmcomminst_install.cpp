@@ -79,7 +79,7 @@ void TFrmCommInst::btnInstallClick()
         [this](const Next &next) { checkInstalledRecorder(next); },
         [this](const Next &next) { reportInstall(next); },
         runProgress(90, 100, 5),
-        FSteps->pause(500),
+        FSteps->pause(FbAutoInst ? 0 : 500),
         [this](const Next &) {
             ui->cnMain->setCurrentWidget(ui->tbFinish);
             endRun();
