@@ -17,6 +17,7 @@
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <zstd.h>
 
@@ -102,6 +103,62 @@ static void removeStaleFolders(const char *base)
         char path[PATH_MAX];
         if (snprintf(path, sizeof path, "%s/%s", base, entry->d_name) < (int)sizeof path)
             removeTree(path);
+    }
+    closedir(dir);
+}
+
+/* Some running program was started from below folder. */
+static int isInUse(const char *folder)
+{
+    DIR *proc = opendir("/proc");
+    if (!proc)
+        return 1;
+    const size_t length = strlen(folder);
+    int used = 0;
+    struct dirent *entry;
+    while (!used && (entry = readdir(proc))) {
+        char link[64], exe[PATH_MAX];
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9' ||
+            snprintf(link, sizeof link, "/proc/%s/exe", entry->d_name) >= (int)sizeof link)
+            continue;
+        const ssize_t n = readlink(link, exe, sizeof exe - 1);
+        if (n <= 0)
+            continue;
+        exe[n] = '\0';
+        used = strncmp(exe, folder, length) == 0 && exe[length] == '/';
+    }
+    closedir(proc);
+    return used;
+}
+
+static int isHash(const char *hash)
+{
+    for (int i = 0; i < QUORREL_BUNDLE_HASH_LENGTH; ++i) {
+        if (hash[i] == '\0' || !strchr("0123456789abcdef", hash[i]))
+            return 0;
+    }
+    return 1;
+}
+
+/* What other versions of the installer unpacked goes once nothing runs from
+ * it; one unpacked only minutes ago may be about to start. */
+static void removeOtherVersions(const char *base, const char *hash)
+{
+    DIR *dir = opendir(base);
+    if (!dir)
+        return;
+    const time_t now = time(NULL);
+    struct dirent *entry;
+    while ((entry = readdir(dir))) {
+        char path[PATH_MAX];
+        struct stat st;
+        if (strlen(entry->d_name) != QUORREL_BUNDLE_HASH_LENGTH || !isHash(entry->d_name) ||
+            strcmp(entry->d_name, hash) == 0 ||
+            snprintf(path, sizeof path, "%s/%s", base, entry->d_name) >= (int)sizeof path ||
+            lstat(path, &st) != 0 || !S_ISDIR(st.st_mode) || now - st.st_mtime < 10 * 60 ||
+            isInUse(path))
+            continue;
+        removeTree(path);
     }
     closedir(dir);
 }
@@ -262,15 +319,6 @@ static int privateBase(int choice, char *base, size_t length)
     return n > 0 && (size_t)n < length ? 0 : -1;
 }
 
-static int isHash(const char *hash)
-{
-    for (int i = 0; i < QUORREL_BUNDLE_HASH_LENGTH; ++i) {
-        if (hash[i] == '\0' || !strchr("0123456789abcdef", hash[i]))
-            return 0;
-    }
-    return 1;
-}
-
 int main(int argc, char *argv[])
 {
     (void)argc;
@@ -328,6 +376,8 @@ int main(int argc, char *argv[])
                 continue;
         }
         ready = isTrustedFolder(folder) && access(program, X_OK) == 0;
+        if (ready)
+            removeOtherVersions(base, hash);
     }
     close(fd);
     if (!ready) {

@@ -196,6 +196,34 @@ private slots:
         living.waitForFinished();
     }
 
+    // What another version unpacked goes once it is old and nothing runs
+    // from it.
+    void removesOtherVersionsNobodyRuns()
+    {
+        const auto version = [this](char digit) {
+            return cacheFolder() + QLatin1Char('/') + QString(QUORREL_BUNDLE_HASH_LENGTH, digit);
+        };
+        for (const char digit : {'1', '2', '3'})
+            QVERIFY(QDir().mkpath(version(digit)));
+        QVERIFY(
+            QFile::copy(QStringLiteral("/bin/sleep"), version('3') + QStringLiteral("/Quorrel")));
+        QProcess running;
+        running.start(version('3') + QStringLiteral("/Quorrel"), {QStringLiteral("30")});
+        QVERIFY(running.waitForStarted());
+        for (const char digit : {'1', '3'})
+            QCOMPARE(QProcess::execute(
+                         QStringLiteral("touch"),
+                         {QStringLiteral("-d"), QStringLiteral("2 hours ago"), version(digit)}),
+                     0);
+        QCOMPARE(run(m_program, environment()).exitCode, 0);
+        QVERIFY(!QFileInfo::exists(version('1')));
+        // Unpacked minutes ago: its start may be under way.
+        QVERIFY(QFileInfo::exists(version('2')));
+        QVERIFY(QFileInfo::exists(version('3')));
+        running.kill();
+        running.waitForFinished();
+    }
+
     void startsAtOnceAllSucceed()
     {
         std::vector<std::unique_ptr<QProcess>> starts;
