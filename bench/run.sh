@@ -85,5 +85,9 @@ if [ -x "$ROOT/build/bench/installbench" ] && [ -f "$PAYLOAD" ]; then
         echo "installer payload: $installer; plain unzip $took s"
     done
 fi
+# The one-file installer on a pristine Debian 12 (its mounts need root).
+if [ "$(id -u)" -eq 0 ] && [ -f "$ROOT/build/installer/Quorrel" ]; then
+    bash "$ROOT/bench/installer.sh"
+fi
 [ -n "${BENCH_KEEP:-}" ] && echo "Recordings kept in $SESSION/out"
 true
