@@ -29,6 +29,37 @@
     </message>
 </context>
 <context>
+    <name>RecorderCheck</name>
+    <message>
+        <source>“%1”异常退出</source>
+        <translation>“%1” crashed</translation>
+    </message>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
+    </message>
+    <message>
+        <source>“%1”无法运行（退出代码 %2）</source>
+        <translation>“%1” cannot run (exit code %2)</translation>
+    </message>
+    <message>
+        <source>文件不存在</source>
+        <translation>the file does not exist</translation>
+    </message>
+    <message>
+        <source>文件不可执行</source>
+        <translation>the file is not executable</translation>
+    </message>
+    <message>
+        <source>无法启动“%1”：%2</source>
+        <translation>“%1” cannot be started: %2</translation>
+    </message>
+    <message>
+        <source>“%1”没有回应</source>
+        <translation>“%1” does not answer</translation>
+    </message>
+</context>
+<context>
     <name>TFrmCommInst</name>
     <message>
         <source>Install</source>
@@ -224,7 +255,7 @@
     </message>
     <message>
         <source>无法写入安装记录“%1”：%2</source>
-        <translation>Cannot write the install record &quot;%1&quot;: %2</translation>
+        <translation type="vanished">Cannot write the install record &quot;%1&quot;: %2</translation>
     </message>
     <message>
         <source>安装包解压失败，安装包已损坏!</source>
@@ -244,7 +275,7 @@
     </message>
     <message>
         <source>卸载程序</source>
-        <translation>uninstaller</translation>
+        <translation type="vanished">uninstaller</translation>
     </message>
     <message>
         <source>卸载信息</source>
@@ -276,7 +307,7 @@
     </message>
     <message>
         <source>安装目录“%1”中已有与本软件文件同名的文件（%2），它们不是本软件安装的，安装到此目录会覆盖它们。是否改为安装到“%3”？</source>
-        <translation>The install folder &quot;%1&quot; already holds files named like this program's files (%2). This program did not install them, and installing into this folder would overwrite them. Install into &quot;%3&quot; instead?</translation>
+        <translation>The install folder &quot;%1&quot; already holds files named like this program&apos;s files (%2). This program did not install them, and installing into this folder would overwrite them. Install into &quot;%3&quot; instead?</translation>
     </message>
     <message>
         <source>安装目录“%1”中有不是本软件安装的同名文件，未做任何改动</source>
@@ -288,7 +319,7 @@
     </message>
     <message>
         <source>无法确定用户的数据文件夹，请检查 HOME 环境变量。</source>
-        <translation>The user's data folder cannot be determined. Please check the HOME environment variable.</translation>
+        <translation>The user&apos;s data folder cannot be determined. Please check the HOME environment variable.</translation>
     </message>
     <message>
         <source>该文件夹不存在</source>
