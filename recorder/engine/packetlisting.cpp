@@ -12,7 +12,7 @@ FFmpegCommand PacketListing::command(const QString &file, const QString &stream)
         {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-nostats"),
          QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
          QStringLiteral("-map"), QStringLiteral("0:") + stream, QStringLiteral("-c"),
-         QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("framecrc"),
+         QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("framemd5"),
          QStringLiteral("-")});
 }
 

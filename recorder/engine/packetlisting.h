@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-// One stream's packets as ffmpeg's framecrc muxer lists them: a time base
+// One stream's packets as ffmpeg's framemd5 muxer lists them: a time base
 // line, then one line per packet. That listing is made for programs and
 // reads the same in every ffmpeg release, unlike ffmpeg's log and summary
 // (whose units changed from "kB" to "KiB").

@@ -38,7 +38,7 @@ private slots:
     {
         QFETCH(QString, release);
         // Five frames at 30000/1001 with B-frames: stored out of order.
-        const PacketListing listing(output(release, "segment.framecrc"));
+        const PacketListing listing(output(release, "segment.framemd5"));
         QCOMPARE(listing.tick(), 1.0 / 30000);
         QCOMPARE(listing.times(), (QList<qint64>{0, 4004, 2002, 1001, 3003}));
         QVERIFY(listing.bytes() > 1000);
@@ -49,9 +49,9 @@ private slots:
     {
         QFETCH(QString, release);
         // 0.1 s of 48 kHz stereo 16-bit samples.
-        QCOMPARE(PacketListing(output(release, "sound.framecrc")).bytes(), qint64(19200));
+        QCOMPARE(PacketListing(output(release, "sound.framemd5")).bytes(), qint64(19200));
         // A run killed before its first sample leaves a file ffmpeg fails on.
-        const PacketListing killed(output(release, "silent.framecrc"));
+        const PacketListing killed(output(release, "silent.framemd5"));
         QCOMPARE(killed.bytes(), qint64(0));
         QCOMPARE(killed.times(), QList<qint64>{});
     }

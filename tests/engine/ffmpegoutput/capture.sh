@@ -24,10 +24,10 @@ ffmpeg "${quiet[@]}" -f lavfi -i sine=sample_rate=48000 -frames:a 0 -ac 2 -c:a p
 
 # The packet listings (the command PacketListing runs); a file without
 # packets makes ffmpeg fail, which the reader must take as no sound.
-listing=(-hide_banner -nostdin -nostats -v error -c copy -f framecrc -)
-ffmpeg -i "$work/segment.mp4" -map 0:v:0 "${listing[@]}" >"$out/segment.framecrc" 2>&1
-ffmpeg -i "$work/sound.mka" -map 0:a:0 "${listing[@]}" >"$out/sound.framecrc" 2>&1
-ffmpeg -i "$work/silent.mka" -map 0:a:0 "${listing[@]}" >"$out/silent.framecrc" 2>&1 || true
+listing=(-hide_banner -nostdin -nostats -v error -c copy -f framemd5 -)
+ffmpeg -i "$work/segment.mp4" -map 0:v:0 "${listing[@]}" >"$out/segment.framemd5" 2>&1
+ffmpeg -i "$work/sound.mka" -map 0:a:0 "${listing[@]}" >"$out/sound.framemd5" 2>&1
+ffmpeg -i "$work/silent.mka" -map 0:a:0 "${listing[@]}" >"$out/silent.framemd5" 2>&1 || true
 
 # The device listing, with and without a sound server.
 ffmpeg -hide_banner -sources pulse >"$out/sources.txt" 2>&1 || true
