@@ -123,9 +123,11 @@ rm -f "$HOME/Quorrel"
 after="$(mktemp)"
 # The user's recordings and the recorder's settings are the user's; the
 # desktop's own caches are the desktop's, and so are its standard folders
-# (what an entry put in them is listed on its own).
+# (what an entry put in them is listed on its own). On a new home fontconfig
+# now and then writes its cache into its older folder, ~/.fontconfig.
 (cd "$HOME" && find . | sort) |
-    grep -v -e '^\./\.local/share/Mirelcap' -e '^\./\.cache/fontconfig' -e '^\./\.config/pulse' \
+    grep -v -e '^\./\.local/share/Mirelcap' -e '^\./\.cache/fontconfig' -e '^\./\.fontconfig' \
+        -e '^\./\.config/pulse' \
         -e '^\./\.local/share$' -e '^\./\.local$' -e '^\./\.cache$' -e '^\./\.config$' \
         -e '^\./Desktop$' -e '^\./\.local/share/applications$' >"$after"
 left="$(comm -13 "$before" "$after")"
