@@ -92,6 +92,20 @@ def children_of(pid):
     return children
 
 
+def working_on(pids, folder):
+    """The processes among pids whose command line names folder: the
+    recording's runs and its join, not the main window's level runs."""
+    found = []
+    for pid in pids:
+        try:
+            with open("/proc/%d/cmdline" % pid, "rb") as cmdline:
+                if folder.encode() in cmdline.read():
+                    found.append(pid)
+        except OSError:
+            pass
+    return found
+
+
 def descendants(root):
     """Live processes under root, without the bench's own helpers."""
     found, todo = [], children_of(root)

@@ -18,7 +18,7 @@ import sys
 import threading
 import time
 
-from measure import (FFMPEG, MARKER_PERIOD, FlashClock, TreeMeter, _run, descendants,
+from measure import (FFMPEG, MARKER_PERIOD, FlashClock, TreeMeter, _run, descendants, working_on,
                      ffmpeg_runs, find_process, load, load1, process_cpu, progress, rss_kb)
 from gnome import GnomeDesktop
 from media import brightness, first_picture, frame_figures, markers, offset_ms, video_span
@@ -394,11 +394,13 @@ def program(seconds, name="program", server=None, pauses=0, pause_seconds=2, aud
     keys.append(stopped)
     xdotool("key", "F7")
     saved = lambda: [f for f in os.listdir(videos) if f.endswith(".mp4")]
-    # Finished when the file is there and nothing runs under the program any
-    # more (the one segment is copied into an ordinary MP4, several are
-    # joined); the tree is read from /proc alone, since asking the X server
-    # for windows takes a while.
-    finished = wait_until(lambda: saved() and not descendants(pid), "the saved file",
+    # Finished when the file is there and nothing runs under the program on
+    # its files any more (the one segment is copied into an ordinary MP4,
+    # several are joined); the main window's level runs start again once it
+    # is back, and go on. The tree is read from /proc alone, since asking the
+    # X server for windows takes a while.
+    finished = wait_until(lambda: saved() and not working_on(descendants(pid), videos),
+                          "the saved file",
                           step=0.005, fatal=False) or time.time()
     cpu = meter.end()
     server_after = process_cpu(display_server)
