@@ -1,6 +1,9 @@
 #include "platform/x11areacapture.h"
 
 #include "platform/i420conversion.h"
+#include "platform/monitors.h"
+
+#include <xcb/randr.h>
 
 namespace
 {
@@ -55,9 +58,21 @@ X11AreaCapture::X11AreaCapture(XcbConnection connection, xcb_window_t root, cons
       m_grab(m_connection.get(), root, area), m_damage(m_connection.get(), root),
       m_cursor(m_connection.get(), root, area)
 {
-    // The root window's own size follows the screen's mode and monitors.
+    // The root window's own size follows the screen's mode; the server also
+    // tells it there when a monitor is set or removed. An output turned off
+    // while the screen keeps its size comes only as RandR's notices.
     const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(m_connection.get(), root, XCB_CW_EVENT_MASK, &events);
+    m_shownAtStart = shownOnAMonitor(); // announces the RandR version we speak
+    const xcb_query_extension_reply_t *randr =
+        xcb_get_extension_data(m_connection.get(), &xcb_randr_id);
+    if (randr && randr->present) {
+        m_randrEvents = randr->first_event;
+        xcb_randr_select_input(m_connection.get(), root,
+                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE |
+                                   XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                   XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+    }
     xcb_flush(m_connection.get());
 }
 
@@ -78,6 +93,19 @@ void X11AreaCapture::screenResized(int width, int height)
     // A screen that grows leaves the area where it was.
     if (!QRect(0, 0, width, height).contains(m_area))
         m_offScreen = true;
+}
+
+bool X11AreaCapture::shownOnAMonitor() const
+{
+    // No monitor lit at all is how a lid closes or a mode is being set:
+    // the same monitors mostly come back.
+    const QList<QRect> monitors = Monitors::list(m_connection.get(), m_root);
+    if (monitors.isEmpty())
+        return true;
+    for (const QRect &monitor : monitors)
+        if (monitor.intersects(m_area))
+            return true;
+    return false;
 }
 
 void X11AreaCapture::grabFailed()
@@ -106,14 +134,28 @@ QString X11AreaCapture::description() const
 void X11AreaCapture::takeEvents()
 {
     while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection.get())}) {
-        if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
+        const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_CONFIGURE_NOTIFY) {
             const auto *configure =
                 reinterpret_cast<const xcb_configure_notify_event_t *>(event.get());
-            if (configure->window == m_root)
+            if (configure->window == m_root) {
                 screenResized(configure->width, configure->height);
+                m_monitorsChanged = true;
+            }
+        } else if (m_randrEvents != 0 && (type == m_randrEvents + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                                          type == m_randrEvents + XCB_RANDR_NOTIFY)) {
+            m_monitorsChanged = true;
         } else if (!m_damage.takeEvent(event.get())) {
             m_cursor.takeEvent(event.get());
         }
+    }
+    // Once for a whole change's notices. Part of the area still shown keeps
+    // the recording: the screen still holds all of it, and the user sees
+    // what goes on there.
+    if (m_monitorsChanged && !m_offScreen) {
+        m_monitorsChanged = false;
+        if (m_shownAtStart && !shownOnAMonitor())
+            m_offScreen = true;
     }
 }
 

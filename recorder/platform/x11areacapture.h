@@ -10,8 +10,9 @@
 #include <memory>
 
 // One area of an X screen, over a connection of its own: a frame whenever
-// something was drawn inside it or the pointer changed there. Used by one
-// thread at a time.
+// something was drawn inside it or the pointer changed there. The picture is
+// lost when the screen shrinks from under the area, or when no monitor shows
+// any of it any more. Used by one thread at a time.
 class X11AreaCapture : public AreaCapture
 {
 public:
@@ -35,6 +36,8 @@ private:
     void takeEvents();
     // Whether the area lies on a screen of this size; notes when it does not.
     void screenResized(int width, int height);
+    // Whether a monitor shows a part of the area; also when the server names none.
+    bool shownOnAMonitor() const;
     void grabFailed();
 
     XcbConnection m_connection;
@@ -43,6 +46,11 @@ private:
     X11ScreenGrab m_grab;
     X11Damage m_damage;
     X11Cursor m_cursor;
+    // The first of RandR's events on this connection; 0 without RandR.
+    uint8_t m_randrEvents = 0;
+    // An area that lay on no monitor as it started was chosen so: no change ends it.
+    bool m_shownAtStart = true;
+    bool m_monitorsChanged = false;
     bool m_grabDue = true;
     bool m_offScreen = false;
     // Since when every grab failed although the area lies on the screen; 0: the last one worked.

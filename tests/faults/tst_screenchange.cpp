@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
+#include <functional>
 
 namespace
 {
@@ -26,18 +27,57 @@ QString screenSize(const QSize &size)
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
+bool xrandr(const QStringList &arguments)
+{
+    QProcess xrandr;
+    xrandr.start(QStringLiteral("xrandr"), arguments);
+    return xrandr.waitForFinished(RecordingDriver::kSlow_ms) && xrandr.exitStatus() == 0 &&
+           xrandr.exitCode() == 0;
+}
+
 // The mode changed as xrandr changes it; true when the server took it.
 bool setScreenSize(const QSize &size)
 {
-    QProcess xrandr;
-    xrandr.start(QStringLiteral("xrandr"), {QStringLiteral("-s"), screenSize(size)});
-    if (!xrandr.waitForFinished(RecordingDriver::kSlow_ms) || xrandr.exitCode() != 0)
+    if (!xrandr({QStringLiteral("-s"), screenSize(size)}))
         return false;
     QProcess info;
     info.start(QStringLiteral("xdpyinfo"), QStringList());
     info.waitForFinished(RecordingDriver::kSlow_ms);
     return QString::fromUtf8(info.readAllStandardOutput())
         .contains(QStringLiteral("dimensions:    %1 pixels").arg(screenSize(size)));
+}
+
+// A monitor as a desktop sets one, device pixels; output "none" for one of
+// no output's (a part of the screen, or one a projector's driver names).
+QStringList setMonitor(const QString &name, const QRect &rect, const QString &output)
+{
+    return {QStringLiteral("--setmonitor"), name,
+            QStringLiteral("%1/300x%2/200+%3+%4")
+                .arg(rect.width())
+                .arg(rect.height())
+                .arg(rect.x())
+                .arg(rect.y()),
+            output};
+}
+
+const QString kLeft = QStringLiteral("left");
+const QString kRight = QStringLiteral("right");
+const QString kAdded = QStringLiteral("added");
+
+// Two monitors side by side on the one output, as a docked laptop's screen
+// with a second monitor beside it; true once Qt's server lists both.
+bool splitIntoTwoMonitors()
+{
+    return xrandr(setMonitor(kLeft, QRect(0, 0, 640, 1024), QStringLiteral("default"))) &&
+           xrandr(setMonitor(kRight, QRect(640, 0, 640, 1024), QStringLiteral("none"))) &&
+           QTest::qWaitFor([] { return DesktopGeometry::monitors().size() == 2; }, 5000);
+}
+
+// Back to the output's own monitor, whatever a case set.
+void removeSetMonitors()
+{
+    for (const QString &name : {kAdded, kRight, kLeft})
+        xrandr({QStringLiteral("--delmonitor"), name}); // refused when not set
 }
 
 bool onAMonitor(const QRect &deviceRect)
@@ -61,7 +101,12 @@ class TestScreenChange : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(setScreenSize(kScreen)); }
+    void init()
+    {
+        removeSetMonitors();
+        QVERIFY(setScreenSize(kScreen));
+        QTRY_COMPARE(DesktopGeometry::monitors().size(), 1);
+    }
 
     void areaLeavingTheScreenEndsTheRecording_data()
     {
@@ -83,6 +128,81 @@ private slots:
         QFETCH(QRect, area);
         QFETCH(QSize, changedTo);
         QFETCH(bool, ends);
+        recordThroughChange(
+            area, [&] { return setScreenSize(changedTo); }, ends);
+    }
+
+    // A monitor removed or added while the screen keeps its size, as a
+    // desktop does when a cable is pulled or a monitor is turned off: an area
+    // no monitor shows any more ends the recording as a smaller mode does;
+    // one still shown in part goes on, the screen holds all of it.
+    void areaLeavingTheMonitorsEndsTheRecording_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QStringList>("change");
+        QTest::addColumn<bool>("ends");
+        const QStringList rightGone{QStringLiteral("--delmonitor"), kRight};
+        QTest::newRow("monitor removed, area on it")
+            << QRect(800, 100, 320, 240) << rightGone << true;
+        QTest::newRow("monitor removed, area on the other")
+            << QRect(100, 100, 320, 240) << rightGone << false;
+        QTest::newRow("monitor removed, area across both")
+            << QRect(400, 100, 480, 240) << rightGone << false;
+        QTest::newRow("monitor removed, the whole screen recorded")
+            << QRect() << rightGone << false;
+        QTest::newRow("monitor added")
+            << QRect(800, 100, 320, 240)
+            << setMonitor(kAdded, QRect(640, 512, 640, 512), QStringLiteral("none")) << false;
+    }
+    void areaLeavingTheMonitorsEndsTheRecording()
+    {
+        QFETCH(QRect, area);
+        QFETCH(QStringList, change);
+        QFETCH(bool, ends);
+        QVERIFY(splitIntoTwoMonitors());
+        recordThroughChange(
+            area, [&] { return xrandr(change); }, ends);
+    }
+
+    // A bar the change left off the screen comes back onto it.
+    void barComesBackOntoTheScreen_data()
+    {
+        QTest::addColumn<bool>("twoMonitors");
+        QTest::addColumn<QStringList>("change");
+        QTest::newRow("smaller mode")
+            << false << QStringList{QStringLiteral("-s"), QStringLiteral("1024x768")};
+        QTest::newRow("its monitor removed")
+            << true << QStringList{QStringLiteral("--delmonitor"), kRight};
+    }
+    void barComesBackOntoTheScreen()
+    {
+        QFETCH(bool, twoMonitors);
+        QFETCH(QStringList, change);
+        if (twoMonitors)
+            QVERIFY(splitIntoTwoMonitors());
+        ScreenFloating bar;
+        RecordingOptions options;
+        options.sound = SoundChoice::None;
+        options.region = QRect(100, 100, 320, 240);
+        bar.setOptions(options);
+        bar.placeBelow(options.region);
+        // Where the user dragged it.
+        bar.move(DesktopGeometry::toLogical(QRect(QPoint(1050, 950), bar.size())).topLeft());
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QTRY_VERIFY(onAMonitor(DesktopGeometry::toDevice(bar.frameGeometry())));
+        QVERIFY(xrandr(change));
+        QTRY_VERIFY2_WITH_TIMEOUT(onAMonitor(DesktopGeometry::toDevice(bar.frameGeometry())),
+                                  qPrintable(QStringLiteral("bar at %1,%2")
+                                                 .arg(bar.frameGeometry().x())
+                                                 .arg(bar.frameGeometry().y())),
+                                  10000);
+    }
+
+private:
+    // Records the area through the change; then either the recording went on
+    // untouched, or it ended by itself, told why and saved what came before.
+    void recordThroughChange(const QRect &area, const std::function<bool()> &change, bool ends)
+    {
         QTemporaryDir folder;
         QWaterMark mark{false};
         Recording recording;
@@ -96,7 +216,7 @@ private slots:
         QVERIFY2(RecordingDriver::begin(recording, &error), qPrintable(error));
         QTest::qWait(1500);
         const qint64 changed_us = PictureFrame::now_us();
-        QVERIFY(setScreenSize(changedTo));
+        QVERIFY(change());
 
         if (!ends) {
             QTest::qWait(2000);
@@ -127,27 +247,6 @@ private slots:
         QVERIFY2(info.duration_s > 1.0 &&
                      info.duration_s < double(notice.at_us + ended_us - changed_us) / 1e6 + 0.5,
                  qPrintable(QString::number(info.duration_s)));
-    }
-
-    // A bar the change left off the screen comes back onto it.
-    void barComesBackOntoTheScreen()
-    {
-        ScreenFloating bar;
-        RecordingOptions options;
-        options.sound = SoundChoice::None;
-        options.region = QRect(100, 100, 320, 240);
-        bar.setOptions(options);
-        bar.placeBelow(options.region);
-        // Where the user dragged it.
-        bar.move(DesktopGeometry::toLogical(QRect(QPoint(1050, 950), bar.size())).topLeft());
-        QVERIFY(QTest::qWaitForWindowExposed(&bar));
-        QTRY_VERIFY(onAMonitor(DesktopGeometry::toDevice(bar.frameGeometry())));
-        QVERIFY(setScreenSize(QSize(1024, 768)));
-        QTRY_VERIFY2_WITH_TIMEOUT(onAMonitor(DesktopGeometry::toDevice(bar.frameGeometry())),
-                                  qPrintable(QStringLiteral("bar at %1,%2")
-                                                 .arg(bar.frameGeometry().x())
-                                                 .arg(bar.frameGeometry().y())),
-                                  10000);
     }
 };
 
