@@ -1,11 +1,8 @@
 #include "engine/joincommand.h"
 
 #include "engine/outputformat.h"
-#include "engine/soundtrack.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <cmath>
 
 namespace
 {
@@ -17,50 +14,7 @@ QString seconds(double value)
 
 } // namespace
 
-JoinCommand::JoinCommand(const QStringList &segments)
-{
-    for (const QString &segment : segments) {
-        Piece piece{segment, SegmentTiming::load(segment), {}};
-        const bool cutShort = piece.timing.frames < 0;
-        if (cutShort)
-            piece.timing.readFromSegment(segment);
-        if (piece.timing.frames <= 0)
-            continue;
-        for (SoundSource source : {SoundSource::System, SoundSource::Microphone}) {
-            const QString sound = SegmentTiming::soundPath(segment, source);
-            // A run killed early leaves a file with no sound in it.
-            if (QFileInfo(sound).size() > 0 && (!cutShort || SegmentTiming::holdsSound(sound)))
-                piece.sounds << source;
-        }
-        pieces << piece;
-    }
-    if (!pieces.isEmpty()) {
-        audioRate = pieces.first().timing.audioRate;
-        audioKbps = pieces.first().timing.audioKbps;
-        findSoundTrack();
-    }
-}
-
-void JoinCommand::findSoundTrack()
-{
-    const QString first = pieces.first().segment;
-    QFile summary(SegmentTiming::trackSummaryPath(first));
-    if (!QFileInfo::exists(SegmentTiming::trackPath(first)) || !summary.open(QIODevice::ReadOnly))
-        return;
-    QList<QPair<QString, qint64>> lengths;
-    for (const Piece &piece : qAsConst(pieces))
-        lengths << qMakePair(piece.segment, piece.timing.frames);
-    if (QString::fromUtf8(summary.readAll()) == SoundTrack::summaryText(lengths))
-        track = SegmentTiming::trackPath(first);
-}
-
-QStringList JoinCommand::segments() const
-{
-    QStringList names;
-    for (const Piece &piece : pieces)
-        names << piece.segment;
-    return names;
-}
+JoinCommand::JoinCommand(const QStringList &segments) : plan(SoundPlan::ofRecording(segments)) {}
 
 QString JoinCommand::listText() const
 {
@@ -68,76 +22,73 @@ QString JoinCommand::listText() const
     // is the segments' own. The stated length places the next picture exactly
     // where the sound made for this one ends.
     QString text;
-    for (const Piece &piece : pieces)
+    for (SoundPlan::Id id : plan.order()) {
+        const SoundPlan::Segment &segment = *plan.segment(id);
         text += QStringLiteral("file '%1'\r\nduration %2\r\n")
-                    .arg(QFileInfo(piece.segment).fileName(), seconds(piece.timing.duration()));
+                    .arg(QFileInfo(segment.file).fileName(), seconds(segment.timing.duration()));
+    }
     return text;
 }
 
 QString JoinCommand::soundFilter(QStringList *inputs) const
 {
-    bool anySound = false;
-    // A device that never delivered still leaves a silent track: the user
-    // asked for sound.
-    for (const Piece &piece : pieces)
-        anySound = anySound || piece.timing.withSound || !piece.sounds.isEmpty();
-    if (!anySound)
+    if (!plan.hasSound())
         return QString();
 
+    const int rate = plan.rate();
+    const QList<SoundPlan::Id> order = plan.order();
     QStringList chains;
     QString joined;
-    double end = 0.0;
-    qint64 samplesBefore = 0;
-    for (int i = 0; i < pieces.size(); ++i) {
-        const Piece &piece = pieces.at(i);
-        // Sample-exact lengths from the running total, so rounding never adds
-        // up over many segments.
-        end += piece.timing.duration();
-        const qint64 samplesAfter = std::llround(end * audioRate);
-        const qint64 samples = samplesAfter - samplesBefore;
-        samplesBefore = samplesAfter;
+    for (int i = 0; i < order.size(); ++i) {
+        const SoundPlan::Segment &segment = *plan.segment(order.at(i));
+        const qint64 samples = plan.length(segment.id);
         const QString label =
-            pieces.size() == 1 ? QStringLiteral("[sound]") : QStringLiteral("[s%1]").arg(i);
-        if (piece.sounds.isEmpty()) {
+            order.size() == 1 ? QStringLiteral("[sound]") : QStringLiteral("[s%1]").arg(i);
+        joined += label;
+        if (segment.sources.isEmpty()) {
             chains << QStringLiteral("anullsrc=r=%1:cl=stereo,atrim=end_sample=%2%3")
-                          .arg(audioRate)
+                          .arg(rate)
                           .arg(samples)
                           .arg(label);
-            joined += label;
             continue;
         }
         QString mixInputs;
-        for (SoundSource source : piece.sounds) {
-            *inputs << QStringLiteral("-itsoffset") << seconds(piece.timing.soundOffset(source))
-                    << QStringLiteral("-i") << SegmentTiming::soundPath(piece.segment, source);
+        QStringList weights;
+        for (SoundSource source : segment.sources) {
+            const double offset_s = double(plan.offset(segment.id, source)) / rate;
+            *inputs << QStringLiteral("-itsoffset") << seconds(offset_s) << QStringLiteral("-i")
+                    << SegmentTiming::soundPath(segment.file, source);
             const int input = inputs->size() / 4; // the picture list is input 0
             const QString aligned =
-                piece.sounds.size() == 1
+                segment.sources.size() == 1
                     ? label
                     : QStringLiteral("[s%1%2]").arg(i).arg(CaptureCommand::sourceName(source));
             // Started at the first frame, the offset given to the input.
             chains << QStringLiteral("[%1:a]%2,apad,atrim=end_sample=%3%4")
                           .arg(input)
-                          .arg(CaptureCommand::lineUpFilter(audioRate))
+                          .arg(CaptureCommand::lineUpFilter(rate))
                           .arg(samples)
                           .arg(aligned);
             mixInputs += aligned;
+            weights << QString::number(plan.weight(segment.id));
         }
-        if (piece.sounds.size() > 1)
+        // In the plan's shares, as they are: every input lasts exactly as long.
+        if (segment.sources.size() > 1)
             chains << mixInputs +
-                          QStringLiteral("amix=inputs=%1:duration=first:dropout_transition=2%2")
-                              .arg(piece.sounds.size())
+                          QStringLiteral("amix=inputs=%1:duration=first:weights=%2:normalize=0%3")
+                              .arg(segment.sources.size())
+                              .arg(weights.join(QLatin1Char(' ')))
                               .arg(label);
-        joined += label;
     }
-    if (pieces.size() > 1)
-        chains << joined + QStringLiteral("concat=n=%1:v=0:a=1[sound]").arg(pieces.size());
+    if (order.size() > 1)
+        chains << joined + QStringLiteral("concat=n=%1:v=0:a=1[sound]").arg(order.size());
     return chains.join(QLatin1Char(';'));
 }
 
 FFmpegCommand JoinCommand::command(const QString &listPath, const QString &outputPath) const
 {
     QStringList sounds;
+    const QString &track = plan.track();
     const QString filter = track.isEmpty() ? soundFilter(&sounds) : QString();
     // Progress as reports for programs, not the log's stats line.
     QStringList arguments{QStringLiteral("-y"),        QStringLiteral("-nostats"),
@@ -156,8 +107,8 @@ FFmpegCommand JoinCommand::command(const QString &listPath, const QString &outpu
     else if (!filter.isEmpty())
         arguments << QStringLiteral("-filter_complex") << filter << QStringLiteral("-map")
                   << QStringLiteral("[sound]") << QStringLiteral("-c:a") << QStringLiteral("aac")
-                  << QStringLiteral("-ar") << QString::number(audioRate) << QStringLiteral("-b:a")
-                  << QStringLiteral("%1k").arg(audioKbps);
+                  << QStringLiteral("-ar") << QString::number(plan.rate()) << QStringLiteral("-b:a")
+                  << QStringLiteral("%1k").arg(plan.kbps());
     if (const OutputFormat *format = OutputFormat::ofFile(outputPath))
         arguments << format->savedOptions;
     return FFmpegCommand::ffmpeg(arguments << outputPath);

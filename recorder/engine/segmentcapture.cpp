@@ -36,6 +36,12 @@ SegmentCapture::~SegmentCapture()
     endPicture(); // the stream must not hand frames to a feed that is gone
 }
 
+void SegmentCapture::setSoundTrack(SoundTrack *track)
+{
+    m_track = track;
+    m_trackId = track->addSegment(m_segment);
+}
+
 int SegmentCapture::start(PictureStream *stream, qint64 moment_us)
 {
     // The picture first: it is what must not be late.
@@ -58,7 +64,7 @@ int SegmentCapture::startSound()
         if (m_track) {
             ::close(ends[1]);
             if (code == FFmpegProcess::Success)
-                m_track->addRun(m_segment, source, ends[0], m_command.audioRate());
+                m_track->addRun(m_trackId, source, ends[0], m_command.audioRate());
             else
                 ::close(ends[0]);
         }
@@ -90,7 +96,7 @@ int SegmentCapture::startPicture(const CaptureCommand &command, PictureStream *s
     if (code != FFmpegProcess::Success)
         return code;
     if (m_track)
-        m_track->beginSegment(m_segment, moment_us, command);
+        m_track->beginSegment(m_trackId, moment_us, command);
     m_stream = stream;
     connect(stream, &PictureStream::firstFrame, this, [this] {
         if (!m_firstFrameSeen) {
@@ -150,7 +156,7 @@ void SegmentCapture::onOutput(Run &run, const QString &text)
             m_timing.soundStarts.insert(run.source, start_s);
             saveTiming();
             if (m_track && !m_discarded)
-                m_track->setSoundStart(m_segment, run.source, start_s);
+                m_track->setSoundStart(m_trackId, run.source, start_s);
         }
     }
     if (run.picture)
@@ -240,7 +246,7 @@ void SegmentCapture::onFinished(Run &run)
                                  .arg(m_feed->dropped());
         saveTiming();
         if (m_track && !m_discarded)
-            m_track->endSegment(m_segment, m_timing);
+            m_track->endSegment(m_trackId, m_timing);
     }
     if (!stopping) {
         if (!m_endedRun) {
@@ -268,7 +274,7 @@ void SegmentCapture::discard()
     stopping = true; // its runs' ends are no failure
     m_discarded = true;
     if (m_track)
-        m_track->discardSegment(m_segment);
+        m_track->discardSegment(m_trackId);
     endPicture();
     if (m_feed)
         m_feed->abort();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/capturecommand.h"
-#include "engine/segmenttiming.h"
+#include "engine/soundplan.h"
 
 #include <QObject>
 #include <list>
@@ -28,7 +28,7 @@ public:
 
     // The recording's sound track, which gets this segment's sound as it is
     // recorded; before the runs start.
-    void setSoundTrack(SoundTrack *track) { m_track = track; }
+    void setSoundTrack(SoundTrack *track);
 
     // Each gives FFmpegProcess::Success, or the code of the run that did not
     // start (the runs started before it are ended again).
@@ -94,6 +94,8 @@ private:
     std::list<Run> runs; // each run's handlers hold it by reference
     PictureStream *m_stream = nullptr;
     SoundTrack *m_track = nullptr;
+    // What the track knows this segment by.
+    SoundPlan::Id m_trackId = 0;
     std::unique_ptr<PictureFeed> m_feed;
     qint64 m_start_us = 0;
     qint64 m_end_us = 0;

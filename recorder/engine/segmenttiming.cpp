@@ -25,7 +25,7 @@ QString SegmentTiming::trackPath(const QString &segment)
     return segment + QStringLiteral(".track.m4a");
 }
 
-QString SegmentTiming::trackSummaryPath(const QString &segment)
+QString SegmentTiming::trackPlanPath(const QString &segment)
 {
     return segment + QStringLiteral(".track");
 }
@@ -40,7 +40,7 @@ QStringList SegmentTiming::companions(const QString &segment)
     QStringList files;
     for (const QString &file : {filePath(segment), soundPath(segment, SoundSource::System),
                                 soundPath(segment, SoundSource::Microphone), trackPath(segment),
-                                trackSummaryPath(segment), trackPartPath(segment)})
+                                trackPlanPath(segment), trackPartPath(segment)})
         if (QFile::exists(file))
             files << file;
     return files;

@@ -31,9 +31,10 @@ struct SegmentTiming {
     static QString filePath(const QString &segment);
     static QString soundPath(const QString &segment, SoundSource source);
     // The recording's sound as encoded while recording, named after its
-    // first segment: the finished track, its summary, the track being written.
+    // first segment: the finished track, the plan it was cut by, the track
+    // being written.
     static QString trackPath(const QString &segment);
-    static QString trackSummaryPath(const QString &segment);
+    static QString trackPlanPath(const QString &segment);
     static QString trackPartPath(const QString &segment);
     // The segment's companion files (timing and sound), those that exist.
     static QStringList companions(const QString &segment);

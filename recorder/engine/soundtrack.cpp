@@ -6,7 +6,6 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -56,8 +55,8 @@ SoundTrack::~SoundTrack()
     wake();
     if (m_thread.joinable())
         m_thread.join();
-    for (Piece &piece : m_pieces)
-        for (auto &entry : piece.runs)
+    for (auto &each : m_pieces)
+        for (auto &entry : each.second.runs)
             if (entry.second.fd >= 0)
                 ::close(entry.second.fd);
     if (m_encoderFd >= 0)
@@ -68,38 +67,38 @@ SoundTrack::~SoundTrack()
         m_encoder->abort();
 }
 
-QString SoundTrack::summaryText(const QList<QPair<QString, qint64>> &segments)
-{
-    QString text;
-    for (const auto &segment : segments)
-        text +=
-            QStringLiteral("%1\t%2\n").arg(QFileInfo(segment.first).fileName()).arg(segment.second);
-    return text;
-}
-
 void SoundTrack::wake()
 {
     if (m_wake >= 0)
         (void)eventfd_write(m_wake, 1);
 }
 
-SoundTrack::Piece &SoundTrack::piece(const QString &segment)
+SoundTrack::Piece *SoundTrack::piece(SoundPlan::Id segment)
 {
-    // A dropped standby's name may come again with the next one.
-    for (Piece &piece : m_pieces)
-        if (piece.segment == segment && (piece.begun || !piece.discarded))
-            return piece;
-    Piece &added = m_pieces.emplace_back();
-    added.segment = segment;
-    return added;
+    // Under the lock.
+    const auto found = m_pieces.find(segment);
+    return found == m_pieces.end() ? nullptr : &found->second;
 }
 
-void SoundTrack::addRun(const QString &segment, SoundSource source, int fd, int rate)
+SoundPlan::Id SoundTrack::addSegment(const QString &file)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const SoundPlan::Id id = m_plan.add(file);
+    m_pieces[id];
+    return id;
+}
+
+void SoundTrack::addRun(SoundPlan::Id segment, SoundSource source, int fd, int rate)
 {
     setNonBlocking(fd);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        Run &run = piece(segment).runs[source];
+        Piece *added = piece(segment);
+        if (!added) {
+            ::close(fd);
+            return;
+        }
+        Run &run = added->runs[source];
         if (run.fd >= 0)
             ::close(run.fd);
         run = Run();
@@ -109,89 +108,72 @@ void SoundTrack::addRun(const QString &segment, SoundSource source, int fd, int 
     wake();
 }
 
-void SoundTrack::setSoundStart(const QString &segment, SoundSource source, double start_s)
+void SoundTrack::setSoundStart(SoundPlan::Id segment, SoundSource source, double start_s)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        piece(segment).runs[source].start_s = start_s;
+        m_plan.setSoundStart(segment, source, start_s);
     }
     wake();
 }
 
-void SoundTrack::beginSegment(const QString &segment, qint64 moment_us,
+void SoundTrack::beginSegment(SoundPlan::Id segment, qint64 moment_us,
                               const CaptureCommand &command)
 {
     bool first = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        Piece &begun = piece(segment);
-        begun.begun = true;
-        begun.picture_us = moment_us;
-        begun.sources = command.soundSources();
-        begun.rate = command.audioRate();
-        if (std::find(m_order.begin(), m_order.end(), &begun) == m_order.end())
-            m_order.push_back(&begun);
-        if (m_rate == 0) {
-            m_rate = begun.rate;
-            first = true;
-        } else if (begun.rate != m_rate) {
+        Piece *begun = piece(segment);
+        if (!begun || begun->begun)
+            return;
+        begun->begun = true;
+        begun->picture_us = moment_us;
+        m_plan.place(segment, double(moment_us) / 1e6, command.soundSources(), command.audioRate(),
+                     command.audioKbps());
+        // The track is named after the first, also once that has gone.
+        first = m_first.isEmpty();
+        if (first)
+            m_first = m_plan.segment(segment)->file;
+        else if (command.audioRate() != m_plan.rate())
             fail("the sound rate changed between segments");
-        }
     }
-    if (first) {
-        m_first = segment;
+    if (first)
         startEncoder(command.audioRate(), command.audioKbps());
-    }
     wake();
 }
 
-void SoundTrack::endSegment(const QString &segment, const SegmentTiming &timing)
+void SoundTrack::endSegment(SoundPlan::Id segment, const SegmentTiming &timing)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        Piece &ended = piece(segment);
-        if (!ended.begun || ended.ended)
+        Piece *ended = piece(segment);
+        if (!ended || !ended->begun || ended->ended)
             return;
-        ended.ended = true;
-        ended.frames = timing.frames;
-        ended.duration_s = timing.duration();
-        m_lengths << qMakePair(segment, timing.frames);
-        const double pictureStart = double(ended.picture_us) / 1e6;
+        ended->ended = true;
+        m_plan.setEnded(segment, timing);
+        const double pictureStart = double(ended->picture_us) / 1e6;
         if (timing.frames <= 0)
             fail("the picture run did not end cleanly");
-        else if (std::abs(timing.pictureStart - pictureStart) * ended.rate > 0.5)
+        else if (std::abs(timing.pictureStart - pictureStart) * m_plan.rate() > 0.5)
             fail("the picture started later than its key");
-        for (const auto &used : ended.shift) {
-            const double offset = timing.soundStarts.contains(used.first)
-                                      ? timing.soundStarts.value(used.first) - timing.pictureStart
-                                      : 0.0;
-            if (std::abs(std::llround(offset * ended.rate) - used.second) > 1)
+        for (const auto &used : ended->shift)
+            if (std::abs(m_plan.offset(segment, used.first) - used.second) > 1)
                 fail("a sound start changed after it was used");
-        }
-        // Each piece's length in samples from the running total, as the join
-        // counts them, so rounding never adds up.
-        double end = 0;
-        qint64 before = 0;
-        for (Piece *each : m_order) {
-            if (each->frames <= 0)
-                break;
-            end += each->duration_s;
-            const qint64 after = std::llround(end * m_rate);
-            each->total = after - before;
-            before = after;
-        }
     }
     wake();
 }
 
-void SoundTrack::discardSegment(const QString &segment)
+void SoundTrack::discardSegment(SoundPlan::Id segment)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        Piece &gone = piece(segment);
-        gone.discarded = true;
-        if (gone.begun)
+        Piece *gone = piece(segment);
+        if (!gone)
+            return;
+        gone->discarded = true;
+        if (gone->begun)
             fail("a segment went");
+        m_plan.remove(segment);
     }
     wake();
 }
@@ -242,7 +224,7 @@ void SoundTrack::finish(const QStringList &segments)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_finishing = true;
-        if (!checkAgainst(segments))
+        if (!m_failed && !checkAgainst(segments))
             fail("its segments are not the recording's");
         reportNow = !m_encoder || !m_encoder->isRunning();
     }
@@ -264,21 +246,10 @@ void SoundTrack::finish(const QStringList &segments)
 
 bool SoundTrack::checkAgainst(const QStringList &segments) const
 {
-    // Under the lock. What the join would take from the runs' files.
-    QStringList begun;
-    bool anySource = false;
-    for (const Piece *each : m_order) {
-        const Piece &piece = *each;
-        if (piece.discarded)
-            return false;
-        begun << piece.segment;
-        anySource = anySource || !piece.sources.isEmpty();
-        for (SoundSource source : {SoundSource::System, SoundSource::Microphone})
-            if (piece.sources.contains(source) !=
-                (QFileInfo(SegmentTiming::soundPath(piece.segment, source)).size() > 0))
-                return false;
-    }
-    return anySource && begun == segments;
+    // Under the lock: the plan the join would make of the runs' files. Not
+    // measured: a segment whose timing lost its frames (a full disk) would
+    // be read through on the window's thread, and the track cannot serve it.
+    return m_plan.hasSources() && m_plan.sameSegments(SoundPlan::ofRuns(segments, false));
 }
 
 void SoundTrack::onEncoderEnded()
@@ -294,18 +265,17 @@ void SoundTrack::onEncoderEnded()
     const QString part = SegmentTiming::trackPartPath(m_first);
     if (usable) {
         QFile::remove(SegmentTiming::trackPath(m_first));
-        QFile summary(SegmentTiming::trackSummaryPath(m_first));
+        std::lock_guard<std::mutex> lock(m_mutex);
         usable = QFile::rename(part, SegmentTiming::trackPath(m_first)) &&
-                 summary.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                 summary.write(summaryText(m_lengths).toUtf8()) >= 0 && summary.flush();
+                 m_plan.save(SegmentTiming::trackPlanPath(m_first));
+        if (usable)
+            qInfo("Sound track: encoded while recording, %d segment(s); saving copies it",
+                  int(m_plan.order().size()));
     }
-    if (usable)
-        qInfo("Sound track: encoded while recording, %d segment(s); saving copies it",
-              int(m_lengths.size()));
     if (!usable && !m_first.isEmpty()) {
         QFile::remove(part);
         QFile::remove(SegmentTiming::trackPath(m_first));
-        QFile::remove(SegmentTiming::trackSummaryPath(m_first));
+        QFile::remove(SegmentTiming::trackPlanPath(m_first));
     }
     QMetaObject::invokeMethod(
         this, [this, usable] { emit finished(usable); }, Qt::QueuedConnection);
@@ -319,8 +289,8 @@ void SoundTrack::run()
         std::vector<std::pair<SoundSource, Run *>> polled;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            for (Piece &piece : m_pieces)
-                for (auto &entry : piece.runs)
+            for (auto &each : m_pieces)
+                for (auto &entry : each.second.runs)
                     if (entry.second.fd >= 0) {
                         waits.push_back({entry.second.fd, POLLIN, 0});
                         polled.emplace_back(entry.first, &entry.second);
@@ -378,41 +348,41 @@ void SoundTrack::produce()
 {
     // Under the lock: the begun pieces in order, each once the one before is whole.
     bool whole = true;
-    for (Piece *piece : m_order) {
-        if (piece->total >= 0 && piece->written >= piece->total)
+    for (SoundPlan::Id id : m_plan.order()) {
+        Piece &each = *piece(id);
+        const qint64 total = m_plan.length(id);
+        if (total >= 0 && each.written >= total)
             continue;
         whole = false;
-        if (!produceFor(*piece) || piece->total < 0 || piece->written < piece->total)
+        if (!produceFor(id, each) || m_plan.length(id) < 0 || each.written < m_plan.length(id))
             break;
         whole = true;
     }
     m_allWritten = whole && m_finishing;
 }
 
-bool SoundTrack::produceFor(Piece &piece)
+bool SoundTrack::produceFor(SoundPlan::Id id, Piece &piece)
 {
-    qint64 limit = piece.total;
+    const qint64 total = m_plan.length(id);
+    qint64 limit = total;
     if (limit < 0)
         limit = std::max<qint64>(
             0, std::llround((double(PictureFrame::now_us() - piece.picture_us) / 1e6 - kHold_s) *
-                            piece.rate));
+                            m_plan.rate()));
     std::vector<Run *> runs;
     std::vector<qint64> shifts;
-    for (SoundSource source : piece.sources) {
+    for (SoundSource source : m_plan.segment(id)->sources) {
         auto found = piece.runs.find(source);
         if (found == piece.runs.end()) {
-            if (piece.total < 0)
+            if (total < 0)
                 return false; // its run is yet to come
             continue;         // it never came: silence, which the check at the finish refuses
         }
         Run &run = found->second;
         if (!piece.shift.count(source)) {
-            if (run.start_s == SegmentTiming::kUnknown && !run.ended)
+            if (!m_plan.knowsSoundStart(id, source) && !run.ended)
                 return false; // the offset is not known yet
-            const double offset = run.start_s == SegmentTiming::kUnknown
-                                      ? 0.0
-                                      : run.start_s - double(piece.picture_us) / 1e6;
-            piece.shift[source] = std::llround(offset * piece.rate);
+            piece.shift[source] = m_plan.offset(id, source);
         }
         const qint64 shift = piece.shift[source];
         if (!run.ended)
@@ -425,6 +395,7 @@ bool SoundTrack::produceFor(Piece &piece)
     const size_t at = m_out.size();
     m_out.resize(at + size_t(limit - piece.written) * kChannels);
     qint16 *out = m_out.data() + at;
+    const double weight = m_plan.weight(id);
     for (qint64 j = piece.written; j < limit; ++j) {
         int sums[kChannels] = {0, 0};
         for (size_t r = 0; r < runs.size(); ++r) {
@@ -437,10 +408,8 @@ bool SoundTrack::produceFor(Piece &piece)
             for (int c = 0; c < kChannels; ++c)
                 sums[c] += frame[c];
         }
-        // Two sources are mixed at half each, as the join mixes them.
-        const int sources = std::max<int>(1, int(piece.sources.size()));
         for (int c = 0; c < kChannels; ++c)
-            *out++ = qint16(sums[c] / sources);
+            *out++ = qint16(sums[c] * weight);
     }
     piece.written = limit;
     for (size_t r = 0; r < runs.size(); ++r) {
@@ -458,9 +427,11 @@ void SoundTrack::dropOld()
 {
     // Under the lock.
     const qint64 now_us = PictureFrame::now_us();
-    for (Piece &piece : m_pieces) {
-        const bool done =
-            piece.discarded || m_failed || (piece.total >= 0 && piece.written >= piece.total);
+    for (auto &each : m_pieces) {
+        Piece &piece = each.second;
+        const qint64 total = piece.discarded ? -1 : m_plan.length(each.first);
+        const bool done = piece.discarded || m_failed || (total >= 0 && piece.written >= total);
+        const SoundPlan::Segment *planned = m_plan.segment(each.first);
         for (auto &entry : piece.runs) {
             Run &run = entry.second;
             // A run's own rate: a standby's piece learns its rate only at its start.
@@ -469,9 +440,11 @@ void SoundTrack::dropOld()
             const qint64 held = run.available() - run.base;
             if (done) {
                 keepFrom = run.available();
-            } else if (!piece.begun && run.start_s != SegmentTiming::kUnknown) {
-                keepFrom = std::llround((double(now_us) / 1e6 - run.start_s - kKeepBeforeStart_s) *
-                                        run.rate);
+            } else if (!piece.begun && planned &&
+                       planned->timing.soundStarts.contains(entry.first)) {
+                const double start_s = planned->timing.soundStarts.value(entry.first);
+                keepFrom =
+                    std::llround((double(now_us) / 1e6 - start_s - kKeepBeforeStart_s) * run.rate);
             } else if (!piece.begun && held > most) {
                 keepFrom = run.available() - qint64(kKeepBeforeStart_s * run.rate);
             } else if (piece.begun && held > most) {
@@ -497,14 +470,13 @@ void SoundTrack::dropOld()
 void SoundTrack::forgetDrained()
 {
     // Under the lock.
-    m_pieces.remove_if([](const Piece &piece) {
-        if (piece.begun || !piece.discarded)
-            return false;
+    for (auto it = m_pieces.begin(); it != m_pieces.end();) {
+        const Piece &piece = it->second;
+        bool drained = !piece.begun && piece.discarded;
         for (const auto &entry : piece.runs)
-            if (entry.second.fd >= 0)
-                return false;
-        return true;
-    });
+            drained = drained && entry.second.fd < 0;
+        it = drained ? m_pieces.erase(it) : std::next(it);
+    }
 }
 
 void SoundTrack::writeOut()
@@ -529,7 +501,7 @@ void SoundTrack::writeOut()
     }
     if (!m_out.empty())
         m_out.erase(m_out.begin(), m_out.begin() + std::ptrdiff_t(sent / sizeof(qint16)));
-    if (m_rate > 0 && m_out.size() > size_t(kMostBuffered_s * m_rate * kChannels))
+    if (m_out.size() > size_t(kMostBuffered_s * m_plan.rate() * kChannels))
         fail("the encoder fell behind");
     // Its input ends once all is written, or when there is nothing more to give.
     if ((m_allWritten && m_out.empty()) || m_failed) {

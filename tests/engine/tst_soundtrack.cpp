@@ -1,12 +1,15 @@
 #include "engine/capturecommand.h"
 #include "engine/ffmpegprocess.h"
 #include "engine/joincommand.h"
+#include "engine/recordingsaver.h"
+#include "engine/segmentfolder.h"
 #include "engine/segmenttiming.h"
 #include "engine/soundtrack.h"
 #include "mediaprobe.h"
 #include "segmentfixture.h"
 #include "support/testenvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -23,7 +26,7 @@ constexpr double kClock = 1797000000.0;
 
 // What a sound run hands the track beside its file: the file's samples lined
 // up by their timestamps, over a pipe, by a real ffmpeg run.
-std::unique_ptr<FFmpegProcess> playRun(SoundTrack &track, const QString &segment,
+std::unique_ptr<FFmpegProcess> playRun(SoundTrack &track, SoundPlan::Id id, const QString &segment,
                                        SoundSource source)
 {
     int ends[2];
@@ -42,7 +45,7 @@ std::unique_ptr<FFmpegProcess> playRun(SoundTrack &track, const QString &segment
         ::close(ends[0]);
         return nullptr;
     }
-    track.addRun(segment, source, ends[0], kSampleRate);
+    track.addRun(id, source, ends[0], kSampleRate);
     return run;
 }
 
@@ -125,13 +128,14 @@ private slots:
             command.sound = sources == 2   ? SoundChoice::Both
                             : sources == 1 ? SoundChoice::System
                                            : SoundChoice::None;
-            track.beginSegment(segment, qint64(timing.pictureStart * 1e6), command);
+            const SoundPlan::Id id = track.addSegment(segment);
+            track.beginSegment(id, qint64(timing.pictureStart * 1e6), command);
             for (SoundSource source : command.soundSources()) {
-                runs.push_back(playRun(track, segment, source));
+                runs.push_back(playRun(track, id, segment, source));
                 QVERIFY(runs.back());
-                track.setSoundStart(segment, source, timing.soundStarts.value(source));
+                track.setSoundStart(id, source, timing.soundStarts.value(source));
             }
-            track.endSegment(segment, timing);
+            track.endSegment(id, timing);
         }
         track.finish(segments);
         QVERIFY(finished.wait(kSlow_ms));
@@ -165,9 +169,36 @@ private slots:
                                     .arg(reference_s.at(i))));
     }
 
-    // A track that does not match its segments is never taken.
-    void aTrackForOtherSegmentsIsNotTaken()
+    // The track is taken only for the segments its saved plan names, with
+    // their frames; what an older version saved beside its track (a line of
+    // name and frames for each segment) still serves, so a recording it left
+    // unsaved is recovered with its track.
+    void theTrackServesOnlyTheSegmentsItsPlanNames_data()
     {
+        // What an older version saved (%1, %2: the segments' names; %3, %4:
+        // their frames), or else a plan of so many segments.
+        QTest::addColumn<QString>("olderSummary");
+        QTest::addColumn<int>("planned");
+        QTest::addColumn<bool>("microphoneToo");
+        QTest::addColumn<bool>("serves");
+        QTest::newRow("an older version's summary")
+            << QStringLiteral("%1\t%3\n%2\t%4\n") << 0 << false << true;
+        QTest::newRow("an older version's summary of the first segment alone")
+            << QStringLiteral("%1\t%3\n") << 0 << false << false;
+        QTest::newRow("an older version's summary, other frames")
+            << QStringLiteral("%1\t%3\n%2\t7\n") << 0 << false << false;
+        QTest::newRow("neither") << QStringLiteral("{\"segments\": []}") << 0 << false << false;
+        QTest::newRow("the plan saved with the track") << QString() << 2 << false << true;
+        QTest::newRow("a plan of the first segment alone") << QString() << 1 << false << false;
+        QTest::newRow("a plan of other sources") << QString() << 2 << true << false;
+    }
+
+    void theTrackServesOnlyTheSegmentsItsPlanNames()
+    {
+        QFETCH(QString, olderSummary);
+        QFETCH(int, planned);
+        QFETCH(bool, microphoneToo);
+        QFETCH(bool, serves);
         QTemporaryDir folder;
         QStringList segments;
         for (int i = 0; i < 2; ++i) {
@@ -175,20 +206,87 @@ private slots:
             QVERIFY(writeEndedSegment(segment, {1.0, {0.5}, {0.1}, {0.8}}, kClock + 10.0 * i));
             segments << segment;
         }
-        QFile track(SegmentTiming::trackPath(segments.first()));
+        const QString first = segments.first();
+        QFile track(SegmentTiming::trackPath(first));
         QVERIFY(track.open(QIODevice::WriteOnly));
         track.close();
-        QFile summary(SegmentTiming::trackSummaryPath(segments.first()));
-        QVERIFY(summary.open(QIODevice::WriteOnly));
-        // Only the first segment, as a track of a recording cut short would say.
-        summary.write(
-            SoundTrack::summaryText(
-                {qMakePair(segments.first(), SegmentTiming::load(segments.first()).frames)})
-                .toUtf8());
-        summary.close();
-        QVERIFY(JoinCommand(segments).soundTrack().isEmpty());
-        QCOMPARE(JoinCommand({segments.first()}).soundTrack(),
-                 SegmentTiming::trackPath(segments.first()));
+        SoundPlan plan;
+        for (int i = 0; i < planned; ++i) {
+            const SegmentTiming timing = SegmentTiming::load(segments.at(i));
+            const SoundPlan::Id id = plan.add(segments.at(i));
+            QList<SoundSource> sources{SoundSource::System};
+            if (microphoneToo)
+                sources << SoundSource::Microphone;
+            plan.place(id, timing.pictureStart, sources, timing.audioRate, timing.audioKbps);
+            plan.setEnded(id, timing);
+        }
+        if (olderSummary.isEmpty()) {
+            QVERIFY(plan.save(SegmentTiming::trackPlanPath(first)));
+        } else {
+            QFile summary(SegmentTiming::trackPlanPath(first));
+            QVERIFY(summary.open(QIODevice::WriteOnly));
+            summary.write(
+                olderSummary
+                    .arg(QFileInfo(segments.at(0)).fileName(), QFileInfo(segments.at(1)).fileName())
+                    .arg(SegmentTiming::load(segments.at(0)).frames)
+                    .arg(SegmentTiming::load(segments.at(1)).frames)
+                    .toUtf8());
+        }
+        const JoinCommand join(segments);
+        QCOMPARE(join.soundTrack(), serves ? SegmentTiming::trackPath(first) : QString());
+        QCOMPARE(join.segments(), segments);
+        // The list is the same either way: the track changes only where the sound comes from.
+        QCOMPARE(join.listText(), JoinCommand({segments.first()}).listText() +
+                                      JoinCommand({segments.last()}).listText());
+    }
+
+    // A recording an older version left unsaved, its track beside it with
+    // that version's summary: saved at the next start with that track's sound.
+    void anOlderVersionsRecordingIsSavedWithItsTrack()
+    {
+        QTemporaryDir output;
+        const QString folder = SegmentFolder::path(output.path());
+        QVERIFY(QDir().mkpath(folder));
+        QStringList segments;
+        QString summary;
+        for (int i = 0; i < 2; ++i) {
+            const QString segment = folder + QStringLiteral("/take@%1.mp4").arg(i);
+            QVERIFY(writeEndedSegment(segment, {1.0, {0.5}, {0.1}, {0.8}}, kClock + 10.0 * i));
+            segments << segment;
+            summary +=
+                QStringLiteral("take@%1.mp4\t%2\n").arg(i).arg(SegmentTiming::load(segment).frames);
+        }
+        // The track's one beep is where the runs' files have none.
+        bool ok = false;
+        runFfmpeg({QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                   QStringLiteral("-i"),
+                   QStringLiteral("aevalsrc='0.5*sin(2*PI*1000*t)*between(t,1.3,1.4)':s=%1:d=2")
+                       .arg(kSampleRate),
+                   QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:a"),
+                   QStringLiteral("aac"), QStringLiteral("-f"), QStringLiteral("mp4"),
+                   SegmentTiming::trackPath(segments.first())},
+                  &ok);
+        QVERIFY(ok);
+        QFile saved(SegmentTiming::trackPlanPath(segments.first()));
+        QVERIFY(saved.open(QIODevice::WriteOnly));
+        saved.write(summary.toUtf8());
+        saved.close();
+
+        QCOMPARE(SegmentFolder::unfinished(output.path()), QList<QStringList>{segments});
+        const QString target = SegmentFolder::finalPath(output.path(), segments.first());
+        RecordingSaver saver(output.path(), target, segments);
+        QSignalSpy done(&saver, &RecordingSaver::finished);
+        QCOMPARE(saver.start(), RecordingSaver::Outcome::Running);
+        QVERIFY(done.wait(kSlow_ms));
+        QCOMPARE(saver.outcome(), RecordingSaver::Outcome::Saved);
+        const QList<double> beeps = beepStarts(playedSound(target));
+        QStringList heard;
+        for (double beep : beeps)
+            heard << QString::number(beep);
+        QVERIFY2(beeps.size() == 1 && qAbs(beeps.first() - 1.3) < 0.03,
+                 qPrintable(QStringLiteral("beeps at %1 s").arg(heard.join(QLatin1Char(' ')))));
+        QVERIFY(!QFile::exists(SegmentTiming::trackPath(segments.first())));
+        QVERIFY(!QFile::exists(SegmentTiming::trackPlanPath(segments.first())));
     }
 };
 
