@@ -48,7 +48,10 @@ start_kde_session() {
     "${env[@]}" dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP \
         XDG_RUNTIME_DIR XDG_SESSION_TYPE KDE_FULL_SESSION KDE_SESSION_VERSION \
         QT_QPA_PLATFORM DISPLAY="$display"
-    "${env[@]}" DISPLAY="$display" "$(kde_portal_backend)" >"$dir/portal-kde.log" 2>&1 &
+    # The tests find the share dialog's controls by what it tells assistive
+    # technology, as a screen reader would, not at offsets its fonts decide.
+    "${env[@]}" DISPLAY="$display" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+        "$(kde_portal_backend)" >"$dir/portal-kde.log" 2>&1 &
     KDE_SESSION_PIDS+=($!)
     "${env[@]}" DISPLAY="$display" /usr/libexec/xdg-desktop-portal >"$dir/portal.log" 2>&1 &
     KDE_SESSION_PIDS+=($!)

@@ -40,6 +40,21 @@ class TestKde : public QObject
         return QTest::qWaitFor([&] { return recorder.output().contains(text); }, kWindowTimeout_ms);
     }
 
+    // Clicks the middle of a control of the desktop's share dialog, once it
+    // shows where it stays: the dialog lays itself out after it is listed.
+    bool clickInDialog(const QString &role, const QString &name) const
+    {
+        QRect control, before;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                before = control;
+                control = KdeSession::control(kDialog, role, name);
+                return !control.isEmpty() && control == before;
+            },
+            kWindowTimeout_ms);
+        return shown && KdeSession::click(control.center());
+    }
+
     // The desktop's share dialog, once it shows.
     QRect shareDialog() const
     {
@@ -76,9 +91,7 @@ private slots:
         // The dialog waits for the user: the recorder shows nothing of its own.
         QVERIFY(!recorder.isShown(Window::Overlay));
         QVERIFY(!recorder.isShown(Window::Message));
-        const QRect dialog = KdeSession::find(kDialog);
-        QVERIFY(KdeSession::click(dialog.topLeft() +
-                                  QPoint(dialog.width() - 58, dialog.height() - 28)));
+        QVERIFY(clickInDialog("push button", "Cancel"));
         QVERIFY2(says(recorder, "Screen share failed: ScreenCastPortal::Failure::Cancelled"),
                  qPrintable(recorder.output()));
         QVERIFY(
@@ -94,12 +107,10 @@ private slots:
         QVERIFY(startRecorder(recorder));
         QVERIFY(says(recorder, "Hotkeys: the desktop's global shortcuts service"));
         QVERIFY(KdeSession::pressKeys({kF6}));
-        const QRect dialog = shareDialog();
-        QVERIFY2(!dialog.isEmpty(), qPrintable(recorder.output()));
+        QVERIFY2(!shareDialog().isEmpty(), qPrintable(recorder.output()));
         // The monitor's card, then Share.
-        QVERIFY(KdeSession::click(dialog.topLeft() + QPoint(158, 208)));
-        QTest::qWait(500);
-        QVERIFY(KdeSession::click(dialog.topLeft() + QPoint(408, 508)));
+        QVERIFY(clickInDialog("label", "New Virtual Output"));
+        QVERIFY(clickInDialog("push button", "Share"));
         QVERIFY2(says(recorder, "Screen share failed: ScreenCastPortal::Failure::Refused"),
                  qPrintable(recorder.output()));
         QVERIFY(
