@@ -1,22 +1,18 @@
 #include "forms/tfrmcomminst.h"
 
-#include "core/background.h"
 #include "core/fileroutines.h"
-#include "core/folderlock.h"
 #include "core/installererror.h"
-#include "core/installlog.h"
 #include "core/messageroutines.h"
 #include "core/processroutines.h"
-#include "core/recorderoutput.h"
 #include "core/resourceroutines.h"
 #include "core/stringroutines.h"
 #include "core/tapi.h"
 #include "core/tconfigfile.h"
-#include "core/workfolder.h"
-#include "forms/closebuttonaway.h"
+#include "flow/installflow.h"
+#include "flow/uninstallflow.h"
 #include "forms/formdragger.h"
-#include "forms/httpdownload.h"
 #include "forms/pacedprogress.h"
+#include "forms/pagefit.h"
 #include "forms/tfrmconfirmbox.h"
 #include "forms/tfrmmsgbox.h"
 #include "ui_tfrmcomminst.h"
@@ -56,23 +52,23 @@ TFrmCommInst::TFrmCommInst(const QStringList &arguments, QWidget *parent)
     : QWidget(parent), ui(new Ui::TFrmCommInst)
 {
     ui->setupUi(this);
+    // The pages' designed height; the folder row lies under them.
+    constexpr int kPageHeight = 147;
+    FPageFit = std::make_unique<PageFit>(
+        ui->cnMain, kPageHeight, QList<QWidget *>{ui->lblPath, ui->edtPath, ui->btnChangeInstall});
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setStyleSheet(loadStyleSheet());
     tmrAutoInst.setInterval(500);
     tmrAutoInst.setSingleShot(false);
     connect(&tmrAutoInst, &QTimer::timeout, this, &TFrmCommInst::tmrAutoInstTimer);
     connect(ui->imgbtnClose, &TImgBtn::clicked, this, &TFrmCommInst::imgbtnCloseClick);
-    connect(ui->cnMain, &QStackedWidget::currentChanged, this, &TFrmCommInst::fitWindowToPage);
+    connect(ui->cnMain, &QStackedWidget::currentChanged, this,
+            [this]() { FPageFit->fitWindowToPage(); });
     // The keyboard starts on the page's own button.
     connect(ui->cnMain, &QStackedWidget::currentChanged, this, [this]() {
         if (QAbstractButton *button = defaultButton())
             button->setFocus(Qt::OtherFocusReason);
     });
-    idhtp1 = new HttpDownload(this);
-    connect(idhtp1, &HttpDownload::workBegin, this, &TFrmCommInst::idhtp1WorkBegin);
-    connect(idhtp1, &HttpDownload::work, this, &TFrmCommInst::idhtp1Work);
-    connect(idhtp1, &HttpDownload::finished, this, &TFrmCommInst::payloadDownloaded);
-    FSteps = new StepRunner(this);
     FormCreate(arguments);
 }
 
@@ -103,12 +99,13 @@ void TFrmCommInst::FormCreate(const QStringList &arguments)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    FUninstallRole = GetExeFileName() == uninstallerName();
+    const QString uninstallerName = ProductRun::uninstallerName();
+    FUninstallRole = GetExeFileName() == uninstallerName;
     FbAutoInst = false;
     if (FUninstallRole && arguments.size() > 1) {
         // The uninstaller removes; it never installs, whatever it is asked.
         WriteUnattendedLine(tr("%1 不接受参数“%2”，卸载请直接运行 %1")
-                                .arg(uninstallerName(), arguments.mid(1).join(QLatin1Char(' '))));
+                                .arg(uninstallerName, arguments.mid(1).join(QLatin1Char(' '))));
         FShowMainForm = false;
         FExitCode = 2;
         postQuit();
@@ -150,6 +147,9 @@ void TFrmCommInst::FormCreate(const QStringList &arguments)
             startFailed(tr("当前版本只支持Win7及以上的版本, XP系统无法兼容!"));
             return;
         }
+        FInstall = std::make_unique<InstallFlow>(static_cast<RunPages &>(*this), *FConfigFile,
+                                                 *FAPI, FbAutoInst, nullptr);
+        FRun = FInstall.get();
         ui->cnMain->setCurrentWidget(ui->tbInstall);
         // Made only when the product is installed into it: a window opened
         // and closed, or an install elsewhere, leaves no empty folder.
@@ -157,6 +157,9 @@ void TFrmCommInst::FormCreate(const QStringList &arguments)
             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
             QLatin1Char('/') + FConfigFile->ProgramDirName));
     } else {
+        FUninstall = std::make_unique<UninstallFlow>(static_cast<RunPages &>(*this), *FConfigFile,
+                                                     *FAPI, nullptr);
+        FRun = FUninstall.get();
         ui->cnMain->setCurrentWidget(ui->tbUninstall);
     }
     ui->btnRetry->hide();
@@ -245,13 +248,14 @@ void TFrmCommInst::closeEvent(QCloseEvent *event)
     // During a run the close button is away, and so is every other way to
     // close (the window manager's, Alt+F4): a run cut short would leave a
     // half-made install behind a successful exit.
-    if (FCloseAway) {
+    if (FRun && !FRun->mayClose()) {
         event->ignore();
         return;
     }
     // Closing the window ends the program, also when it was never shown.
     event->accept();
-    removeUninstallerAfterExit();
+    if (FUninstall)
+        FUninstall->removeUninstallerAfterExit();
     postQuit();
 }
 
@@ -312,7 +316,7 @@ void TFrmCommInst::ToggleCustomInstall()
     FImgDown = !FImgDown;
     ui->imgDown->setVisible(!ui->imgDown->isVisible());
     ui->imgUp->setVisible(!ui->imgUp->isVisible());
-    setFixedHeight((FImgDown ? 500 : 400) + FPageGrowth);
+    setFixedHeight((FImgDown ? 500 : 400) + FPageFit->growth());
 }
 
 void TFrmCommInst::btnChangeInstallClick()
@@ -351,144 +355,129 @@ QString TFrmCommInst::GetFromSource() const
     return right;
 }
 
-QString TFrmCommInst::MainProgFullPath() const
+void TFrmCommInst::btnInstallClick()
 {
-    return FTargetDir + FConfigFile->MainProgPath + FConfigFile->MainProg;
+    tmrAutoInst.stop();
+    FInstall->start(QDir::cleanPath(QDir::fromNativeSeparators(ui->edtPath->text())));
 }
 
-void TFrmCommInst::lockTargetFolder(const Next &next, QDeadlineTimer deadline)
+void TFrmCommInst::btnRetryClick()
 {
-    constexpr int kRetryMs = 50;
-    if (FLock->tryLock()) {
-        next();
+    ui->btnRetry->hide();
+    ui->lblWaitingInfo->clear();
+    FPageFit->fitToText(ui->lblWaitingInfo);
+    ui->pbProgress->setValue(0);
+    ui->cnMain->setCurrentWidget(ui->tbInstall);
+}
+
+void TFrmCommInst::btnInstallExitClick()
+{
+    FInstall->startInstalled();
+    close();
+}
+
+void TFrmCommInst::btnUninstallClick()
+{
+    FUninstall->start(GetExeDir());
+}
+
+void TFrmCommInst::btnUninExitClick()
+{
+    FUninstall->openFarewellPage();
+    close();
+}
+
+void TFrmCommInst::showPage(Page page)
+{
+    switch (page) {
+    case Page::Install:
+        ui->cnMain->setCurrentWidget(ui->tbInstall);
+        break;
+    case Page::Installing:
+        ui->lblDesInstalling->setText(tr("软件正在安装，请耐心等候......"));
+        ui->btnRetry->hide();
+        ui->pbProgress->setValue(0);
+        ui->cnMain->setCurrentWidget(ui->tbProcess);
+        break;
+    case Page::Installed:
+        ui->cnMain->setCurrentWidget(ui->tbFinish);
+        break;
+    case Page::Uninstall:
+        ui->cnMain->setCurrentWidget(ui->tbUninstall);
+        break;
+    case Page::Removing:
+        ui->cnMain->setCurrentWidget(ui->tbUninProcess);
+        break;
+    case Page::Removed:
+        ui->cnMain->setCurrentWidget(ui->tbUninFinish);
+        break;
+    }
+}
+
+void TFrmCommInst::showStatus(const QString &text)
+{
+    ui->lblWaitingInfo->setText(text);
+}
+
+void TFrmCommInst::showProgress(int value)
+{
+    ui->pbProgress->setValue(value);
+}
+
+void TFrmCommInst::runProgress(int from, int to, int pauseMs, std::function<void()> then)
+{
+    RunProgress(FUninstallRole ? ui->pbUninstall : ui->pbProgress, from, to, pauseMs,
+                std::move(then));
+}
+
+void TFrmCommInst::showFailure(const QString &text)
+{
+    ui->lblDesInstalling->setText(tr("安装未完成"));
+    ui->lblWaitingInfo->setText(text);
+    ui->lblWaitingInfo->setToolTip(text);
+    ui->btnRetry->show();
+    ui->btnRetry->setFocus(Qt::OtherFocusReason);
+    FPageFit->fitToText(ui->lblWaitingInfo);
+}
+
+void TFrmCommInst::showRecorderNote(const QString &text)
+{
+    showNote(FUninstallRole ? ui->lblUninRecorderClosed : ui->lblRecorderClosed, text);
+}
+
+void TFrmCommInst::showKept(const QString &text, const QString &names)
+{
+    ui->lblKept->setToolTip(names);
+    showNote(ui->lblKept, text);
+}
+
+void TFrmCommInst::showNote(QLabel *label, const QString &text)
+{
+    if (text.isEmpty()) {
+        label->hide();
         return;
     }
-    if (FLock->heldByAnother() && !deadline.hasExpired()) {
-        QTimer::singleShot(kRetryMs, this,
-                           [this, next, deadline]() { lockTargetFolder(next, deadline); });
-        return;
-    }
-    const QString text = tr("另一个安装程序正在安装或卸载“%1”，请等它结束后再试。")
-                             .arg(QDir::toNativeSeparators(FTargetDir));
-    if (FbAutoInst)
-        installFailed(text, AfterFailure::Quit);
-    else
-        ShowMsgBox(text);
-    endRun();
+    label->setText(text);
+    label->show();
+    FPageFit->fitToText(label);
 }
 
-void TFrmCommInst::endRun()
+void TFrmCommInst::showTargetFolder(const QString &folder)
 {
-    FCloseAway.reset();
-    FWorkFolder.reset();
-    FEarlierLog.reset();
-    FLog.reset();
-    FLock.reset();
-    if (FQuitAfterRun)
-        postQuit();
-    if (FbAutoInst)
-        close();
+    ui->edtPath->setText(folder);
 }
 
-bool TFrmCommInst::mayEndRecorder()
+void TFrmCommInst::showCloseButton(bool shown, bool hide)
 {
-    if (FbAutoInst || !IsProgramRunningIn(FTargetDir, FConfigFile->MainProg))
-        return true;
-    return ShowConfirm(tr("录屏软件正在运行。%1前需要关闭它，正在进行的录像会先保存。"
-                          "是否关闭录屏软件并继续？")
-                           .arg(FUninstallRole ? tr("卸载") : tr("安装")),
-                       true);
+    ui->imgbtnClose->setEnabled(shown);
+    if (shown)
+        ui->imgbtnClose->show();
+    else if (hide)
+        ui->imgbtnClose->hide();
 }
 
-void TFrmCommInst::endRecorder(QLabel *note, const Next &next)
+void TFrmCommInst::hideForGood()
 {
-    // Joining a long recording's pieces takes a while; one that has not
-    // ended by then is ended at once, and its pieces are offered at its
-    // next start.
-    constexpr int kSaveMs = 120 * 1000;
-    note->hide();
-    if (!IsProgramRunningIn(FTargetDir, FConfigFile->MainProg)) {
-        next();
-        return;
-    }
-    const RecorderOutput output(FConfigFile->MainProg);
-    const QHash<QString, QDateTime> before = output.videos();
-    RunInBackground(
-        this,
-        [folder = FTargetDir, program = FConfigFile->MainProg]() {
-            return EndProgramsIn(folder, program, kSaveMs);
-        },
-        [this, note, next, output, before](bool) {
-            tellRecorderEnded(note, output.savedSince(before), output);
-            next();
-        });
-}
-
-void TFrmCommInst::tellRecorderEnded(QLabel *note, const QStringList &saved,
-                                     const RecorderOutput &output)
-{
-    QString text = tr("录屏软件已关闭。");
-    if (!saved.isEmpty())
-        text = tr("录屏软件已关闭，正在进行的录像已保存为“%1”。")
-                   .arg(QDir::toNativeSeparators(saved.join(tr("”、“"))));
-    else if (output.hasUnsavedSegments())
-        text = tr("录屏软件已关闭，未保存完的录像留在“%1”中，下次启动录屏软件时可以保存。")
-                   .arg(QDir::toNativeSeparators(output.folder() + QStringLiteral("/TVX_TEMP")));
-    note->setText(text);
-    note->show();
-    fitToText(note);
-    if (FbAutoInst)
-        WriteUnattendedLine(text);
-}
-
-void TFrmCommInst::fitToText(QLabel *label)
-{
-    const char *const designedKey = "designedHeight";
-    if (!label->property(designedKey).isValid())
-        label->setProperty(designedKey, label->height());
-    const int wanted =
-        qMax(label->property(designedKey).toInt(), label->heightForWidth(label->width()));
-    const int change = wanted - label->height();
-    if (change == 0)
-        return;
-    const int below = label->geometry().bottom() + 1;
-    const QList<QWidget *> siblings =
-        label->parentWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    for (QWidget *sibling : siblings) {
-        if (sibling != label && sibling->y() >= below)
-            sibling->move(sibling->x(), sibling->y() + change);
-    }
-    label->resize(label->width(), wanted);
-    fitWindowToPage();
-}
-
-void TFrmCommInst::fitWindowToPage()
-{
-    constexpr int kPageHeight = 147;
-    const QWidget *page = ui->cnMain->currentWidget();
-    int bottom = 0;
-    const QList<QWidget *> parts =
-        page->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    for (const QWidget *part : parts) {
-        if (part->isVisibleTo(page))
-            bottom = qMax(bottom, part->geometry().bottom() + 1);
-    }
-    const int growth = qMax(0, bottom - kPageHeight);
-    const int change = growth - FPageGrowth;
-    if (change == 0)
-        return;
-    FPageGrowth = growth;
-    ui->cnMain->resize(ui->cnMain->width(), kPageHeight + growth);
-    for (QWidget *row : {static_cast<QWidget *>(ui->lblPath), static_cast<QWidget *>(ui->edtPath),
-                         static_cast<QWidget *>(ui->btnChangeInstall)})
-        row->move(row->x(), row->y() + change);
-    setFixedHeight(height() + change);
-}
-
-StepRunner::Step TFrmCommInst::runProgress(int from, int to, int pauseMs)
-{
-    QProgressBar *bar = FUninstallRole ? ui->pbUninstall : ui->pbProgress;
-    // Nobody watches the bar of an unattended install: it only jumps.
-    const int pause = FbAutoInst ? 0 : pauseMs;
-    return [bar, from, to, pause](const Next &next) { RunProgress(bar, from, to, pause, next); };
+    FShowMainForm = false;
+    hide();
 }

@@ -1,4 +1,4 @@
-#include "forms/steprunner.h"
+#include "flow/steprunner.h"
 
 #include <QTimer>
 
