@@ -22,6 +22,7 @@ PACKAGES=(
     kwin-wayland xdg-desktop-portal-kde plasma-workspace qml-module-org-kde-pipewire qtwayland5
     plasma-wayland-protocols libwayland-dev libwayland-bin
     qttranslations5-l10n
+    fuse3 libfuse3-dev
 )
 # Debian 13 (or the release the Debian 13 suite names) calls Plasma 6's
 # module otherwise.

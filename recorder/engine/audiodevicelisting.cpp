@@ -1,6 +1,7 @@
 #include "engine/audiodevicelisting.h"
 
 #include "engine/ffmpegprocess.h"
+#include "platform/childprocess.h"
 #include "platform/soundserver.h"
 
 #include <QProcess>
@@ -98,11 +99,7 @@ AudioDeviceListingAhead::AudioDeviceListingAhead()
 
 AudioDeviceListingAhead::~AudioDeviceListingAhead()
 {
-    if (m_run && m_run->state() != QProcess::NotRunning) {
-        m_run->disconnect();
-        m_run->kill();
-        m_run->waitForFinished(1000);
-    }
+    ChildProcess::killAndForget(std::move(m_run));
 }
 
 void AudioDeviceListingAhead::startRun()

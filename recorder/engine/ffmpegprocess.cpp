@@ -8,8 +8,6 @@
 
 namespace
 {
-constexpr int kStopAttempts = 25;
-constexpr int kStopWait_ms = 100;
 constexpr int kTranscriptLimit = 64 * 1024;
 constexpr int kTailLimit = 8 * 1024;
 } // namespace
@@ -96,26 +94,6 @@ void FFmpegProcess::on_finished(int exitCode, QProcess::ExitStatus exitStatus)
     m_exitCode = exitCode;
     m_exitStatus = exitStatus;
     emit sig_finished();
-}
-
-int FFmpegProcess::stop()
-{
-    if (!isRunning())
-        return NotRunning;
-    for (int attempt = 0; attempt < kStopAttempts && process->state() != QProcess::NotRunning;
-         ++attempt) {
-        process->write("q");
-        process->waitForFinished(kStopWait_ms);
-    }
-    for (int attempt = 0; attempt < kStopAttempts && process->state() != QProcess::NotRunning;
-         ++attempt) {
-        process->terminate();
-        process->waitForFinished(kStopWait_ms);
-    }
-    if (process->state() != QProcess::NotRunning)
-        return DidNotEnd;
-    running = 0;
-    return Success;
 }
 
 void FFmpegProcess::requestStop()

@@ -16,7 +16,6 @@ public:
         Success = 0,
         AlreadyRunning = -2,
         NotRunning = -3,
-        DidNotEnd = -10,
         DidNotStart = -11,
     };
     static constexpr int kDefaultTimeout_ms = 30000;
@@ -36,9 +35,8 @@ public:
         m_passedFd = fd;
         m_childFd = childFd;
     }
-    int stop();
     // Asks the run to end ("q") without waiting, so several runs can end
-    // together; stop() then waits for each.
+    // together; each end follows as sig_finished.
     void requestStop();
     // Ends the run at once, for a run with nothing worth keeping; its end
     // follows as sig_finished.

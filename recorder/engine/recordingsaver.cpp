@@ -4,12 +4,16 @@
 #include "engine/segmentfolder.h"
 #include "engine/segmenttiming.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QThread>
 #include <climits>
+#include <memory>
 
 RecordingSaver::RecordingSaver(const QString &folder, const QString &target,
                                const QStringList &files, QObject *parent)
@@ -25,18 +29,38 @@ RecordingSaver::Outcome RecordingSaver::start()
 {
     if (segments.isEmpty())
         return m_outcome;
-    // Pieces without a picture are no part of the recording.
-    const JoinCommand join(segments);
-    joined = join.segments();
-    if (joined.isEmpty())
-        return m_outcome;
-    outputPath = outputFolder + QLatin1Char('/') + QFileInfo(targetPath).fileName();
-    if (!writeListFile(join.listText()))
-        return m_outcome;
-    if (runner.start(join.command(listPath(), outputPath)) != FFmpegProcess::Success)
-        return m_outcome;
     m_outcome = Outcome::Running;
+    // A recording cut short is measured by reading its files through, which
+    // a slow disk or a busy machine makes long: beside the event loop.
+    QPointer<RecordingSaver> self(this);
+    QThread *reader = QThread::create([self, files = segments] {
+        const auto join = std::make_shared<const JoinCommand>(files);
+        QMetaObject::invokeMethod(qApp, [self, join] {
+            if (self)
+                self->startJoin(*join);
+        });
+    });
+    connect(reader, &QThread::finished, reader, &QObject::deleteLater);
+    reader->start();
     return m_outcome;
+}
+
+void RecordingSaver::startJoin(const JoinCommand &join)
+{
+    if (m_outcome != Outcome::Running)
+        return; // cancelled meanwhile
+    // Pieces without a picture are no part of the recording.
+    joined = join.segments();
+    if (joined.isEmpty()) {
+        finish(Outcome::NotStarted);
+        return;
+    }
+    outputPath = outputFolder + QLatin1Char('/') + QFileInfo(targetPath).fileName();
+    if (!writeListFile(join.listText()) ||
+        runner.start(join.command(listPath(), outputPath)) != FFmpegProcess::Success) {
+        QFile::remove(listPath());
+        finish(Outcome::NotStarted);
+    }
 }
 
 bool RecordingSaver::writeListFile(const QString &text)
@@ -129,10 +153,13 @@ void RecordingSaver::cancel()
 {
     if (m_outcome != Outcome::Running)
         return;
-    // The half-written file goes anyway: nothing to end politely.
-    runner.abort();
-    QFile::remove(outputPath);
-    QFile::remove(listPath());
+    // The half-written file goes anyway: nothing to end politely. Before
+    // the join there is nothing written yet.
+    if (!joined.isEmpty()) {
+        runner.abort();
+        QFile::remove(outputPath);
+        QFile::remove(listPath());
+    }
     finish(Outcome::Cancelled);
 }
 

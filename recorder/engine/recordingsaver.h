@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QStringList>
 
+class JoinCommand;
+
 // Turns the segments of a finished recording into the saved file: joins them
 // (pictures copied; the sound copied from the track encoded while recording,
 // or else lined up and encoded once) beside the final name, then moves the
@@ -26,7 +28,9 @@ public:
     RecordingSaver(const QString &outputFolder, const QString &targetPath,
                    const QStringList &segments, QObject *parent = nullptr);
 
-    // Starts the join; Outcome::NotStarted when it could not.
+    // Starts the saving, which goes on beside the event loop;
+    // Outcome::NotStarted at once when there is nothing to save, else told
+    // by finished() like any other outcome.
     Outcome start();
     // Stops a join under way; the half-written file goes.
     void cancel();
@@ -45,6 +49,7 @@ signals:
     void finished(RecordingSaver::Outcome outcome);
 
 private:
+    void startJoin(const JoinCommand &join);
     void onOutput(const QString &text);
     void onJoinEnded();
     void finish(Outcome outcome);

@@ -7,6 +7,21 @@
 
 ChildProcess::ChildProcess(QObject *parent) : QProcess(parent), m_parentPid(getpid()) {}
 
+void ChildProcess::killAndForget(std::unique_ptr<QProcess> process)
+{
+    if (!process)
+        return;
+    QProcess *child = process.release();
+    child->disconnect();
+    if (child->state() == QProcess::NotRunning) {
+        child->deleteLater();
+        return;
+    }
+    connect(child, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), child,
+            &QObject::deleteLater);
+    child->kill();
+}
+
 void ChildProcess::setupChildProcess()
 {
     // Runs in the forked child before exec.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <memory>
 
 // A QProcess whose child receives SIGTERM when the recorder dies, so no
 // ffmpeg keeps recording (or holds a half-written file) after a crash.
@@ -20,6 +21,10 @@ public:
         m_passedFd = fd;
         m_childFd = childFd;
     }
+
+    // Kills the child and frees its process once it has ended, beside the
+    // event loop: deleting a QProcess that runs waits for it.
+    static void killAndForget(std::unique_ptr<QProcess> process);
 
 protected:
     void setupChildProcess() override;

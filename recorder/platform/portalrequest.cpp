@@ -4,7 +4,6 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusVariant>
 
 namespace
 {
@@ -15,6 +14,7 @@ const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 const QString kResponse = QStringLiteral("Response");
 // The call itself answers at once, whatever the desktop then asks.
 constexpr int kCallTimeout_ms = 10000;
+constexpr int kPropertiesTimeout_ms = 2000;
 
 } // namespace
 
@@ -59,15 +59,28 @@ QString PortalRequest::token(const char *kind)
     return QStringLiteral("mirelcap_%1%2").arg(QLatin1String(kind)).arg(++count);
 }
 
-QVariant PortalRequest::property(const QString &interface, const QString &name)
+void PortalRequest::readProperties(const QString &interface, QObject *context,
+                                   std::function<void(const QVariantMap &)> handler)
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << interface << name;
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 2000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return QVariant();
-    return reply.arguments().constFirst().value<QDBusVariant>().variant();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    // A call on no bus never ends.
+    if (!bus.isConnected()) {
+        QTimer::singleShot(0, context, [handler = std::move(handler)] { handler({}); });
+        return;
+    }
+    QDBusMessage getAll = QDBusMessage::createMethodCall(
+        kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("GetAll"));
+    getAll << interface;
+    // A desktop whose portal hangs would otherwise hold the window a while.
+    auto *watcher =
+        new QDBusPendingCallWatcher(bus.asyncCall(getAll, kPropertiesTimeout_ms), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [handler = std::move(handler)](QDBusPendingCallWatcher *pending) {
+                         pending->deleteLater();
+                         const QDBusPendingReply<QVariantMap> reply = *pending;
+                         handler(reply.isError() ? QVariantMap() : reply.value());
+                     });
 }
 
 QString PortalRequest::sessionHandle(const QVariantMap &results)

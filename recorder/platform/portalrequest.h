@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QTimer>
 #include <QVariantMap>
+#include <functional>
 
 class QDBusMessage;
 
@@ -28,8 +29,11 @@ public:
     // A token for the portal's objects of this process (sessions, requests):
     // unique, since a closed session's object may linger a moment.
     static QString token(const char *kind);
-    // A property of a portal interface (null when it cannot be read).
-    static QVariant property(const QString &interface, const QString &name);
+    // The properties of a portal interface, read beside the event loop:
+    // handler gets them (empty when they cannot be read) unless context has
+    // gone meanwhile.
+    static void readProperties(const QString &interface, QObject *context,
+                               std::function<void(const QVariantMap &)> handler);
     // The session a CreateSession answer names: a string in older portals,
     // an object path in newer ones.
     static QString sessionHandle(const QVariantMap &results);

@@ -46,9 +46,12 @@ QPoint pairOf(const QVariant &value)
 
 } // namespace
 
-bool ScreenCastPortal::available()
+void ScreenCastPortal::whenAvailable(QObject *context, std::function<void(bool)> handler)
 {
-    return PortalRequest::property(kScreenCast, QStringLiteral("version")).toUInt() > 0;
+    PortalRequest::readProperties(kScreenCast, context,
+                                  [handler = std::move(handler)](const QVariantMap &portal) {
+                                      handler(portal.value(QStringLiteral("version")).toUInt() > 0);
+                                  });
 }
 
 ScreenCastPortal::ScreenCastPortal(QObject *parent) : QObject(parent) {}
@@ -136,8 +139,17 @@ void ScreenCastPortal::selectSources(const QVariantMap &created)
         fail(Failure::Refused, QStringLiteral("the portal made no session"));
         return;
     }
-    const uint cursorModes =
-        PortalRequest::property(kScreenCast, QStringLiteral("AvailableCursorModes")).toUInt();
+    // A session started anew meanwhile goes on from its own answer.
+    PortalRequest::readProperties(kScreenCast, this,
+                                  [this, session = m_session](const QVariantMap &portal) {
+                                      if (session == m_session)
+                                          selectSourcesOffered(portal);
+                                  });
+}
+
+void ScreenCastPortal::selectSourcesOffered(const QVariantMap &portal)
+{
+    const uint cursorModes = portal.value(QStringLiteral("AvailableCursorModes")).toUInt();
     QVariantMap options;
     options.insert(QStringLiteral("types"), uint(m_kind));
     options.insert(QStringLiteral("multiple"), false);
@@ -147,8 +159,7 @@ void ScreenCastPortal::selectSources(const QVariantMap &created)
         options.insert(QStringLiteral("cursor_mode"), kCursorHidden);
     // Grants that outlive the session came with version 4. A window is
     // picked anew each time: a kept grant would pick the last one unasked.
-    if (m_kind == SourceKind::Monitor &&
-        PortalRequest::property(kScreenCast, QStringLiteral("version")).toUInt() >= 4) {
+    if (m_kind == SourceKind::Monitor && portal.value(QStringLiteral("version")).toUInt() >= 4) {
         options.insert(QStringLiteral("persist_mode"), kPersistUntilRevoked);
         if (!m_offeredToken.isEmpty())
             options.insert(QStringLiteral("restore_token"), m_offeredToken);

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QVariantMap>
+#include <functional>
 
 class PortalRequest;
 
@@ -25,8 +26,9 @@ public:
     };
     Q_ENUM(Failure)
 
-    // The portal runs on this session bus and offers screen-cast.
-    static bool available();
+    // Whether the portal runs on this session bus and offers screen-cast,
+    // told to handler beside the event loop unless context has gone.
+    static void whenAvailable(QObject *context, std::function<void(bool)> handler);
 
     explicit ScreenCastPortal(QObject *parent = nullptr);
     ~ScreenCastPortal() override;
@@ -59,6 +61,7 @@ private:
 
     void createSession();
     void selectSources(const QVariantMap &created);
+    void selectSourcesOffered(const QVariantMap &portal);
     void startStream(const QVariantMap &selected);
     void openPipeWire(const QVariantMap &startedResults);
 

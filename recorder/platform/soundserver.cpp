@@ -1,7 +1,11 @@
 #include "platform/soundserver.h"
 
-#include <QProcess>
+#include "platform/childprocess.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 #include <QStringList>
+#include <QThread>
 
 // pactl talks to whichever server PULSE_SERVER (or the session) names;
 // PipeWire's pulse server understands the same commands.
@@ -17,7 +21,8 @@ struct Result {
 
 Result pactl(const QStringList &arguments)
 {
-    QProcess process;
+    // One left hanging goes with the recorder.
+    ChildProcess process;
     process.start(QStringLiteral("pactl"), arguments);
     if (!process.waitForFinished(kTimeout_ms)) {
         process.kill();
@@ -79,6 +84,20 @@ bool loadSystemSoundSource(bool replace)
                   QStringLiteral("master=") + defaultSink + QStringLiteral(".monitor"),
                   QStringLiteral("source_properties=device.description=") + name})
         .ok;
+}
+
+void loadSystemSoundSourceAside(bool replace, QObject *context, std::function<void(bool)> done)
+{
+    QThread *loader =
+        QThread::create([replace, context = QPointer<QObject>(context), done = std::move(done)] {
+            const bool loaded = loadSystemSoundSource(replace);
+            QMetaObject::invokeMethod(qApp, [context, done, loaded] {
+                if (context)
+                    done(loaded);
+            });
+        });
+    QObject::connect(loader, &QThread::finished, loader, &QObject::deleteLater);
+    loader->start();
 }
 
 bool unloadSystemSoundSource()

@@ -77,14 +77,8 @@ void SoundSourceWatch::stop()
 {
     m_following = false;
     m_retry.stop();
-    for (std::unique_ptr<ChildProcess> *process : {&m_events, &m_listing}) {
-        if (!*process)
-            continue;
-        (*process)->disconnect(this);
-        (*process)->kill();
-        (*process)->waitForFinished();
-        process->reset();
-    }
+    ChildProcess::killAndForget(std::move(m_events));
+    ChildProcess::killAndForget(std::move(m_listing));
     m_listAgain = false;
 }
 

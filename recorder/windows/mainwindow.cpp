@@ -1,23 +1,21 @@
 #include "windows/mainwindow.h"
 
-#include "engine/audiodevicelisting.h"
 #include "engine/segmentfolder.h"
 #include "platform/desktophelpers.h"
 #include "platform/displaysession.h"
 #include "selection/screencapture.h"
 #include "ui_mainwindow.h"
-#include "windows/audiofilter.h"
 #include "windows/cdlgmessage.h"
 #include "windows/desktopgeometry.h"
 #include "windows/dlgconcat.h"
-#include "windows/myglobalshortcut.h"
+#include "windows/hotkeyset.h"
 #include "windows/recordingtexts.h"
 #include "windows/screenfloating.h"
 #include "windows/screenshare.h"
 #include "windows/stylesheet.h"
+#include "windows/systemsoundcheck.h"
 #include "windows/videomessage.h"
 #include "windows/watermark.h"
-#include "windows/waylandhotkeys.h"
 #include "windows/windowdrag.h"
 
 #include <QApplication>
@@ -26,7 +24,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -48,14 +45,6 @@ QUrl qqGroupJoinPage()
     return url;
 }
 
-// "F1" … "F12" for those keys, else an empty text.
-QString functionKeyText(int key)
-{
-    if (key < Qt::Key_F1 || key > Qt::Key_F12)
-        return {};
-    return QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
-}
-
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -72,31 +61,23 @@ MainWindow::MainWindow(QWidget *parent)
     fillControls();
     ui->levels->preview(config.sound()); // measured once shown
 
-    if (DisplaySession::isWayland())
-        waylandHotkeys = new WaylandHotkeys(this);
-    for (Hotkey *hotkey : {&startHotkey, &stopHotkey, &pauseHotkey})
-        setHotkey(*hotkey, hotkey->key);
-    startWaylandHotkeys();
+    hotkeys = new HotkeySet(this, {HotkeySet::Box{ui->edit_start, ui->frame_start},
+                                   HotkeySet::Box{ui->edit_stop, ui->frame_stop},
+                                   HotkeySet::Box{ui->edit_pause, ui->frame_pause}});
+    connect(hotkeys, &HotkeySet::triggered, this, &MainWindow::runHotkeyAction);
+
+    soundCheck = new SystemSoundCheck(this, config.sound());
+    // The check may just have made the device.
+    connect(soundCheck, &SystemSoundCheck::startChecked, this,
+            [this] { ui->levels->preview(config.sound()); });
+    connect(soundCheck, &SystemSoundCheck::missing, this, [this] {
+        showMessage(
+            tr("声音服务中没有系统声音设备“virtual-audio-capturer”，可能无法录制系统声音！"));
+    });
 
     show();
     offerUnfinishedRecordings();
-    checkSystemSoundAtStart();
-}
-
-void MainWindow::checkSystemSoundAtStart()
-{
-    systemSoundChecking = true;
-    AudioFilterCheck *check = checkAudioFilter(this, config.sound());
-    connect(check, &AudioFilterCheck::finished, this, [this, check](bool seen) {
-        check->deleteLater();
-        systemSoundChecking = false;
-        systemSoundSeen = seen;
-        ui->levels->preview(config.sound()); // the check may just have made the device
-        // A system-sound choice made meanwhile is checked now: the start-up
-        // check may just have registered the device.
-        if (std::exchange(checkWhenChecked, false))
-            on_cbox_audio_changed(ui->cbox_audio->currentIndex());
-    });
+    soundCheck->start();
 }
 
 MainWindow::~MainWindow() = default;
@@ -130,12 +111,6 @@ void MainWindow::fillControls()
     ui->edit_outputDir->setReadOnly(true);
     ui->edit_watermark->setReadOnly(true);
 
-    ui->edit_start->setText(startHotkey.key);
-    ui->edit_stop->setText(stopHotkey.key);
-    ui->edit_pause->setText(pauseHotkey.key);
-    for (QLineEdit *edit : {ui->edit_start, ui->edit_stop, ui->edit_pause})
-        edit->installEventFilter(this);
-
     ui->edit_outputDir->setText(config.outputPath());
     ui->edit_outputDir->setCursorPosition(0);
     showWatermarkSummary();
@@ -165,66 +140,19 @@ void MainWindow::fillBox(QComboBox *box, const QStringList &items, int current,
     connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, changed);
 }
 
-void MainWindow::setHotkey(Hotkey &hotkey, const QString &key)
-{
-    hotkey.key = key;
-    // The old key is released before the new one is grabbed.
-    hotkey.shortcut.reset();
-    hotkey.shortcut = std::make_unique<MyGlobalShortCut>(key);
-    connect(hotkey.shortcut.get(), &MyGlobalShortCut::activated, this, hotkey.action);
-    if (waylandHotkeys)
-        waylandHotkeys->setKey(hotkey.kind, key);
-}
-
 void MainWindow::runHotkeyAction(HotkeyAction action)
 {
-    for (const Hotkey *hotkey : {&startHotkey, &stopHotkey, &pauseHotkey})
-        if (hotkey->kind == action)
-            (this->*hotkey->action)();
-}
-
-void MainWindow::startWaylandHotkeys()
-{
-    // The X key grabs stay: they still work in the recorder's own windows.
-    if (!waylandHotkeys)
-        return;
-    connect(waylandHotkeys, &WaylandHotkeys::actionRequested, this, &MainWindow::runHotkeyAction);
-    connect(waylandHotkeys, &WaylandHotkeys::mechanismChanged, this, [this] {
-        for (QWidget *box : {ui->frame_start, ui->frame_stop, ui->frame_pause})
-            box->setToolTip(waylandHotkeys->mechanismText());
-    });
-    waylandHotkeys->start();
-}
-
-MainWindow::Hotkey *MainWindow::hotkeyOfEdit(const QObject *edit)
-{
-    if (edit == ui->edit_start)
-        return &startHotkey;
-    if (edit == ui->edit_stop)
-        return &stopHotkey;
-    if (edit == ui->edit_pause)
-        return &pauseHotkey;
-    return nullptr;
-}
-
-bool MainWindow::isHotkeyInUse(const QString &key) const
-{
-    return key == startHotkey.key || key == stopHotkey.key || key == pauseHotkey.key;
-}
-
-bool MainWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    Hotkey *hotkey = hotkeyOfEdit(watched);
-    if (event->type() != QEvent::KeyPress || !hotkey)
-        return QMainWindow::eventFilter(watched, event);
-
-    // Only F1 to F12 can be typed here, and no key serves two actions.
-    const QString key = functionKeyText(static_cast<QKeyEvent *>(event)->key());
-    if (key.isEmpty() || isHotkeyInUse(key))
-        return true;
-    static_cast<QLineEdit *>(watched)->setText(key);
-    setHotkey(*hotkey, key);
-    return true;
+    switch (action) {
+    case HotkeyAction::Start:
+        on_hotkey_start();
+        break;
+    case HotkeyAction::Stop:
+        on_hotkey_stop();
+        break;
+    case HotkeyAction::Pause:
+        on_hotkey_pause();
+        break;
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -278,9 +206,14 @@ void MainWindow::on_btn_start_clicked()
 {
     regionFrame.reset();
     notice.reset();
+    ScreenShare::whenOffered(this, [this](bool offered) { startSelection(offered); });
+}
+
+void MainWindow::startSelection(bool shared)
+{
     // A Wayland desktop shares its screen first; the overlay freezes its
     // picture.
-    if (ScreenShare::offered()) {
+    if (shared) {
         if (!screenShare) {
             screenShare = new ScreenShare(this);
             connect(screenShare, &ScreenShare::pictureReady, this, &MainWindow::openSelection);
@@ -347,7 +280,8 @@ void MainWindow::on_screenSelected(QRect screenRect)
     // the bottom of the screen then, and no frame marks the area.
     recordingBar->placeBelow(windowPicked ? DesktopGeometry::deviceDesktop() : screenRect);
     recordingBar->setOptions(config.recordingOptions(screenRect));
-    recordingBar->setHotkeys(startHotkey.key, stopHotkey.key, pauseHotkey.key);
+    recordingBar->setHotkeys(hotkeys->key(HotkeyAction::Start), hotkeys->key(HotkeyAction::Stop),
+                             hotkeys->key(HotkeyAction::Pause));
     recordingBar->setScreenShare(screenShare ? screenShare->session() : nullptr);
 }
 
@@ -430,7 +364,7 @@ void MainWindow::on_recordError(QString errMsg, RecordingFailure failure)
         CDlgMessage question(this, 2, tr("是否尝试修复？"));
         question.exec();
         if (question.accepted())
-            registerAudioFilter(true);
+            soundCheck->repair();
     } else if (failure.kind == Recording::Failure::NoSoundServer) {
         CDlgMessage question(this, 2, tr("是否不录制声音，只录制画面？"));
         question.exec();
@@ -482,25 +416,7 @@ void MainWindow::on_hotkey_pause()
 void MainWindow::on_cbox_audio_changed(int index)
 {
     const SoundChoice sound = SoundChoice(index);
-    // The listing runs beside the window (a server may not answer); one at
-    // a time, and said once it is in.
-    const bool needsDevice = sound == SoundChoice::System || sound == SoundChoice::Both;
-    if (!systemSoundSeen && systemSoundChecking && needsDevice)
-        checkWhenChecked = true;
-    if (!systemSoundSeen && !systemSoundChecking && needsDevice) {
-        systemSoundChecking = true;
-        // The one before has answered; it goes once its own signal has returned.
-        if (systemSoundCheck)
-            QTimer::singleShot(0, [done = systemSoundCheck.release()] { delete done; });
-        systemSoundCheck = std::make_unique<AudioDeviceListingAhead>();
-        systemSoundCheck->whenListed([this](const AudioDeviceListing &listing) {
-            systemSoundChecking = false;
-            checkWhenChecked = false; // this listing answers for it
-            systemSoundSeen = listing.hasSystemSound();
-            if (!systemSoundSeen)
-                showMessage(tr("声音服务中没有系统声音设备“virtual-audio-capturer”，可能无法录制系统声音！"));
-        });
-    }
+    soundCheck->soundChosen(sound);
     config.setSound(sound);
     ui->levels->preview(sound);
     if (recordingBar)

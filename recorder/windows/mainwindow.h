@@ -13,15 +13,14 @@ namespace Ui
 {
 class MainWindowClass;
 }
-class AudioDeviceListingAhead;
 class CDlgMessage;
-class MyGlobalShortCut;
+class HotkeySet;
 class QComboBox;
 class ScreenCapture;
 class ScreenShare;
 class ScreenFloating;
+class SystemSoundCheck;
 class VideoMessage;
-class WaylandHotkeys;
 
 // The recorder's panel: options, hotkeys and the start of a region selection.
 // It owns the short-lived objects of one recording (region frame, recording
@@ -43,7 +42,6 @@ public slots:
     void runHotkeyAction(HotkeyAction action);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private slots:
@@ -74,26 +72,13 @@ private slots:
     void on_hotkey_pause();
 
 private:
-    // One of the three global hotkeys: its action, key text, registration
-    // and the slot it drives.
-    struct Hotkey {
-        HotkeyAction kind;
-        QString key;
-        std::unique_ptr<MyGlobalShortCut> shortcut;
-        void (MainWindow::*action)();
-    };
-
     void fillControls();
     void fillBox(QComboBox *box, const QStringList &items, int current,
                  void (MainWindow::*changed)(int));
-    void setHotkey(Hotkey &hotkey, const QString &key);
-    Hotkey *hotkeyOfEdit(const QObject *edit);
-    bool isHotkeyInUse(const QString &key) const;
     void showWatermarkSummary();
     void centreOnDesktop();
     void endRecording();
     void offerUnfinishedRecordings();
-    void checkSystemSoundAtStart();
     // Joins or copies the segments into the final file and says how it
     // went, with what the recording lost while it went on (notices).
     void saveRecording(const QStringList &segments, const QString &notices = {});
@@ -104,9 +89,10 @@ private:
     void setOptionButtonsEnabled(bool enabled);
     void showMessage(const QString &text);
     void warnAboutWayland();
+    // Through the desktop's share (shared) or straight on the X screen.
+    void startSelection(bool shared);
     void openSelection();
     void recordWindow(const QRect &area);
-    void startWaylandHotkeys();
     // Quits once the running handler has returned, from whichever event
     // loop runs then (also a dialog's).
     void quitSoon();
@@ -120,23 +106,12 @@ private:
     ScreenShare *screenShare = nullptr;
     // The area is a window the desktop shares, not a part of the screen.
     bool windowPicked = false;
-    bool systemSoundSeen = false;
-    std::unique_ptr<AudioDeviceListingAhead> systemSoundCheck;
-    bool systemSoundChecking = false;
-    // A system-sound choice was made while a check ran.
-    bool checkWhenChecked = false;
+    SystemSoundCheck *soundCheck = nullptr;
     QRect recordedArea;
     bool waylandTold = false;
     bool endRequested = false;
     // A recording is being joined into its file: ending waits for it.
     bool saving = false;
-    Hotkey startHotkey{HotkeyAction::Start, QStringLiteral("F6"), nullptr,
-                       &MainWindow::on_hotkey_start};
-    Hotkey stopHotkey{HotkeyAction::Stop, QStringLiteral("F7"), nullptr,
-                      &MainWindow::on_hotkey_stop};
-    Hotkey pauseHotkey{HotkeyAction::Pause, QStringLiteral("F8"), nullptr,
-                       &MainWindow::on_hotkey_pause};
-    // Only in a Wayland session; made before the hotkeys are set.
-    WaylandHotkeys *waylandHotkeys = nullptr;
+    HotkeySet *hotkeys = nullptr;
     QVideoConfig config;
 };

@@ -34,9 +34,13 @@ ScreenShare::ScreenShare(QObject *parent) : QObject(parent)
 
 ScreenShare::~ScreenShare() = default;
 
-bool ScreenShare::offered()
+void ScreenShare::whenOffered(QObject *context, std::function<void(bool)> handler)
 {
-    return DisplaySession::isWayland() && ScreenCastPortal::available();
+    if (!DisplaySession::isWayland()) {
+        handler(false);
+        return;
+    }
+    ScreenCastPortal::whenAvailable(context, std::move(handler));
 }
 
 void ScreenShare::request()

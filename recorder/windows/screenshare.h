@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QRect>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 class ScreenCastSession;
@@ -20,8 +21,10 @@ public:
     explicit ScreenShare(QObject *parent = nullptr);
     ~ScreenShare() override;
 
-    // This desktop shares its screen through the portal.
-    static bool offered();
+    // Whether this desktop shares its screen through the portal: at once
+    // outside Wayland, else once the portal has answered (unless context
+    // has gone meanwhile).
+    static void whenOffered(QObject *context, std::function<void(bool)> handler);
 
     // pictureReady() at once when the screen is shared already, else when
     // the desktop has said yes and sent its first picture.

@@ -195,6 +195,14 @@ bool FakePortal::handleScreenCast(const QDBusMessage &message)
             QVariant::fromValue(QDBusVariant(name == "version" ? uint(4) : uint(1 | 2)))));
         return true;
     }
+    if (message.interface() == "org.freedesktop.DBus.Properties" && message.member() == "GetAll" &&
+        arguments.value(0).toString() == screenCast) {
+        const QVariantMap properties{{"version", uint(4)},
+                                     {"AvailableCursorModes", uint(1 | 2)},
+                                     {"AvailableSourceTypes", uint(1 | 2)}};
+        m_bus.send(message.createReply(QVariant::fromValue(properties)));
+        return true;
+    }
     if (message.interface() != screenCast)
         return false;
     if (message.member() == "CreateSession") {

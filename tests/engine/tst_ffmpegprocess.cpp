@@ -14,6 +14,14 @@ FFmpegCommand fake(const QStringList &arguments = {})
     return {QStringLiteral(FAKE_FFMPEG), arguments};
 }
 
+// Asks the run to end and waits for its end as the recorder's parts do.
+bool stopped(FFmpegProcess &run)
+{
+    QSignalSpy finished(&run, &FFmpegProcess::sig_finished);
+    run.requestStop();
+    return finished.wait(5000) && !run.isRunning() && run.exitedCleanly();
+}
+
 } // namespace
 
 class TestFFmpegProcess : public QObject
@@ -42,7 +50,7 @@ private slots:
         QTRY_COMPARE(lines.size(), 1);
         QCOMPARE(lines.first().first().toString(), QStringLiteral("one\n"));
         QCOMPARE(run.output(), QStringLiteral("two\nthree\n"));
-        QCOMPARE(run.stop(), 0);
+        QVERIFY(stopped(run));
     }
 
     void transcriptKeepsWhatLaterBlocksSaid()
@@ -51,7 +59,7 @@ private slots:
         QSignalSpy lines(&run, &FFmpegProcess::sig_readyRead);
         QCOMPARE(run.start(fake()), 0);
         QTRY_VERIFY(lines.size() >= 3);
-        QCOMPARE(run.stop(), 0);
+        QVERIFY(stopped(run));
         // The kept output is the banner block only; the transcript has it all.
         QVERIFY(!run.output().contains(QStringLiteral("Exiting normally")));
         QVERIFY(run.transcript().startsWith(QStringLiteral("ffmpeg version 5.1-fake")));
@@ -60,7 +68,7 @@ private slots:
         QVERIFY(run.transcript().contains(QStringLiteral("Exiting normally")));
         QCOMPARE(run.start(fake({QStringLiteral("--three-lines")})), 0);
         QTRY_VERIFY(run.transcript() == QStringLiteral("one\ntwo\nthree\n"));
-        QCOMPARE(run.stop(), 0);
+        QVERIFY(stopped(run));
     }
 
     void startTwiceIsRefusedAndLeavesTheFirstRun()
@@ -72,47 +80,47 @@ private slots:
         QVERIFY(run.isRunning());
         const int before = lines.size();
         QTRY_VERIFY(lines.size() > before + 2);
-        QCOMPARE(run.stop(), 0);
+        QVERIFY(stopped(run));
     }
 
-    void stopOnAFreshObjectIsRefused()
-    {
-        FFmpegProcess run;
-        QCOMPARE(run.stop(), int(FFmpegProcess::NotRunning));
-    }
-
-    void stopPolitelyEmitsFinishedOnceBeforeReturning()
+    void aStopOnAFreshObjectDoesNothing()
     {
         FFmpegProcess run;
         QSignalSpy finished(&run, &FFmpegProcess::sig_finished);
-        QCOMPARE(run.start(fake()), 0);
-        QCOMPARE(run.stop(), 0);
-        QCOMPARE(finished.size(), 1);
-        QVERIFY(!run.isRunning());
-        QTest::qWait(200);
-        QCOMPARE(finished.size(), 1);
-        QCOMPARE(run.stop(), int(FFmpegProcess::NotRunning));
+        run.requestStop();
+        run.abort();
+        QTest::qWait(100);
+        QCOMPARE(finished.size(), 0);
     }
 
-    void stopByForceWhenQIsIgnored()
+    void stopPolitelyEmitsFinishedOnce()
     {
         FFmpegProcess run;
-        QCOMPARE(run.start(fake({QStringLiteral("--ignore-q")})), 0);
-        QElapsedTimer timer;
-        timer.start();
-        QCOMPARE(run.stop(), 0);
-        QVERIFY(timer.elapsed() >= 2000); // the polite phase ran out first
+        QSignalSpy finished(&run, &FFmpegProcess::sig_finished);
+        QSignalSpy lines(&run, &FFmpegProcess::sig_readyRead);
+        QCOMPARE(run.start(fake()), 0);
+        QTRY_VERIFY(!lines.isEmpty()); // "q" is for a run that reads its input
+        run.requestStop();
+        QVERIFY(finished.wait(5000));
         QVERIFY(!run.isRunning());
+        QVERIFY(run.exitedCleanly());
+        QTest::qWait(200);
+        QCOMPARE(finished.size(), 1);
     }
 
-    void aChildThatIgnoresEverythingDidNotEnd()
+    // Ended at once, whatever the run does with "q" and SIGTERM.
+    void abortEndsARunThatIgnoresEverything()
     {
-        auto run = std::make_unique<FFmpegProcess>();
-        QCOMPARE(run->start(fake({QStringLiteral("--ignore-q"), QStringLiteral("--ignore-term")})),
+        FFmpegProcess run;
+        QSignalSpy finished(&run, &FFmpegProcess::sig_finished);
+        QCOMPARE(run.start(fake({QStringLiteral("--ignore-q"), QStringLiteral("--ignore-term")})),
                  0);
-        QCOMPARE(run->stop(), int(FFmpegProcess::DidNotEnd));
-        QVERIFY(run->isRunning());
-        run.reset(); // destroying the runner still ends the child
+        QTest::qWait(300);
+        run.requestStop();
+        run.abort();
+        QVERIFY(finished.wait(5000));
+        QVERIFY(run.crashed());
+        QVERIFY(!run.isRunning());
     }
 
     void aRunThatEndsOnItsOwn()
@@ -142,7 +150,6 @@ private slots:
         QVERIFY(run.didNotStart());
         QVERIFY(!run.isRunning());
         QVERIFY(!run.crashed());
-        QCOMPARE(run.stop(), int(FFmpegProcess::NotRunning));
     }
 
     void runAndWaitReturnsTheWholeOutput()

@@ -1,5 +1,7 @@
+#include "engine/segmentfolder.h"
 #include "engine/settings.h"
 #include "platform/childprocess.h"
+#include "platform/soundserver.h"
 #include "recordingbar.h"
 #include "support/eventloopprobe.h"
 #include "support/testenvironment.h"
@@ -10,7 +12,9 @@
 
 #include <QComboBox>
 #include <QLocalServer>
+#include <QProcess>
 #include <QThread>
+#include <csignal>
 #include <vector>
 
 using namespace RecordingBar;
@@ -134,22 +138,48 @@ private slots:
         QVERIFY2(longest <= kLongestStall_ms, qPrintable(report.join(QStringLiteral(", "))));
     }
 
-    // A sound server that takes connections and never answers (a hung
-    // server): choosing a sound and starting still leave the windows
-    // answering, whatever the recorder then says.
-    void aSoundServerThatDoesNotAnswer()
+    void aSoundServiceThatDoesNotAnswer_data()
     {
+        QTest::addColumn<bool>("hungPactl");
+        // It takes connections and never answers: choosing a sound and
+        // starting still leave the windows answering, whatever the recorder
+        // then says.
+        QTest::newRow("a hung sound server") << false;
+        // pactl never answers (a server stuck in its start) while the
+        // system-sound device is missing: the recording fails, and the
+        // repair the user accepts runs pactl.
+        QTest::newRow("a hung pactl, the repair accepted") << true;
+    }
+
+    void aSoundServiceThatDoesNotAnswer()
+    {
+        QFETCH(bool, hungPactl);
         QLocalServer hung;
-        QVERIFY(hung.listen(work.filePath(QStringLiteral("hung-native"))));
-        // Taken (so the next ones are too), never answered.
-        connect(&hung, &QLocalServer::newConnection, &hung, [&] { hung.nextPendingConnection(); });
         const QByteArray server = qgetenv("PULSE_SERVER");
-        qputenv("PULSE_SERVER", "unix:" + hung.fullServerName().toUtf8());
+        const QByteArray path = qgetenv("PATH");
+        if (hungPactl) {
+            const QString bin = work.filePath(QStringLiteral("hung-pactl"));
+            QVERIFY(QDir().mkpath(bin));
+            QFile pactl(bin + QStringLiteral("/pactl"));
+            QVERIFY(pactl.open(QIODevice::WriteOnly));
+            pactl.write("#!/bin/sh\nexec sleep infinity\n");
+            pactl.close();
+            QVERIFY(pactl.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QVERIFY(SoundServer::unloadSystemSoundSource());
+            qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+        } else {
+            QVERIFY(hung.listen(work.filePath(QStringLiteral("hung-native"))));
+            // Taken (so the next ones are too), never answered.
+            connect(&hung, &QLocalServer::newConnection, &hung,
+                    [&] { hung.nextPendingConnection(); });
+            qputenv("PULSE_SERVER", "unix:" + hung.fullServerName().toUtf8());
+        }
         Settings::setValue(SettingsKey::kVideo, SettingsKey::kOutputPath,
-                           work.filePath(QStringLiteral("hung")));
+                           work.filePath(QString::fromUtf8(QTest::currentDataTag())));
         Settings::setValue(SettingsKey::kVideo, SettingsKey::kAudioType, 1);
         QStringList report;
         qint64 longest = 0;
+        bool told = false;
         {
             MessageDismisser answerer;
             std::unique_ptr<MainWindow> shownWindow;
@@ -167,9 +197,11 @@ private slots:
                                       Q_ARG(QRect, QRect(100, 100, 320, 240)));
             QTRY_VERIFY(shown<ScreenFloating>());
             ScreenFloating *bar = shown<ScreenFloating>();
-            measure(
+            told = measure(
                 "start", [&] { QMetaObject::invokeMethod(&window, "on_hotkey_start"); },
                 [&] {
+                    if (hungPactl)
+                        return answerer.texts.contains(QStringLiteral("是否尝试修复？"));
                     return bar->recording().state() == Recording::State::Failed ||
                            !answerer.texts.isEmpty();
                 },
@@ -177,6 +209,50 @@ private slots:
             qInfo().noquote() << "told:" << answerer.texts.join(QStringLiteral(" | "));
         }
         qputenv("PULSE_SERVER", server);
+        qputenv("PATH", path);
+        if (hungPactl) {
+            QVERIFY(SoundServer::loadSystemSoundSource(false));
+            QVERIFY(told);
+        }
+        qInfo().noquote() << "longest stalls:" << report.join(QStringLiteral(", "));
+        QVERIFY2(longest <= kLongestStall_ms, qPrintable(report.join(QStringLiteral(", "))));
+    }
+
+    // An interrupted recording on a disk whose every read comes late: its
+    // segments are read through before the join, and the windows answer
+    // meanwhile.
+    void aRecoveryOnASlowDisk()
+    {
+        const QString output = work.filePath(QStringLiteral("slow disk"));
+        const QString backing = work.filePath(QStringLiteral("slow disk backing"));
+        const QString segments = SegmentFolder::path(output);
+        QVERIFY(QDir().mkpath(backing) && QDir().mkpath(segments));
+        // Cut short: no timing beside them, so each is measured by reading it.
+        const QString take = QStringLiteral("Tavrix录屏 2026-01-02 03-04-05");
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(writeSegment(backing + QStringLiteral("/%1@%2.mp4").arg(take).arg(i), 3));
+        QProcess disk;
+        disk.setProcessChannelMode(QProcess::ForwardedChannels);
+        disk.start(QStringLiteral(SLOWDISK), {backing, segments, QStringLiteral("100")});
+        QTRY_VERIFY(QFile::exists(segments + QStringLiteral("/%1@0.mp4").arg(take)));
+        Settings::setValue(SettingsKey::kVideo, SettingsKey::kOutputPath, output);
+        Settings::setValue(SettingsKey::kVideo, SettingsKey::kAudioType, 3);
+        QStringList report;
+        qint64 longest = 0;
+        bool saved = false;
+        {
+            MessageDismisser answerer;
+            std::unique_ptr<MainWindow> shownWindow;
+            saved = measure(
+                "start-up, the recovery's question and its join",
+                [&] { shownWindow = std::make_unique<MainWindow>(); },
+                [&] { return shown<VideoMessage>() != nullptr; }, &report, &longest);
+            qInfo().noquote() << "told:" << answerer.texts.join(QStringLiteral(" | "));
+        }
+        ::kill(pid_t(disk.processId()), SIGTERM);
+        QVERIFY(disk.waitForFinished(10000));
+        QVERIFY(saved);
+        QVERIFY(QFile::exists(output + QLatin1Char('/') + take + QStringLiteral(".mp4")));
         qInfo().noquote() << "longest stalls:" << report.join(QStringLiteral(", "));
         QVERIFY2(longest <= kLongestStall_ms, qPrintable(report.join(QStringLiteral(", "))));
     }

@@ -111,12 +111,13 @@ private slots:
         QVideoConfig config;
         config.setOutputPath(outputFolder);
         DlgConcat join(&config, outputFolder + QStringLiteral("/clip.mp4"), segments);
-        QCOMPARE(contents(segments.first() + QStringLiteral(".txt")),
-                 QStringLiteral("file 'Tavrix录屏 2026-01-02 03-04-05@0.mp4'\r\n"
-                                "duration 1.001001\r\n"
-                                "file 'Tavrix录屏 2026-01-02 03-04-05@1.mp4'\r\n"
-                                "duration 1.001001\r\n")
-                     .toUtf8());
+        // Written once the segments are read, beside the event loop.
+        QTRY_COMPARE(contents(segments.first() + QStringLiteral(".txt")),
+                     QStringLiteral("file 'Tavrix录屏 2026-01-02 03-04-05@0.mp4'\r\n"
+                                    "duration 1.001001\r\n"
+                                    "file 'Tavrix录屏 2026-01-02 03-04-05@1.mp4'\r\n"
+                                    "duration 1.001001\r\n")
+                         .toUtf8());
         QCOMPARE(join.size(), QSize(250, 100));
     }
 

@@ -132,7 +132,8 @@ private slots:
 
     void systemSoundChoicesWarnUntilTheDeviceIsSeen()
     {
-        const QString warning = QStringLiteral("声音服务中没有系统声音设备“virtual-audio-capturer”，可能无法录制系统声音！");
+        const QString warning = QStringLiteral(
+            "声音服务中没有系统声音设备“virtual-audio-capturer”，可能无法录制系统声音！");
         // Started with the device missing: the start-up check asks for it.
         SoundServer::unloadSystemSoundSource();
         auto window = makeWindow();
@@ -280,11 +281,20 @@ private slots:
                                   Q_ARG(RecordingFailure, failure));
 
         QCOMPARE(answerer->texts, shown);
-        QProcess pactl;
-        pactl.start(QStringLiteral("pactl"),
-                    {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")});
-        QVERIFY(pactl.waitForFinished(30000));
-        QCOMPARE(pactl.readAllStandardOutput().contains("virtual-audio-capturer"), registered);
+        // The repair runs beside the window: a device not there in a while
+        // was not registered.
+        const auto offered = [] {
+            QProcess pactl;
+            pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
+                                                  QStringLiteral("sources")});
+            return pactl.waitForFinished(30000) &&
+                   pactl.readAllStandardOutput().contains("virtual-audio-capturer");
+        };
+        if (registered)
+            QTRY_VERIFY_WITH_TIMEOUT(offered(), 30000);
+        else
+            QTest::qWait(1000);
+        QCOMPARE(offered(), registered);
         QVERIFY(child<QPushButton>(*window, "btn_outputDir")->isEnabled());
         QVERIFY(child<QPushButton>(*window, "btn_watermark")->isEnabled());
     }
