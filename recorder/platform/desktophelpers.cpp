@@ -1,10 +1,12 @@
 #include "platform/desktophelpers.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 #include <QUrl>
 
 namespace
@@ -12,26 +14,55 @@ namespace
 
 constexpr char kFileManagerService[] = "org.freedesktop.FileManager1";
 constexpr char kFileManagerPath[] = "/org/freedesktop/FileManager1";
+constexpr int kBusTimeout_ms = 5000;
 
-// Without a session bus address libdbus would try to launch a bus of its own.
-bool fileManagerOnSessionBus()
+QDBusMessage busCall(const QString &method)
 {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return false;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return false;
+    return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                          QStringLiteral("/org/freedesktop/DBus"),
+                                          QStringLiteral("org.freedesktop.DBus"), method);
+}
+
+// Asks the bus beside the event loop; handler gets its reply (an error
+// reply when it did not answer in time).
+void askBus(QDBusConnection bus, const QDBusMessage &call, QObject *context,
+            std::function<void(const QDBusMessage &)> handler)
+{
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kBusTimeout_ms), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [handler = std::move(handler)](QDBusPendingCallWatcher *pending) {
+                         pending->deleteLater();
+                         handler(pending->reply());
+                     });
+}
+
+// Whether a file manager serves on the session bus: running, or started by
+// the bus on demand.
+void whenFileManagerKnown(QObject *context, std::function<void(bool)> handler)
+{
+    // Without a session bus address libdbus would try to launch a bus of its own.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
+        !QDBusConnection::sessionBus().isConnected()) {
+        QTimer::singleShot(0, context, [handler = std::move(handler)] { handler(false); });
+        return;
+    }
+    const QDBusConnection bus = QDBusConnection::sessionBus();
     const QString service = QString::fromLatin1(kFileManagerService);
-    QDBusConnectionInterface *names = bus.interface();
-    if (names->isServiceRegistered(service))
-        return true;
-    // A file manager that is not running is started by the bus on demand.
-    const QDBusMessage activatable = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames"));
-    const QDBusMessage reply = bus.call(activatable, QDBus::Block, 5000);
-    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-           reply.arguments().constFirst().toStringList().contains(service);
+    QDBusMessage hasOwner = busCall(QStringLiteral("NameHasOwner"));
+    hasOwner << service;
+    askBus(bus, hasOwner, context,
+           [bus, context, service, handler = std::move(handler)](const QDBusMessage &owned) {
+               if (owned.type() == QDBusMessage::ReplyMessage &&
+                   owned.arguments().value(0).toBool()) {
+                   handler(true);
+                   return;
+               }
+               askBus(bus, busCall(QStringLiteral("ListActivatableNames")), context,
+                      [service, handler](const QDBusMessage &names) {
+                          handler(names.type() == QDBusMessage::ReplyMessage &&
+                                  names.arguments().value(0).toStringList().contains(service));
+                      });
+           });
 }
 
 } // namespace
@@ -39,32 +70,36 @@ bool fileManagerOnSessionBus()
 namespace DesktopHelpers
 {
 
-ShowItemRequest showItemRequest(const QString &path)
+void showItemRequest(const QString &path, QObject *context,
+                     std::function<void(const ShowItemRequest &)> handler)
 {
-    ShowItemRequest request;
     const QFileInfo file(path);
-    if (fileManagerOnSessionBus()) {
-        request.viaDBus = true;
-        request.uri = QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded);
-        return request;
-    }
-    request.program = QStringLiteral("xdg-open");
-    request.arguments = QStringList{file.absolutePath()};
-    return request;
+    whenFileManagerKnown(context, [file, handler = std::move(handler)](bool served) {
+        ShowItemRequest request;
+        if (served) {
+            request.viaDBus = true;
+            request.uri = QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded);
+        } else {
+            request.program = QStringLiteral("xdg-open");
+            request.arguments = QStringList{file.absolutePath()};
+        }
+        handler(request);
+    });
 }
 
 void showInFileBrowser(const QString &path)
 {
-    const ShowItemRequest request = showItemRequest(path);
-    if (!request.viaDBus) {
-        QProcess::startDetached(request.program, request.arguments);
-        return;
-    }
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QString::fromLatin1(kFileManagerService), QString::fromLatin1(kFileManagerPath),
-        QString::fromLatin1(kFileManagerService), QStringLiteral("ShowItems"));
-    call << QStringList{request.uri} << QString();
-    QDBusConnection::sessionBus().send(call);
+    showItemRequest(path, qApp, [](const ShowItemRequest &request) {
+        if (!request.viaDBus) {
+            QProcess::startDetached(request.program, request.arguments);
+            return;
+        }
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QString::fromLatin1(kFileManagerService), QString::fromLatin1(kFileManagerPath),
+            QString::fromLatin1(kFileManagerService), QStringLiteral("ShowItems"));
+        call << QStringList{request.uri} << QString();
+        QDBusConnection::sessionBus().send(call);
+    });
 }
 
 void openSoundSettings()

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QObject;
 
 // Small services of the desktop, started detached and not observed.
 namespace DesktopHelpers
@@ -16,7 +19,10 @@ struct ShowItemRequest {
     QString program;
     QStringList arguments;
 };
-ShowItemRequest showItemRequest(const QString &path);
+// Told to handler once the session bus has said whether a file manager
+// serves there, unless context has gone meanwhile.
+void showItemRequest(const QString &path, QObject *context,
+                     std::function<void(const ShowItemRequest &)> handler);
 
 void showInFileBrowser(const QString &path);
 

@@ -4,6 +4,26 @@
 
 #include <QDBusConnection>
 #include <QUrl>
+#include <optional>
+
+namespace
+{
+
+// The request as the bus's answers make it.
+DesktopHelpers::ShowItemRequest requestFor(const QString &path)
+{
+    std::optional<DesktopHelpers::ShowItemRequest> told;
+    QObject context;
+    DesktopHelpers::showItemRequest(
+        path, &context, [&](const DesktopHelpers::ShowItemRequest &request) { told = request; });
+    if (QTest::qWaitFor([&] { return told.has_value(); }, 10000))
+        return *told;
+    DesktopHelpers::ShowItemRequest unanswered;
+    unanswered.program = QStringLiteral("(no answer)");
+    return unanswered;
+}
+
+} // namespace
 
 // Stands in for a file manager on a private session bus.
 class FileManager : public QObject
@@ -51,7 +71,7 @@ private slots:
         QFETCH(QString, folder);
         const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        const DesktopHelpers::ShowItemRequest request = DesktopHelpers::showItemRequest(path);
+        const DesktopHelpers::ShowItemRequest request = requestFor(path);
         if (!bus.isEmpty())
             qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
         QVERIFY(!request.viaDBus);
@@ -93,7 +113,7 @@ private slots:
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
 
         // Nobody serves the file manager yet: the folder is opened instead.
-        QVERIFY(!DesktopHelpers::showItemRequest(QStringLiteral("/tmp/a.mp4")).viaDBus);
+        QVERIFY(!requestFor(QStringLiteral("/tmp/a.mp4")).viaDBus);
 
         QDBusConnection managerSide =
             QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("manager"));
@@ -104,7 +124,7 @@ private slots:
         QVERIFY(managerSide.registerService(QStringLiteral("org.freedesktop.FileManager1")));
 
         const QString path = m_dir.filePath(QStringLiteral("my videos/Tavrix录屏 a b.mp4"));
-        const DesktopHelpers::ShowItemRequest request = DesktopHelpers::showItemRequest(path);
+        const DesktopHelpers::ShowItemRequest request = requestFor(path);
         QVERIFY(request.viaDBus);
         DesktopHelpers::showInFileBrowser(path);
         QTRY_COMPARE_WITH_TIMEOUT(manager.shown.size(), 1, 10000);
