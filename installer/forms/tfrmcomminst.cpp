@@ -150,7 +150,7 @@ void TFrmCommInst::FormCreate(const QStringList &arguments)
         FInstall = std::make_unique<InstallFlow>(static_cast<RunPages &>(*this), *FConfigFile,
                                                  *FAPI, FbAutoInst, nullptr);
         FRun = FInstall.get();
-        ui->cnMain->setCurrentWidget(ui->tbInstall);
+        showPage(Page::Install);
         // Made only when the product is installed into it: a window opened
         // and closed, or an install elsewhere, leaves no empty folder.
         ui->edtPath->setText(QDir::toNativeSeparators(
@@ -160,7 +160,7 @@ void TFrmCommInst::FormCreate(const QStringList &arguments)
         FUninstall = std::make_unique<UninstallFlow>(static_cast<RunPages &>(*this), *FConfigFile,
                                                      *FAPI, nullptr);
         FRun = FUninstall.get();
-        ui->cnMain->setCurrentWidget(ui->tbUninstall);
+        showPage(Page::Uninstall);
     }
     ui->btnRetry->hide();
     ui->lblKept->hide();
@@ -367,7 +367,7 @@ void TFrmCommInst::btnRetryClick()
     ui->lblWaitingInfo->clear();
     FPageFit->fitToText(ui->lblWaitingInfo);
     ui->pbProgress->setValue(0);
-    ui->cnMain->setCurrentWidget(ui->tbInstall);
+    showPage(Page::Install);
 }
 
 void TFrmCommInst::btnInstallExitClick()
