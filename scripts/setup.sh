@@ -16,7 +16,7 @@ PACKAGES=(
     desktop-file-utils libglib2.0-dev gnome-settings-daemon-common libgtk-3-bin
     mutter xwayland xdg-desktop-portal xdg-desktop-portal-gnome libglib2.0-bin gsettings-desktop-schemas
     libgl1-mesa-dri libegl-mesa0 foot faketime qttools5-dev-tools qttools5-dev
-    nasm libx264-dev libfreetype-dev zlib1g-dev patchelf unzip
+    nasm libx264-dev libfreetype-dev zlib1g-dev patchelf unzip strace
     mmdebstrap
     libzstd-dev patchelf
     kwin-wayland xdg-desktop-portal-kde plasma-workspace qml-module-org-kde-pipewire qtwayland5

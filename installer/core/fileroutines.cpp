@@ -96,26 +96,6 @@ QString GetLocalAppDataDir()
     return standardDir(QStandardPaths::GenericDataLocation);
 }
 
-bool MakeFolders(const QString &dir, QStringList *made)
-{
-    QStringList missing;
-    QString path = QDir::cleanPath(QDir().absoluteFilePath(dir));
-    while (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
-        missing.prepend(path);
-        const QString parent = QFileInfo(path).path();
-        if (parent == path)
-            break;
-        path = parent;
-    }
-    for (const QString &folder : qAsConst(missing)) {
-        if (!QDir().mkdir(folder))
-            return false;
-        if (made)
-            made->append(folder);
-    }
-    return QFileInfo(dir).isDir();
-}
-
 bool ForceDeleteFile(const QString &path)
 {
     const QFileInfo info(path);

@@ -33,9 +33,6 @@ bool RemoveTree(const QString &dir);
 // Deletes everything below dir (dot entries included); removes dir itself
 // only when it was empty. False only when dir cannot be listed.
 bool DeleteTree(const QString &dir);
-// Creates dir with its missing parents and appends each folder it made to
-// made (outermost first); false when dir is not a folder afterwards.
-bool MakeFolders(const QString &dir, QStringList *made);
 // path absolute and cleaned, with every link on the way resolved: the
 // deepest part that exists is taken as the system finds it, the rest is
 // appended. Two spellings of one place (through a linked folder) give the

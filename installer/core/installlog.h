@@ -26,7 +26,7 @@ public:
         Folder,       // a folder the install made (removed only when empty)
         Shortcut,     // a desktop entry (removed only while it still starts this copy)
         UninstallKey, // the uninstall entry's key (removed only while it names this copy)
-        SoundSource,  // the sound server's module the install loaded
+        SoundSource,  // the tag of the sound server's module the install loaded
     };
     struct Item {
         Kind kind;
@@ -71,9 +71,6 @@ public:
     bool isPending(const Item &item) const { return m_pending.contains(item); }
     // The absolute path of a File or Folder item.
     QString pathOf(const Item &item) const;
-
-    // The value a begun sound source carries until its module is known.
-    static QString unknownModule() { return QStringLiteral("*"); }
 
 private:
     QString storedForm(Kind kind, const QString &value) const;

@@ -5,6 +5,7 @@
 #include "core/extractarchiveoperation.h"
 #include "core/fileroutines.h"
 #include "core/folderlock.h"
+#include "core/installfolderoperation.h"
 #include "core/installlog.h"
 #include "core/installtransaction.h"
 #include "core/messageroutines.h"
@@ -264,17 +265,10 @@ void InstallFlow::prepareTargetFolder(const Next &next)
 
 bool InstallFlow::makeTargetFolder(InstallLog &log)
 {
-    // The log lives in the install folder: the folders on the way to it are
-    // noted as soon as it exists.
-    QStringList made;
-    const bool ok = MakeFolders(m_targetDir, &made);
-    bool noted = true;
-    for (const QString &folder : qAsConst(made))
-        noted = noted && log.done(InstallLog::Kind::Folder, folder);
-    if (ok && noted && QFileInfo(m_targetDir).isWritable())
+    InstallFolderOperation folder(m_targetDir);
+    if (folder.perform(log) && QFileInfo(m_targetDir).isWritable())
         return true;
-    for (auto folder = made.crbegin(); folder != made.crend(); ++folder)
-        QDir().rmdir(*folder);
+    folder.undo();
     installFailed(tr("无法写入安装目录“%1”：%2，请选择其他目录")
                       .arg(QDir::toNativeSeparators(m_targetDir),
                            WriteProblem(m_targetDir, 0, tr("没有写入权限"))),

@@ -11,15 +11,24 @@
 namespace SoundCapture
 {
 
+// What registerSource() did.
+enum class Registration {
+    Loaded,    // the server loaded the module marked with the tag
+    NotLoaded, // the source was there already, or no server answers
+    Unknown,   // asked, but whether the server loaded it could not be told
+};
+
 // Loads the source unless the server has it already, waiting a few seconds
-// at most. Returns the index of the module loaded, "" when none was loaded
-// (already there, or no server). filterPath names the designed filter file,
-// which this system does not need.
-QString registerSource(const QString &filterPath);
+// at most. The module carries tag among its source's properties, so that
+// it alone can be found again: the user's own remap of that name, or one
+// another install loaded, never carries it. filterPath names the designed
+// filter file, which this system does not need.
+Registration registerSource(const QString &filterPath, const QString &tag);
+// Unloads the modules that make the source and carry tag.
+void unregisterTagged(const QString &tag);
 // Unloads the module of that index, only while it is still the source's
-// remap (an index is reused after the server restarts).
+// remap (an index is reused after the server restarts): the form earlier
+// installs noted.
 void unregisterSource(const QString &moduleIndex);
-// Unloads every module that makes the source, whoever loaded it.
-void unregisterAnySource();
 
 } // namespace SoundCapture

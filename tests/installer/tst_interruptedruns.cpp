@@ -2,6 +2,7 @@
 // installer as a child process at the moment its install log shows that
 // step: the next run finishes what was left, and the uninstall after it
 // leaves nothing, checked against the files and the sound server.
+#include "core/installfolderoperation.h"
 #include "installertest.h"
 #include "quorrelprocess.h"
 #include "serviceserver.h"
@@ -72,6 +73,52 @@ QString killAt(QProcess &process, const QString &dir, At at,
     return lastLogLine(dir);
 }
 
+// The installer run under strace, which holds it for a minute in one of
+// the given file system calls on one of paths: at its end (or, with
+// beforeCall, at its start). The installer is the tracer's child.
+void startHeld(QProcess &tracer, const QString &calls, const QStringList &paths, bool beforeCall)
+{
+    QStringList arguments = {"-f",
+                             "--seccomp-bpf",
+                             "-qq",
+                             "-o",
+                             "/dev/null",
+                             "-e",
+                             "trace=" + calls,
+                             "-e",
+                             "inject=" + calls + (beforeCall ? ":delay_enter=" : ":delay_exit=") +
+                                 "60000000"};
+    for (const QString &path : paths)
+        arguments << "-P" << path;
+    arguments << QStringLiteral(QUORREL_BINARY) << QStringLiteral("/autoinst");
+    tracer.start(QStringLiteral("strace"), arguments);
+}
+
+// Kills the tracer's child once held() holds, or lets it end by itself; true
+// when it was killed.
+bool killHeld(QProcess &tracer, const std::function<bool()> &held)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool killed = false;
+    while (tracer.state() != QProcess::NotRunning && clock.elapsed() < 120000 && !killed) {
+        if (held()) {
+            const QStringList children =
+                fileText(QStringLiteral("/proc/%1/task/%1/children").arg(tracer.processId()))
+                    .split(' ', Qt::SkipEmptyParts);
+            for (const QString &child : children)
+                killed = ::kill(pid_t(child.toInt()), SIGKILL) == 0 || killed;
+        }
+        QCoreApplication::processEvents();
+        QThread::usleep(500);
+    }
+    // The tracer would sit out its delay.
+    if (killed)
+        tracer.kill();
+    tracer.waitForFinished(20000);
+    return killed;
+}
+
 // What after holds that before did not (+), and the other way round (-).
 QString changes(const QStringList &before, const QStringList &after)
 {
@@ -103,6 +150,9 @@ private slots:
     void killedInstallIsFinished();
     void killedUninstallRunsAgain_data();
     void killedUninstallRunsAgain();
+    void usersSoundSourceStays();
+    void killedMakingTheFolder_data();
+    void killedMakingTheFolder();
 
 private:
     // What the home holds that an install and its uninstall may touch: the
@@ -247,6 +297,114 @@ void TestInterruptedRuns::killedUninstallRunsAgain()
     QTRY_VERIFY2_WITH_TIMEOUT(homeTree() == before, qPrintable(changes(before, homeTree())), 20000);
     if (sound && !hadSource)
         QTRY_VERIFY_WITH_TIMEOUT(!hasCaptureSource(), 20000);
+}
+
+// A source of that name the user loaded before the install is not the
+// install's: an install killed while it asks the sound server, and the
+// uninstall after it, leave it loaded.
+void TestInterruptedRuns::usersSoundSourceStays()
+{
+    if (qgetenv("PULSE_SERVER").isEmpty())
+        QSKIP("No sound server");
+    QVERIFY(!hasCaptureSource());
+    const QString sink = toolOutput(QStringLiteral("pactl"), {"get-default-sink"}).trimmed();
+    const QString own = toolOutput(QStringLiteral("pactl"), {"load-module", "module-remap-source",
+                                                             "source_name=virtual-audio-capturer",
+                                                             "master=" + sink + ".monitor"})
+                            .trimmed();
+    QVERIFY(!own.isEmpty());
+    const auto ownLoaded = [&own] {
+        return !soundServerList(QStringLiteral("modules"))
+                    .filter(QRegularExpression('^' + own + '\t'))
+                    .isEmpty();
+    };
+    const QString dir = m_home->installDir();
+
+    QProcess killed;
+    killed.start(QStringLiteral(QUORREL_BINARY), {QStringLiteral("/autoinst")});
+    QVERIFY(killed.waitForStarted(20000));
+    const QString at = killAt(killed, dir, [](const QString &log) {
+        return log.contains(QStringLiteral("\npending\tsoundsource\t"));
+    });
+    qInfo("killed at: %s", qPrintable(at));
+    QVERIFY(ownLoaded());
+
+    QProcess uninstaller;
+    QVERIFY(startRemoval(uninstaller, dir));
+    QVERIFY(clickUntil(uninstaller, 300, 355,
+                       [&uninstaller] { return uninstaller.state() == QProcess::NotRunning; }));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(dir), 30000);
+    const bool stayed = ownLoaded();
+    QProcess::execute(QStringLiteral("pactl"), {"unload-module", own});
+    QVERIFY(stayed);
+}
+
+void TestInterruptedRuns::killedMakingTheFolder_data()
+{
+    // Held in a call on the folder named (by the folders it lacks: "parent"
+    // the outermost, "folder" the install folder; "staged" the same under
+    // the name it is made with before it is put in place), killed once the
+    // folder or file named last exists.
+    QTest::addColumn<QString>("calls");
+    QTest::addColumn<QStringList>("held");
+    QTest::addColumn<bool>("beforeCall");
+    QTest::addColumn<QStringList>("killWhen");
+    QTest::newRow("its first new parent made") << "mkdir" << QStringList{"parent", "staged parent"}
+                                               << false << QStringList{"parent", "staged parent"};
+    QTest::newRow("the install folder made, its log not yet")
+        << "mkdir" << QStringList{"folder", "staged folder"} << false
+        << QStringList{"folder", "staged folder"};
+    QTest::newRow("its log written, the folders not yet in place")
+        << "rename,renameat2" << QStringList{"parent"} << true
+        << QStringList{"staged folder/install.log"};
+}
+
+// An install killed while it makes the install folder and the parents it
+// lacks leaves nothing the next install and its uninstall do not remove.
+void TestInterruptedRuns::killedMakingTheFolder()
+{
+    QFETCH(QString, calls);
+    QFETCH(QStringList, held);
+    QFETCH(bool, beforeCall);
+    QFETCH(QStringList, killWhen);
+    const QStringList before = homeTree();
+    const QString dir = m_home->installDir();
+    const QString parent = m_home->path() + QStringLiteral("/.local");
+    QVERIFY(!QFileInfo::exists(parent));
+    const QString staging = InstallFolderOperation::stagingPath(dir);
+    const QHash<QString, QString> places = {
+        {"parent", parent},
+        {"folder", dir},
+        {"staged parent", staging},
+        {"staged folder", staging + dir.mid(parent.size())},
+        {"staged folder/install.log", staging + dir.mid(parent.size()) + "/install.log"}};
+    const auto placesOf = [&places](const QStringList &names) {
+        QStringList paths;
+        for (const QString &name : names)
+            paths << (places.value(name).isEmpty() ? QStringLiteral("/nowhere")
+                                                   : places.value(name));
+        return paths;
+    };
+
+    QProcess tracer;
+    startHeld(tracer, calls, placesOf(held), beforeCall);
+    QVERIFY(tracer.waitForStarted(20000));
+    const QStringList watched = placesOf(killWhen);
+    const bool killed = killHeld(tracer, [&watched] {
+        return std::any_of(watched.cbegin(), watched.cend(),
+                           [](const QString &path) { return QFileInfo::exists(path); });
+    });
+    qInfo("%s; home: %s", killed ? "killed" : "not held",
+          qPrintable(changes(before, homeTree()).left(300)));
+
+    QVERIFY(installUnattended());
+    QCOMPARE(tree(dir), installedFiles());
+    QProcess uninstaller;
+    QVERIFY(startRemoval(uninstaller, dir));
+    QVERIFY(clickUntil(uninstaller, 300, 355,
+                       [&uninstaller] { return uninstaller.state() == QProcess::NotRunning; }));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(dir), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(homeTree() == before, qPrintable(changes(before, homeTree())), 20000);
 }
 
 MIRELCAP_TEST_MAIN(TestInterruptedRuns)
