@@ -80,28 +80,35 @@ private slots:
     void cutsTheSoundAsTheJoinDoes_data()
     {
         QTest::addColumn<QList<SegmentPlan>>("plans");
+        // Each segment's file name was a standby's before, whose runs
+        // delivered other sound until it was dropped (renewed in a pause).
+        QTest::addColumn<bool>("droppedStandby");
         QTest::addColumn<bool>("serves");
         QTest::newRow("sound device slow to open")
-            << QList<SegmentPlan>{{3.0, {1.5, 2.4}, {0.8}, {2.2}}} << true;
+            << QList<SegmentPlan>{{3.0, {1.5, 2.4}, {0.8}, {2.2}}} << false << true;
         QTest::newRow("sound from before the first frame (a standby)")
-            << QList<SegmentPlan>{{3.0, {0.5, 2.0}, {-0.5}, {3.5}}} << true;
+            << QList<SegmentPlan>{{3.0, {0.5, 2.0}, {-0.5}, {3.5}}} << false << true;
         QTest::newRow("sound ending before the picture")
-            << QList<SegmentPlan>{{3.0, {0.6, 1.8}, {0.1}, {2.0}}} << true;
+            << QList<SegmentPlan>{{3.0, {0.6, 1.8}, {0.1}, {2.0}}} << false << true;
         QList<SegmentPlan> paused;
         for (int i = 0; i < 6; ++i)
             paused << SegmentPlan{1.5 + 0.1 * i, {0.7}, {0.15, -0.3}, {1.5 - 0.15 + 0.1 * i, 2.1}};
-        QTest::newRow("five pauses, both sources, offsets of their own") << paused << true;
+        QTest::newRow("five pauses, both sources, offsets of their own") << paused << false << true;
+        QTest::newRow("five pauses, each segment named as a standby dropped before it")
+            << paused << true << true;
         paused[2].soundOffsets_s.clear();
         paused[2].soundLengths_s.clear();
         paused[2].flashes_s.clear();
-        QTest::newRow("a segment without sound among them") << paused << true;
+        QTest::newRow("a segment without sound among them") << paused << false << true;
         // Nothing to encode: the join makes the file as it always did.
-        QTest::newRow("no device ever delivered") << QList<SegmentPlan>{{2.0, {}, {}, {}}} << false;
+        QTest::newRow("no device ever delivered")
+            << QList<SegmentPlan>{{2.0, {}, {}, {}}} << false << false;
     }
 
     void cutsTheSoundAsTheJoinDoes()
     {
         QFETCH(QList<SegmentPlan>, plans);
+        QFETCH(bool, droppedStandby);
         QFETCH(bool, serves);
         QTemporaryDir folder;
         QStringList segments;
@@ -128,6 +135,15 @@ private slots:
             command.sound = sources == 2   ? SoundChoice::Both
                             : sources == 1 ? SoundChoice::System
                                            : SoundChoice::None;
+            if (droppedStandby) {
+                const SoundPlan::Id dropped = track.addSegment(segment);
+                for (SoundSource source : command.soundSources()) {
+                    runs.push_back(playRun(track, dropped, segment, source));
+                    QVERIFY(runs.back());
+                    track.setSoundStart(dropped, source, timing.soundStarts.value(source) - 0.4);
+                }
+                track.discardSegment(dropped);
+            }
             const SoundPlan::Id id = track.addSegment(segment);
             track.beginSegment(id, qint64(timing.pictureStart * 1e6), command);
             for (SoundSource source : command.soundSources()) {
