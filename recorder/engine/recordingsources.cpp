@@ -7,10 +7,7 @@
 #include "engine/segmentcapture.h"
 #include "platform/soundserver.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QPointer>
-#include <QThread>
 #include <utility>
 
 Recording::Failure Recording::soundProblem(const AudioDeviceListing &listing)
@@ -122,27 +119,20 @@ void Recording::reloadSystemSound()
     reloadingSystemSound = true;
     // pactl may take long on a server that is still coming up: beside the
     // event loop. Its new source is told by the server's own events.
-    QPointer<Recording> self(this);
-    QThread *loader = QThread::create([self] {
-        const bool loaded = SoundServer::loadSystemSoundSource(false);
-        QMetaObject::invokeMethod(qApp, [self, loaded] {
-            if (!self || loaded || !self->reloadingSystemSound)
-                return;
-            qWarning("The system-sound source could not be loaded again");
-            self->reloadingSystemSound = false;
-            if (self->m_state == State::Finished || self->m_state == State::Failed ||
-                self->m_state == State::Idle)
-                return;
-            RecordingNotice notice;
-            notice.kind = RecordingNotice::Kind::SourceLost;
-            notice.at_us = self->recorded_us();
-            notice.source = SoundSource::System;
-            notice.device = self->chosenCommand().deviceOf(SoundSource::System);
-            self->tell(notice);
-        });
+    SoundServer::loadSystemSoundSourceAside(false, this, [this](bool loaded) {
+        if (loaded || !reloadingSystemSound)
+            return;
+        qWarning("The system-sound source could not be loaded again");
+        reloadingSystemSound = false;
+        if (m_state == State::Finished || m_state == State::Failed || m_state == State::Idle)
+            return;
+        RecordingNotice notice;
+        notice.kind = RecordingNotice::Kind::SourceLost;
+        notice.at_us = recorded_us();
+        notice.source = SoundSource::System;
+        notice.device = chosenCommand().deviceOf(SoundSource::System);
+        tell(notice);
     });
-    connect(loader, &QThread::finished, loader, &QObject::deleteLater);
-    loader->start();
 }
 
 CaptureCommand Recording::chosenCommand() const
