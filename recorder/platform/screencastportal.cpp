@@ -69,6 +69,7 @@ ScreenCastPortal::~ScreenCastPortal()
 void ScreenCastPortal::start(SourceKind kind, const QString &restoreToken)
 {
     m_kind = kind;
+    m_grantedKind = kind == SourceKind::Window ? SourceKind::Window : SourceKind::Monitor;
     m_offeredToken = restoreToken;
     m_restoreToken.clear();
     m_createAttempts = 0;
@@ -151,15 +152,20 @@ void ScreenCastPortal::selectSourcesOffered(const QVariantMap &portal)
 {
     const uint cursorModes = portal.value(QStringLiteral("AvailableCursorModes")).toUInt();
     QVariantMap options;
-    options.insert(QStringLiteral("types"), uint(m_kind));
+    // A desktop that shares no windows would refuse the request for one.
+    uint types = uint(m_kind);
+    if (m_kind == SourceKind::MonitorOrWindow)
+        types &= qMax(1u, portal.value(QStringLiteral("AvailableSourceTypes")).toUInt());
+    options.insert(QStringLiteral("types"), types);
     options.insert(QStringLiteral("multiple"), false);
     if (cursorModes & kCursorEmbedded)
         options.insert(QStringLiteral("cursor_mode"), kCursorEmbedded);
     else if (cursorModes & kCursorHidden)
         options.insert(QStringLiteral("cursor_mode"), kCursorHidden);
     // Grants that outlive the session came with version 4. A window is
-    // picked anew each time: a kept grant would pick the last one unasked.
-    if (m_kind == SourceKind::Monitor && portal.value(QStringLiteral("version")).toUInt() >= 4) {
+    // picked anew each time: a kept grant would pick the last one unasked
+    // (the token a window's grant gives is not kept).
+    if (m_kind != SourceKind::Window && portal.value(QStringLiteral("version")).toUInt() >= 4) {
         options.insert(QStringLiteral("persist_mode"), kPersistUntilRevoked);
         if (!m_offeredToken.isEmpty())
             options.insert(QStringLiteral("restore_token"), m_offeredToken);
@@ -197,6 +203,9 @@ void ScreenCastPortal::openPipeWire(const QVariantMap &startedResults)
         placement =
             QRect(pairOf(properties.value(QStringLiteral("position"))), QSize(size.x(), size.y()));
         m_placed = properties.contains(QStringLiteral("position"));
+        // Said since the portal's version 3; before that, what was asked for.
+        const uint type = properties.value(QStringLiteral("source_type"), uint(m_kind)).toUInt();
+        m_grantedKind = type == uint(SourceKind::Window) ? SourceKind::Window : SourceKind::Monitor;
     }
     streams.endArray();
     if (node == 0) {

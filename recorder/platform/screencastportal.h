@@ -18,7 +18,8 @@ class ScreenCastPortal : public QObject
 {
     Q_OBJECT
 public:
-    enum class SourceKind : uint { Monitor = 1, Window = 2 };
+    // As the portal numbers them; a request may offer both.
+    enum class SourceKind : uint { Monitor = 1, Window = 2, MonitorOrWindow = 3 };
     enum class Failure {
         Cancelled, // the user closed the desktop's share dialog
         NoAnswer,  // the portal did not answer in time
@@ -33,10 +34,14 @@ public:
     explicit ScreenCastPortal(QObject *parent = nullptr);
     ~ScreenCastPortal() override;
 
-    // Asks for one source of the kind, with the pointer drawn into the
-    // picture where the desktop offers it. A restore token from an earlier
-    // grant of a monitor skips the dialog when the desktop still honours it.
+    // Asks for one source of the kind (of either kind: the user picks in
+    // the desktop's dialog, where it offers windows), with the pointer drawn
+    // into the picture where the desktop offers it. A restore token from an
+    // earlier grant of a monitor skips the dialog when the desktop still
+    // honours it.
     void start(SourceKind kind, const QString &restoreToken);
+    // What the desktop shares once started: a monitor or a window.
+    SourceKind grantedKind() const { return m_grantedKind; }
     // The grant to keep for next time (empty: none was given).
     QString restoreToken() const { return m_restoreToken; }
     // The desktop said where the stream's monitor sits (not all do).
@@ -66,6 +71,7 @@ private:
     void openPipeWire(const QVariantMap &startedResults);
 
     SourceKind m_kind = SourceKind::Monitor;
+    SourceKind m_grantedKind = SourceKind::Monitor;
     QString m_offeredToken;
     QString m_restoreToken;
     QString m_session;

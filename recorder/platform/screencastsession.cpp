@@ -60,6 +60,7 @@ void ScreenCastSession::onStarted(const QDBusUnixFileDescriptor &pipeWire, uint 
                                   const QRect &placement)
 {
     m_placement = placement;
+    m_kind = m_portal.grantedKind();
     // Placed at the corner, a monitor elsewhere would be framed and cut
     // wrongly: the screen of its size is the one shared.
     if (m_kind == ScreenCastPortal::SourceKind::Monitor && !m_portal.placed() &&

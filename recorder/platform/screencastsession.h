@@ -19,9 +19,10 @@ public:
     explicit ScreenCastSession(QObject *parent = nullptr);
     ~ScreenCastSession() override;
 
-    // Asks the portal for a monitor or a window; ready() when its first
-    // picture is in.
+    // Asks the portal for a monitor or a window (or either); ready() when
+    // its first picture is in.
     void start(ScreenCastPortal::SourceKind kind, const QString &restoreToken);
+    // What was asked for, and from the grant on what the desktop shares.
     ScreenCastPortal::SourceKind kind() const { return m_kind; }
     bool isReady() const;
     // The desktop stopped sharing (the user ended it from the desktop).

@@ -3,6 +3,7 @@
 #include "selection/selectionoverlay.h"
 #include "ui_screencapture.h"
 #include "windows/desktopgeometry.h"
+#include "windows/floatingwindow.h"
 
 #include <QRegion>
 #include <QResizeEvent>
@@ -21,8 +22,8 @@ ScreenCapture::ScreenCapture(QWidget *parent, const ScreenCastSession *share)
     ui->setupUi(this);
     hide();
     setAttribute(Qt::WA_TranslucentBackground);
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowStaysOnTopHint);
+    FloatingWindow::apply(this, Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
+                                    Qt::WindowStaysOnTopHint);
     setMouseTracking(true);
     connect(SelectionOverlay::instance(share), &SelectionOverlay::screenShotClose, this,
             &ScreenCapture::screenShotClose);

@@ -4,6 +4,7 @@
 #include "platform/screencastsession.h"
 #include "ui_screenfloating.h"
 #include "windows/desktopgeometry.h"
+#include "windows/floatingwindow.h"
 #include "windows/recordingtexts.h"
 #include "windows/recordingtray.h"
 #include "windows/stylesheet.h"
@@ -29,8 +30,9 @@ ScreenFloating::ScreenFloating(QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::ScreenFloating>())
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Before the window is made: its pixels keep their alpha.
     setAttribute(Qt::WA_TranslucentBackground);
+    FloatingWindow::apply(this, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setStyleSheet(styleSheetResource(QStringLiteral(":/Resources/ScreenFloating.css")));
     WindowDrag::attach(this);

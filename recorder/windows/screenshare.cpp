@@ -45,8 +45,9 @@ void ScreenShare::whenOffered(QObject *context, std::function<void(bool)> handle
 
 void ScreenShare::request()
 {
+    // A window's share was for one recording.
     if (m_session &&
-        (m_session->hasEnded() || m_session->kind() != ScreenCastPortal::SourceKind::Monitor))
+        (m_session->hasEnded() || m_session->kind() == ScreenCastPortal::SourceKind::Window))
         m_session.reset();
     if (m_session) {
         // A second key press while the desktop asks the user changes nothing.
@@ -54,8 +55,9 @@ void ScreenShare::request()
             emit pictureReady();
         return;
     }
+    // The user may pick a window in the desktop's own dialog as well.
     startSession(
-        ScreenCastPortal::SourceKind::Monitor,
+        ScreenCastPortal::SourceKind::MonitorOrWindow,
         Settings::stringValue(SettingsKey::kScreenCast, SettingsKey::kRestoreToken, QString()));
 }
 
@@ -68,6 +70,7 @@ void ScreenShare::startSession(ScreenCastPortal::SourceKind kind, const QString 
 {
     endWait();
     m_delivered = false;
+    m_requestedMonitor = kind != ScreenCastPortal::SourceKind::Window;
     m_session = std::make_unique<ScreenCastSession>();
     connect(m_session.get(), &ScreenCastSession::granted, this, &ScreenShare::onGranted);
     connect(m_session.get(), &ScreenCastSession::ready, this, &ScreenShare::onFirstPicture);
@@ -78,10 +81,13 @@ void ScreenShare::startSession(ScreenCastPortal::SourceKind kind, const QString 
 
 void ScreenShare::onGranted()
 {
-    // Kept at once: a desktop slow with its picture has still said yes.
-    if (m_session->kind() == ScreenCastPortal::SourceKind::Monitor)
+    // Kept at once: a desktop slow with its picture has still said yes. A
+    // window picked in the dialog is picked anew next time, and the dialog
+    // came, so no earlier grant holds.
+    const bool window = m_session->kind() == ScreenCastPortal::SourceKind::Window;
+    if (!window || m_requestedMonitor)
         Settings::setValue(SettingsKey::kScreenCast, SettingsKey::kRestoreToken,
-                           m_session->restoreToken());
+                           window ? QString() : m_session->restoreToken());
     m_noteDelay.start();
 }
 
@@ -154,7 +160,7 @@ void ScreenShare::endSession(const QString &message)
 
 void ScreenShare::onFailed(ScreenCastPortal::Failure failure, const QString &detail)
 {
-    const bool monitor = m_session->kind() == ScreenCastPortal::SourceKind::Monitor;
+    const bool monitor = m_requestedMonitor;
     QString message;
     switch (failure) {
     case ScreenCastPortal::Failure::Cancelled:

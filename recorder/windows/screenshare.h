@@ -27,7 +27,8 @@ public:
     static void whenOffered(QObject *context, std::function<void(bool)> handler);
 
     // pictureReady() at once when the screen is shared already, else when
-    // the desktop has said yes and sent its first picture.
+    // the desktop has said yes and sent its first picture; windowReady()
+    // when the user picked a window in the desktop's dialog instead.
     void request();
     // windowReady() when the user picked a window and its first picture is in.
     void requestWindow();
@@ -61,6 +62,8 @@ private:
 
     std::unique_ptr<ScreenCastSession> m_session;
     bool m_delivered = false;
+    // The share asked for may be a monitor, whose grant is kept.
+    bool m_requestedMonitor = false;
     // The note shows after a moment without a picture.
     QTimer m_noteDelay;
     bool m_noteShown = false;

@@ -1,3 +1,4 @@
+#include "../engine/mediaprobe.h"
 #include "e2e/recordersession.h"
 #include "platform/soundserver.h"
 #include "support/testenvironment.h"
@@ -5,13 +6,15 @@
 #include "wayland/sessionenvironment.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <memory>
 
 // The built recorder on a KDE Plasma Wayland desktop (KWin headless, KDE's
 // portal backend): its hotkeys bound by KWin and pressed there, the share
-// dialog answered through KWin's fake input. KWin's virtual output cannot
-// be streamed without a GPU, so a monitor share fails there: the recorder
-// says so plainly.
+// dialog answered through KWin's fake input, a window picked there recorded.
+// KWin's virtual output cannot be streamed without a GPU, so a monitor share
+// fails there: the recorder says so plainly.
 class TestKde : public QObject
 {
     Q_OBJECT
@@ -19,6 +22,11 @@ class TestKde : public QObject
     using Window = RecorderSession::Window;
     static constexpr int kWindowTimeout_ms = 60000;
     static constexpr uint kF6 = 64;
+    static constexpr uint kF7 = 65;
+    // The test window's colour, and its brightness as ffmpeg's grey.
+    static constexpr char kColour[] = "#c03080";
+    static constexpr int kColourGrey = 100;
+    const QString kWindowTitle = "mirelcap-kde-test-window";
     const QString kDialog = "org.freedesktop.impl.portal.desktop.kde";
 
     QTemporaryDir m_output;
@@ -55,6 +63,21 @@ class TestKde : public QObject
         return shown && KdeSession::click(control.center());
     }
 
+    // An X11 program's window of one colour whose first line keeps changing,
+    // as a desktop's windows do.
+    std::unique_ptr<QProcess> showTestWindow() const
+    {
+        auto window = std::make_unique<QProcess>();
+        window->start("xterm", {"-bg", kColour, "-fg", "white", "-geometry", "60x20+100+100", "-T",
+                                kWindowTitle, "-e", "sh", "-c",
+                                "while :; do printf '\\r%s' $(date +%N); sleep 0.05; done"});
+        if (!window->waitForStarted(10000) ||
+            !QTest::qWaitFor([&] { return !KdeSession::find("xterm").isEmpty(); },
+                             kWindowTimeout_ms))
+            return nullptr;
+        return window;
+    }
+
     // The desktop's share dialog, once it shows.
     QRect shareDialog() const
     {
@@ -71,7 +94,7 @@ class TestKde : public QObject
 private slots:
     void initTestCase()
     {
-        for (const char *tool : {"xdotool", "gdbus"})
+        for (const char *tool : {"xdotool", "gdbus", "xterm"})
             QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), tool);
         QVERIFY(SoundServer::loadSystemSoundSource(true));
     }
@@ -109,6 +132,7 @@ private slots:
         QVERIFY(KdeSession::pressKeys({kF6}));
         QVERIFY2(!shareDialog().isEmpty(), qPrintable(recorder.output()));
         // The monitor's card, then Share.
+        QVERIFY(clickInDialog("page tab", "Screens"));
         QVERIFY(clickInDialog("label", "New Virtual Output"));
         QVERIFY(clickInDialog("push button", "Share"));
         QVERIFY2(says(recorder, "Screen share failed: ScreenCastPortal::Failure::Refused"),
@@ -118,6 +142,55 @@ private slots:
         QVERIFY(!recorder.isShown(Window::Overlay));
         QVERIFY(QDir(m_output.path()).entryList({"*.mp4"}, QDir::Files).isEmpty());
         recorder.stop();
+    }
+
+    // A window picked in the desktop's dialog is recorded whole, started and
+    // stopped by the keys KDE holds for the recorder.
+    void aWindowPickedInTheDialogIsRecorded()
+    {
+        const std::unique_ptr<QProcess> window = showTestWindow();
+        QVERIFY(window);
+        RecorderSession recorder;
+        QVERIFY(startRecorder(recorder));
+        QVERIFY(says(recorder, "Hotkeys: the desktop's global shortcuts service"));
+        QVERIFY(KdeSession::pressKeys({kF6}));
+        QVERIFY2(!shareDialog().isEmpty(), qPrintable(recorder.output()));
+        QVERIFY(clickInDialog("page tab", "Windows"));
+        QVERIFY(clickInDialog("label", kWindowTitle));
+        // A card may take the pick at once; else Share does.
+        QTest::qWait(500);
+        if (!KdeSession::find(kDialog).isEmpty())
+            QVERIFY(clickInDialog("push button", "Share"));
+        QVERIFY2(QTest::qWaitFor([&] { return recorder.isShown(Window::Bar); }, kWindowTimeout_ms),
+                 qPrintable(recorder.output()));
+        QVERIFY(!recorder.isShown(Window::Overlay));
+        QVERIFY(KdeSession::pressKeys({kF6}));
+        QTest::qWait(3000);
+        QVERIFY(KdeSession::pressKeys({kF7}));
+        const auto videos = [&] { return QDir(m_output.path()).entryList({"*.mp4"}, QDir::Files); };
+        QVERIFY2(QTest::qWaitFor([&] { return !videos().isEmpty(); }, kWindowTimeout_ms),
+                 qPrintable(recorder.output()));
+        QVERIFY(
+            QTest::qWaitFor([&] { return recorder.isShown(Window::Notice); }, kWindowTimeout_ms));
+
+        const QString video = m_output.filePath(videos().constFirst());
+        const MediaInfo info = probeMedia(video);
+        QVERIFY2(info.error.isEmpty(), qPrintable(info.error));
+        // The window itself, not the screen.
+        const QRect client = KdeSession::find("xterm");
+        const MediaStream picture = info.first("video");
+        QVERIFY2(picture.width >= (client.width() & ~1) - 40 && picture.width < 1280,
+                 qPrintable(QString::number(picture.width)));
+        QVERIFY2(info.duration_s > 2.5, qPrintable(QString::number(info.duration_s)));
+        const QByteArray grey = greyFrame(video, 1.5, picture.width, picture.height);
+        QVERIFY(!grey.isEmpty());
+        const int middle =
+            quint8(grey.at((picture.height / 2) * picture.width + picture.width / 2));
+        QVERIFY2(qAbs(middle - kColourGrey) <= 12, qPrintable(QString::number(middle)));
+        QVERIFY(recorder.output().contains("Picture: desktop portal"));
+        recorder.stop();
+        window->kill();
+        window->waitForFinished(5000);
     }
 };
 
