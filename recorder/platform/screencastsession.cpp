@@ -68,6 +68,11 @@ void ScreenCastSession::onStarted(const QDBusUnixFileDescriptor &pipeWire, uint 
         const SharedMonitor::Match match = SharedMonitor::find(
             placement.size(), SharedMonitor::screens(), SharedMonitor::pointer());
         m_placement = match.geometry;
+        if (match.guessed)
+            m_guessedMonitor = match.name.isEmpty() ? QStringLiteral("%1x%2")
+                                                          .arg(match.geometry.width())
+                                                          .arg(match.geometry.height())
+                                                    : match.name;
         qInfo().noquote() << QStringLiteral("Screen share: the desktop did not say where its "
                                             "monitor sits; recording %1 at %2,%3 (%4x%5)%6")
                                  .arg(match.name)

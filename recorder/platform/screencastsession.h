@@ -33,6 +33,10 @@ public:
     // Where the monitor sits on the desktop (the desktop's coordinates); a
     // window, which the portal does not place, at the corner.
     QRect placement() const;
+    // The monitor taken for the shared one when the desktop said neither
+    // where it sits nor (by its size) which it is: its name, for the user;
+    // empty when the desktop's answer told.
+    QString guessedMonitor() const { return m_guessedMonitor; }
     QImage picture() const;
     std::shared_ptr<PipeWireFrames> frames() const { return m_frames; }
     // A desktop area in the pixels of a stream of a monitor placed there (a
@@ -56,4 +60,5 @@ private:
     ScreenCastPortal::SourceKind m_kind = ScreenCastPortal::SourceKind::Monitor;
     std::shared_ptr<PipeWireFrames> m_frames;
     QRect m_placement;
+    QString m_guessedMonitor;
 };

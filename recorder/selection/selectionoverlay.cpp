@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QMutex>
 #include <QPainter>
@@ -80,6 +81,8 @@ SelectionOverlay::SelectionOverlay(const ScreenCastSession *shared)
     sizeLabel->raise();
     buttonBar = std::make_unique<CDlgButtonOk>(this);
     buttonBar->raise();
+    if (shared && shared->isReady() && !shared->guessedMonitor().isEmpty())
+        showMonitorNote(shared->guessedMonitor());
 
     // A window manager keeps a full-screen window to one monitor and places
     // others as it likes: the overlay is one it does not manage.
@@ -98,6 +101,26 @@ SelectionOverlay::SelectionOverlay(const ScreenCastSession *shared)
 void SelectionOverlay::coverDesktop()
 {
     setGeometry(m_desktopRect);
+    if (monitorNote)
+        monitorNote->move((m_desktopRect.width() - monitorNote->width()) / 2, 24);
+}
+
+void SelectionOverlay::showMonitorNote(const QString &monitor)
+{
+    // Of two monitors of one size the pointer's was taken: the user is told,
+    // and how to record the other.
+    monitorNote = std::make_unique<QLabel>(
+        tr("桌面没有说明共享的是哪个显示器：这是鼠标所在的显示器 %1。\n"
+           "如果要录制的不是它，请按 Esc 取消，把鼠标移到那个显示器上再试。")
+            .arg(monitor),
+        this);
+    monitorNote->setObjectName(QStringLiteral("label_monitor"));
+    monitorNote->setStyleSheet(
+        QStringLiteral("background: rgba(0, 0, 0, 200); color: white; padding: 8px;"));
+    // Drags and clicks go on to the overlay under it.
+    monitorNote->setAttribute(Qt::WA_TransparentForMouseEvents);
+    monitorNote->adjustSize();
+    monitorNote->raise();
 }
 
 SelectionOverlay::~SelectionOverlay() = default;

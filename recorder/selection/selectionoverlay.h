@@ -7,6 +7,7 @@
 #include <memory>
 
 class CDlgButtonOk;
+class QLabel;
 class ScreenCastSession;
 class SelectionRect;
 class SizeLabel;
@@ -75,6 +76,7 @@ private:
     void raiseToTop();
     void holdKeyboard();
     void coverDesktop();
+    void showMonitorNote(const QString &monitor);
     void detectWindow(const QPoint &devicePos);
     QRect confirmedRect() const;
     void createSelection(const QPoint &origin);
@@ -99,6 +101,8 @@ private:
     QPixmap dimmedScreen;
     std::unique_ptr<SelectionRect> selection;
     std::unique_ptr<SizeLabel> sizeLabel;
+    // Which monitor this is, when the desktop did not say.
+    std::unique_ptr<QLabel> monitorNote;
     std::unique_ptr<CDlgButtonOk> buttonBar;
     QRect m_windowRect;
     // The X server knows only X11 programs' windows there.

@@ -476,6 +476,15 @@ What was recorded is kept in its TVX_TEMP folder. Free some space and open the r
     </message>
 </context>
 <context>
+    <name>SelectionOverlay</name>
+    <message>
+        <source>桌面没有说明共享的是哪个显示器：这是鼠标所在的显示器 %1。
+如果要录制的不是它，请按 Esc 取消，把鼠标移到那个显示器上再试。</source>
+        <translation>The desktop did not say which monitor it shares: this is %1, the one under the pointer.
+To record another one, press Esc, move the pointer onto that monitor and try again.</translation>
+    </message>
+</context>
+<context>
     <name>ScreenShare</name>
     <message>
         <source>已取消共享屏幕，没有开始录制。</source>
