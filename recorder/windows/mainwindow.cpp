@@ -9,6 +9,7 @@
 #include "windows/desktopgeometry.h"
 #include "windows/dlgconcat.h"
 #include "windows/hotkeyset.h"
+#include "windows/productpages.h"
 #include "windows/recordingtexts.h"
 #include "windows/screenfloating.h"
 #include "windows/screenshare.h"
@@ -26,26 +27,6 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
-#include <QUrlQuery>
-
-namespace
-{
-
-// The product's pages are settings of the build.
-const QUrl kHomePage(QStringLiteral(MIRELCAP_HOME_PAGE));
-const QUrl kCoursePage(QStringLiteral(MIRELCAP_COURSE_PAGE));
-const QString kQqGroupNumber = QStringLiteral(MIRELCAP_QQ_GROUP_NUMBER);
-
-QUrl qqGroupJoinPage()
-{
-    QUrl url(QStringLiteral(MIRELCAP_QQ_JOIN_PAGE));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("idkey"), QStringLiteral(MIRELCAP_QQ_GROUP_KEY));
-    url.setQuery(query);
-    return url;
-}
-
-} // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::MainWindowClass>())
@@ -105,8 +86,8 @@ void MainWindow::fillControls()
 {
     setWindowTitle(tr("Tavrix录屏软件"));
     ui->label_version->setText(tr("Tavrix录屏软件 v3.3.0"));
-    ui->btn_tvx->setText(ui->btn_tvx->text() + kHomePage.host());
-    ui->btn_qq->setText(ui->btn_qq->text() + kQqGroupNumber);
+    ui->btn_tvx->setText(ui->btn_tvx->text() + ProductPages::home().host());
+    ui->btn_qq->setText(ui->btn_qq->text() + ProductPages::qqGroupNumber());
 
     ui->edit_outputDir->setReadOnly(true);
     ui->edit_watermark->setReadOnly(true);
@@ -468,17 +449,17 @@ void MainWindow::on_btn_watermark_clicked()
 
 void MainWindow::on_btn_tvx_clicked()
 {
-    QDesktopServices::openUrl(kHomePage);
+    QDesktopServices::openUrl(ProductPages::home());
 }
 
 void MainWindow::on_btn_qq_clicked()
 {
-    QDesktopServices::openUrl(qqGroupJoinPage());
+    QDesktopServices::openUrl(ProductPages::qqGroupJoin());
 }
 
 void MainWindow::on_btn_openUrl_clicked()
 {
-    QDesktopServices::openUrl(kCoursePage);
+    QDesktopServices::openUrl(ProductPages::course());
 }
 
 void MainWindow::showWatermarkSummary()
