@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
-# The installer's figures on a bare system: the size of the one file users
-# download, its start-up time to the first page on a pristine Debian 12
-# (first start, which unpacks the installer's own files, and a later one),
-# and "Quorrel /autoinst" against a plain unzip of the same payload there.
-# Run by run.sh or alone; needs root and a built
-# build/installer/Quorrel.
+# The installer's figures on bare systems: the size of the one file users
+# download, then on a pristine Debian 12 and 13 (the systems of the pristine
+# install tests) its start-up time to the first page (first start, which
+# unpacks the installer's own files, and a later one) and "Quorrel /autoinst"
+# against a plain unzip of the same payload by the same release's unzip.
+# Every release's users get the one file built here (build/installer/), as
+# it needs only a C library as new as Debian 12's. Run by run.sh or alone;
+# needs root and a built build/installer/Quorrel.
+# Usage: installer.sh [bookworm|trixie]... (bookworm unless given)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ROOT/scripts/pristine.sh"
+source "$ROOT/scripts/debian13.sh"
 QUORREL="$ROOT/build/installer/Quorrel"
 PAYLOAD="$ROOT/build/installer/payload.zip"
 [ -f "$QUORREL" ] && [ -f "$PAYLOAD" ] || { echo "Build first: bash scripts/setup.sh" >&2; exit 1; }
-# The same system as the pristine install test.
-SYSTEM="$(pristine_root bookworm xvfb xauth openbox pulseaudio pulseaudio-utils xdotool \
-    dbus fontconfig libgl1 libegl1)"
+[ $# -gt 0 ] || set -- bookworm
 WORK="$(mktemp -d /tmp/mirelcap-installbench.XXXXXX)"
 USER_NAME="bench$(date +%s%N | tail -c 9)"
-trap 'chroot "$SYSTEM" /usr/sbin/userdel --remove "$USER_NAME" 2>/dev/null || true; rm -rf "$WORK"' EXIT
-mkdir -m 1777 "$WORK/tmp" "$WORK/out"
+SYSTEMS=()
+trap 'for system in "${SYSTEMS[@]}"; do chroot "$system" /usr/sbin/userdel --remove "$USER_NAME" 2>/dev/null || true; done; rm -rf "$WORK"' EXIT
 
 cat >"$WORK/inside.sh" <<'INSIDE'
 set -euo pipefail
@@ -57,15 +59,40 @@ done
 kill "$XVFB"
 INSIDE
 
-echo "installer size: $(stat -c %s "$QUORREL") bytes ($(awk -v b="$(stat -c %s "$QUORREL")" 'BEGIN { printf "%.1f", b / 1048576 }') MiB)"
-pristine_run "$SYSTEM" --user "$USER_NAME" --bind "$QUORREL:/opt/bench/Quorrel" \
-    --bind "$WORK/inside.sh:/opt/bench/inside.sh" \
-    --bind "$WORK/tmp:/tmp" -- bash /opt/bench/inside.sh
-# The system has no unzip: the same archive unpacked here, on the same disk.
-for _ in 1 2 3; do
-    rm -rf "$WORK/unzipped"
-    start=$(date +%s.%N)
-    unzip -q "$PAYLOAD" -d "$WORK/unzipped"
-    echo "plain unzip of the payload: $(awk -v from="$start" -v to="$(date +%s.%N)" \
-        'BEGIN { printf "%.3f", to - from }') s"
+echo "installer size: $(stat -c %s "$QUORREL") bytes ($(awk -v b="$(stat -c %s "$QUORREL")" 'BEGIN { printf "%.1f", b / 1048576 }') MiB), the one file for Debian 12 and 13"
+here="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
+for release in "$@"; do
+    case "$release" in
+    bookworm) name="Debian 12" ;;
+    trixie) name="Debian 13" ;;
+    *)
+        echo "installer.sh: unknown release '$release' (bookworm or trixie)" >&2
+        exit 1
+        ;;
+    esac
+    # The same system as the pristine install test.
+    system="$(pristine_root "$release" xvfb xauth openbox pulseaudio pulseaudio-utils xdotool \
+        dbus fontconfig libgl1 libegl1)"
+    SYSTEMS+=("$system")
+    rm -rf "$WORK/tmp" "$WORK/unzipped"
+    mkdir -m 1777 "$WORK/tmp"
+    pristine_run "$system" --user "$USER_NAME" --bind "$QUORREL:/opt/bench/Quorrel" \
+        --bind "$WORK/inside.sh:/opt/bench/inside.sh" \
+        --bind "$WORK/tmp:/tmp" -- bash /opt/bench/inside.sh | sed "s/^/$name: /"
+    # That system has no unzip: the same archive unpacked on the same disk by
+    # the unzip of the same release, here or in the kept Debian 13 system.
+    unzip=(bash -c)
+    if [ "$release" = trixie ] && [ "$here" != trixie ]; then
+        unzip=(pristine_run "$(debian13_system)" --bind /tmp:/tmp --bind "$ROOT:$ROOT" -- bash -c)
+    elif [ "$release" != "$here" ]; then
+        name="$name (the unzip of this machine's $here)"
+    fi
+    # shellcheck disable=SC2016 # expanded by the unzip's own shell
+    "${unzip[@]}" 'for _ in 1 2 3; do
+            rm -rf "$1"
+            start=$(date +%s.%N)
+            unzip -q "$0" -d "$1"
+            echo "plain unzip of the payload: $(awk -v from="$start" -v to="$(date +%s.%N)" \
+                "BEGIN { printf \"%.3f\", to - from }") s"
+        done' "$PAYLOAD" "$WORK/unzipped" | sed "s/^/$name: /"
 done

@@ -4,15 +4,16 @@ the mouse, and its recording bar driven in recordbench) and with
 SimpleScreenRecorder, on the moving picture and on a still desktop run.sh's
 display shows, then prints their figures side by side.
 
-Usage: run.py WORK_DIR OUTPUT_DIR (run.sh prepares both).
+Usage: run.py WORK_DIR OUTPUT_DIR FIGURES (release.sh prepares the folders);
+the figures go to FIGURES as JSON, for report.py.
 BENCH_SECONDS (20), BENCH_LONG_SECONDS (65) and BENCH_PAUSED_SECONDS (10)
 shorten the runs for a try; BENCH_ONLY_SERVERS=1 runs only the rows by sound
 server; BENCH_ROWS picks rows by name (comma-separated: sound, nosound, still,
 both, join, long, servers, wayland, memory); BENCH_LONG=1 adds the memory
 row, a recording of BENCH_MEMORY_SECONDS (600). The wayland row needs the
 GNOME session run.sh starts (BENCH_GNOME_ENV names its environment file)."""
+import json
 import os
-import statistics
 import subprocess
 import sys
 import threading
@@ -22,8 +23,11 @@ from measure import (FFMPEG, MARKER_PERIOD, FlashClock, TreeMeter, _run, descend
                      ffmpeg_runs, find_process, load, load1, process_cpu, progress, rss_kb)
 from gnome import GnomeDesktop
 from media import brightness, first_picture, frame_figures, markers, offset_ms, video_span
+from report import ROUGH_SLIP_S
 
-WORK, OUT = sys.argv[1], sys.argv[2]
+WORK, OUT, FIGURES = sys.argv[1], sys.argv[2], sys.argv[3]
+# The release the figures are said to come from (release.sh names it).
+RELEASE = os.environ.get("BENCH_RELEASE", "this system")
 SECONDS = int(os.environ.get("BENCH_SECONDS", "20"))
 LONG_SECONDS = int(os.environ.get("BENCH_LONG_SECONDS", "65"))
 MEMORY_SECONDS = int(os.environ.get("BENCH_MEMORY_SECONDS", "600"))
@@ -242,12 +246,15 @@ def recordbench(name, arguments, clock=None):
     return facts
 
 
-def peer(name, seconds, sound=True):
-    """SimpleScreenRecorder from its own settings file, driven on its stdin.
-    Its process (encoders and inputs are its threads) and any children count,
-    from "Started input" to "Stopped page"."""
-    folder = os.path.join(OUT, name)
-    os.makedirs(os.path.join(folder, "home"), exist_ok=True)
+# SimpleScreenRecorder 0.4.4 against ffmpeg 7 (Debian 13's) cannot open the
+# AAC encoder: it hands over a stereo layout without a channel order, which
+# that encoder refuses. Its sound is then encoded with Opus at the same rate.
+PEER_SOUND_CODECS = ("aac", "libopus")
+PEER_STARTED = "[PageRecord::StartInput] Started input."
+PEER_FAILED = "[PageRecord::StartOutput] Error:"
+
+
+def peer_settings(folder, sound, codec):
     output = os.path.join(folder, "ssr.mp4")
     settings = os.path.join(folder, "settings.conf")
     with open(settings, "w") as conf:
@@ -276,46 +283,84 @@ video_kbit_rate=2000
 video_options=preset=ultrafast
 video_allow_frame_skipping=true
 audio_codec=other
-audio_codec_av=aac
+audio_codec_av={codec}
 audio_kbit_rate=128
 
 [welcome]
 skip_page=true
 """)
+    return settings, output
+
+
+class Peer:
+    """SimpleScreenRecorder started from a settings file, its lines read as
+    they come with the moment each came."""
+
+    def __init__(self, settings, env):
+        self.process = subprocess.Popen(
+            ["simplescreenrecorder", "--settingsfile=" + settings, "--no-systray",
+             "--start-hidden", "--start-recording"], stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, bufsize=1, env=env)
+        self.lines = []
+        threading.Thread(target=lambda: [self.lines.append((time.time(), line))
+                                         for line in self.process.stdout], daemon=True).start()
+
+    def wait_for(self, *texts):
+        """The first of the texts it says and when, or the end on none."""
+        for _ in range(1200):
+            for stamp, line in list(self.lines):
+                for text in texts:
+                    if text in line:
+                        return text, stamp
+            time.sleep(0.05)
+        sys.exit("SimpleScreenRecorder never said " + " or ".join(texts) + ":\n" + self.said())
+
+    def said(self):
+        return "".join(line for _, line in self.lines)
+
+    def say(self, command):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+
+
+def peer(name, seconds, sound=True):
+    """SimpleScreenRecorder from its own settings file, driven on its stdin.
+    Its process (encoders and inputs are its threads) and any children count,
+    from "Started input" to "Stopped page"."""
+    folder = os.path.join(OUT, name)
+    os.makedirs(os.path.join(folder, "home"), exist_ok=True)
     env = dict(os.environ, HOME=os.path.join(folder, "home"))
     facts = {"load": load1()}
-    process = subprocess.Popen(["simplescreenrecorder", "--settingsfile=" + settings,
-                                "--no-systray", "--start-hidden", "--start-recording"],
-                               stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT, text=True, bufsize=1, env=env)
-    meter = TreeMeter(process.pid)
-    lines = []
-    reader = threading.Thread(target=lambda: [lines.append((time.time(), line))
-                                              for line in process.stdout], daemon=True)
-    reader.start()
-
-    def wait_for(text):
-        for _ in range(1200):
-            for stamp, line in list(lines):
-                if text in line:
-                    return stamp
-            time.sleep(0.05)
-        sys.exit("SimpleScreenRecorder never said " + text + ":\n" +
-                 "".join(line for _, line in lines))
-
-    wait_for("[PageRecord::StartInput] Started input.")
+    for codec in PEER_SOUND_CODECS if sound else PEER_SOUND_CODECS[:1]:
+        settings, output = peer_settings(folder, sound, codec)
+        recorder = Peer(settings, env)
+        meter = TreeMeter(recorder.process.pid)
+        said, _ = recorder.wait_for(PEER_STARTED, PEER_FAILED)
+        if said == PEER_STARTED:
+            break
+        recorder.process.kill()
+        recorder.process.wait(30)
+        # A file left by the failed start would stop the next one.
+        if os.path.exists(output):
+            os.remove(output)
+        print("  warning: SimpleScreenRecorder could not start with %s sound:\n%s" %
+              (codec, recorder.said()[-600:]), flush=True)
+    else:
+        sys.exit("SimpleScreenRecorder could not record with any of " + ", ".join(PEER_SOUND_CODECS))
+    if sound:
+        facts["peer_sound_codec"] = codec
     meter.begin()
     started = time.time()
     time.sleep(seconds)
     stopped = time.time()
-    process.stdin.write("record-save\n")
-    process.stdin.flush()
-    finished = wait_for("[PageRecord::StopPage] Stopped page.")
+    recorder.say("record-save")
+    _, finished = recorder.wait_for("[PageRecord::StopPage] Stopped page.")
     cpu = meter.end()
-    rss = rss_kb(process.pid, "VmHWM:")
-    process.stdin.write("quit\n")
-    process.stdin.flush()
-    process.wait(60)
+    rss = rss_kb(recorder.process.pid, "VmHWM:")
+    recorder.say("quit")
+    recorder.process.wait(60)
+    with open(os.path.join(folder, "ssr.log"), "w") as log:
+        log.write(recorder.said())
     facts.update({"segments": [output], "recorded_s": seconds,
                   "recorder_cpu_per_s": cpu["own"] / seconds,
                   "ffmpeg_cpu_per_s": cpu["children"] / seconds, "cpu_warning": cpu["warning"],
@@ -467,6 +512,7 @@ def analyse(facts, moving=True):
         "markers": len(pairs),
         "rss_samples": facts.get("rss_samples"),
         "server_cpu": facts.get("server_cpu_per_s"),
+        "sound_codec": facts.get("peer_sound_codec"),
     }
     if facts.get("cpu_warning"):
         print("  warning: " + facts["cpu_warning"], flush=True)
@@ -512,82 +558,12 @@ def analyse(facts, moving=True):
     return figures
 
 
-# The flashes slipped this far between two readings: the figures they place
-# are marked as rough.
-ROUGH_SLIP_S = 0.1
-ROUGH_NOTE = ("  ? the player's flashes slipped more than %.1f s between two readings of "
-              "the screen: rough." % ROUGH_SLIP_S)
-
-
 def flagged(value, clock):
     """A flash figure, marked "?" when the flashes slipped too far to trust it."""
     if value is None:
         return "-"
     step = clock.largest_step() if clock else None
     return "%.3f%s" % (value, "?" if step is not None and step > ROUGH_SLIP_S else "")
-
-
-def show(value, form):
-    return "-" if value is None else form % value
-
-
-def ratio(figures, against):
-    if not figures.get("total_cpu") or not against or not against.get("total_cpu"):
-        return None
-    return figures["total_cpu"] / against["total_cpu"]
-
-
-def memory(samples):
-    """RSS through a recording: max, and the mean of its first and last
-    minute (a third of it when shorter than three minutes)."""
-    if not samples:
-        return None
-    start, end = samples[0][0], samples[-1][0]
-    window = min(60.0, (end - start) / 3)
-    first = [own for t, own, _ in samples if t <= start + window]
-    last = [own for t, own, _ in samples if t >= end - window]
-    return {"max": max(own for _, own, _ in samples) / 1024,
-            "first": statistics.mean(first) / 1024, "last": statistics.mean(last) / 1024,
-            "tree_max": max(tree for _, _, tree in samples) / 1024, "window": window,
-            "length": end - start}
-
-
-# ---------------------------------------------------------------- the tables
-
-RELATIVE_NOTE = ("  * the picture run's input (the program's stream) is stamped from the "
-                 "program's own key moment: the\n    flash row measures from the key.")
-
-
-def print_table(title, results, columns, rows, peer_name=None, plain_name=None):
-    print("\n" + title)
-    print("%-42s" % "" + "".join("%15s" % c for c in columns))
-    peer_figures = results.get(peer_name) if peer_name else None
-    plain_figures = results.get(plain_name) if plain_name else None
-    for label, key, form in rows:
-        values = []
-        for column in columns:
-            figures = results[column]
-            if key == "vs_peer":
-                value = ratio(figures, peer_figures) if column != peer_name else None
-            elif key == "vs_plain":
-                value = ratio(figures, plain_figures) if column != plain_name else None
-            else:
-                value = figures.get(key)
-            values.append(show(value, form))
-        print("%-42s" % label + "".join("%15s" % v for v in values))
-    if any(results[c].get("frame_clock") == "program's key moment" for c in columns):
-        print(RELATIVE_NOTE)
-    if any(results[c].get("first_picture_shown", "").endswith("?") for c in columns):
-        print(ROUGH_NOTE)
-
-
-CPU_ROWS = [
-    ("CPU-s per recorded s, every process", "total_cpu", "%.3f"),
-    ("  the recorder's process, all threads", "recorder_cpu", "%.3f"),
-    ("  its child processes (ffmpeg runs)", "ffmpeg_cpu", "%.3f"),
-    ("  total against SSR", "vs_peer", "%.2f"),
-    ("  total against plain ffmpeg", "vs_plain", "%.2f"),
-]
 
 
 def with_calibration(what, action):
@@ -649,37 +625,6 @@ def per_server(player):
     return player, figures
 
 
-def show_per_server(figures):
-    names = list(figures)
-    print("\nMirelcap by sound server%10s" % "" + "".join("%16s" % n for n in names))
-    rows = [
-        ("load average at the start", 0, "load", "%s"),
-        ("first frame after the key (log), s", 0, "first_frame", "%.3f"),
-        ("first picture after the key (flash), s", 0, "first_picture_shown", "%s"),
-        ("  the flashes' slip over the run, ms", 0, "flash_slip_ms", "%+.0f"),
-        ("A/V offset at start, ms", 0, "offset_start", "%+.0f"),
-        ("A/V offset after 60 s, ms", 0, "offset_60", "%+.0f"),
-        ("CPU-s per s, every process", 0, "total_cpu", "%.3f"),
-        ("  recorder's process / children", 0, "cpu_parts", "%s"),
-        ("peak RSS of the recorder, MB", 0, "rss_mb", "%.1f"),
-        ("with pauses: load average", 1, "load", "%s"),
-        ("  offset at start, ms", 1, "offset_start", "%+.0f"),
-        ("  offset after five pauses, ms", 1, "offset_end", "%+.0f"),
-        ("  recorded - file duration, s", 1, "missing", "%.2f"),
-        ("  markers found", 1, "markers", "%d"),
-        ("  CPU-s per s, every process", 1, "total_cpu", "%.3f"),
-    ]
-    for name in names:
-        for run in figures[name]:
-            run["cpu_parts"] = "%s/%.3f" % (show(run.get("recorder_cpu"), "%.3f"),
-                                            run["ffmpeg_cpu"])
-    for title, run, key, form in rows:
-        print("%-42s" % title + "".join("%16s" % show(figures[n][run].get(key), form)
-                                        for n in names))
-    if any(figures[n][0].get("first_picture_shown", "").endswith("?") for n in names):
-        print(ROUGH_NOTE)
-
-
 def rows_wanted():
     wanted = os.environ.get("BENCH_ROWS")
     rows = set(wanted.split(",")) if wanted else {
@@ -695,7 +640,8 @@ def rows_wanted():
 
 def main():
     rows = rows_wanted()
-    print("load average before: %s" % load(), flush=True)
+    before = load()
+    print("%s: load average before: %s" % (RELEASE, before), flush=True)
     player = start_player()
     sound, nosound, still, memory_runs = {}, {}, {}, {}
     joined_facts = joined = long_direct = long_bar = None
@@ -757,149 +703,17 @@ def main():
     if "wayland" in rows:
         wayland = on_wayland()
     stop_player(player)
-    after = load()
-
-    common = [("load average (1 min) at the row's start", "load", "%s"),
-              ("frames per second", "fps", "%.2f"),
-              ("  without duplicates", "distinct_fps", "%.2f")]
-    timing = [("peak RSS of the recorder, MB", "rss_mb", "%.1f"),
-              ("first frame after key/launch (log), s", "first_frame_shown", "%s"),
-              ("stop to saved file, s", "stop_to_file", "%.3f")]
-    flash = [("first picture after key (flash), s", "first_picture_shown", "%s"),
-             ("  the flashes' slip over the row, ms", "flash_slip_ms", "%+.0f")]
-    if sound:
-        columns = [c for c in ("plain ffmpeg", "Mirelcap", "SSR", "Mirelcap both") if c in sound]
-        print_table("Moving picture 1920x1080, system sound (%d s)" % SECONDS, sound, columns,
-                    common + [("  dup + drop (ffmpeg's counters) %", "dup_drop", "%.2f")] +
-                    CPU_ROWS + timing + flash +
-                    [("A/V offset at start, ms (+ late)", "offset_start", "%+.0f"),
-                     ("sound opened before the picture, ms", "sound_lead_ms", "%.0f")],
-                    "SSR", "plain ffmpeg")
-    if nosound:
-        print_table("Moving picture 1920x1080, no sound (%d s)" % SECONDS, nosound,
-                    list(nosound), common + CPU_ROWS + timing + flash, "SSR", "plain ffmpeg")
-    if still:
-        print_table("Still desktop (full-screen terminal, its clock changes once a second), "
-                    "no sound (%d s)" % SECONDS, still, list(still), common + CPU_ROWS + timing,
-                    "SSR", "plain ffmpeg")
-    if long_direct and long_bar:
-        print("\nA/V offset after 60 s, ms (+ late): plain ffmpeg %s (start %s), Mirelcap %s "
-              "(start %s)" % (show(long_direct["offset_60"], "%+.0f"),
-                              show(long_direct["offset_start"], "%+.0f"),
-                              show(long_bar["offset_60"], "%+.0f"),
-                              show(long_bar["offset_start"], "%+.0f")))
-    if joined:
-        print("\nMirelcap (bar), %d segments of %d s (load average %s at its start):"
-              % (SEGMENTS, SECONDS, joined["load"]))
-        print("  first frame after the start click and each continue (log): %s s" %
-              ", ".join("%.3f" % r for r in [joined.get("first_frame")] + joined.get("resume", [])
-                        if r is not None))
-        print("  first picture after the start click and each continue (flash): %s s "
-              "(the flashes slipped %s ms over the row)" %
-              (", ".join(joined.get("segment_first_picture_shown", [])),
-               show(joined.get("flash_slip_ms"), "%+.0f")))
-        print("  recorded - file duration by segment: %s s" %
-              ", ".join("%.3f" % r for r in joined.get("segment_missing", [])))
-        print("  join %s s (%s), stop to the last segment's end %s s, stop to the finished "
-              "joined file %s s" % (show(joined_facts.get("join_s"), "%.3f"),
-                                    joined_facts.get("join_result"),
-                                    show(joined_facts.get("stop_to_segments_s"), "%.3f"),
-                                    show(joined_facts.get("stop_to_file_s"), "%.3f")))
-        print("  joined file %.2f frames/s (%.2f without duplicates), recorded - its duration "
-              "%s s, A/V offset at start %s ms, CPU-s per s %s (recorder %s, children %s)" %
-              (joined["fps"], joined["distinct_fps"], show(joined["missing"], "%.3f"),
-               show(joined["offset_start"], "%+.0f"), show(joined["total_cpu"], "%.3f"),
-               show(joined["recorder_cpu"], "%.3f"), show(joined["ffmpeg_cpu"], "%.3f")))
-    if by_server:
-        show_per_server(by_server)
-    if wayland:
-        print_table("Moving picture 1920x1080, no sound (%d s), by desktop: the display server "
-                    "draws the picture on X11, and on Wayland also hands it over" % SECONDS,
-                    wayland, list(wayland), common + CPU_ROWS[:3] + [
-                        ("  the display server's own", "server_cpu", "%.3f")])
-
-    # Memory: every run of the program, sampled while it recorded.
-    runs = {}
-    for group, label in ((sound, "moving, sound"), (nosound, "moving, no sound"),
-                         (still, "still desktop")):
-        if "Mirelcap" in group:
-            runs["Mirelcap %s" % label] = group["Mirelcap"]
-    for name, (long_run, paused) in by_server.items():
-        runs["Mirelcap on %s, %d s" % (name, LONG_SECONDS)] = long_run
-        runs["Mirelcap on %s, paused" % name] = paused
-    runs.update(memory_runs)
-    if runs:
-        print("\nRecorder's memory (RSS of its process, sampled every 0.5 s while recording), MB")
-        print("%-36s%8s%8s%8s%8s%8s%10s%8s" % ("run", "load", "peak", "max", "first", "last",
-                                               "window s", "+ffmpeg"))
-        for name, figures in runs.items():
-            mem = memory(figures.get("rss_samples"))
-            if mem:
-                print("%-36s%8s%8.1f%8.1f%8.1f%8.1f%10.0f%8.1f" % (
-                    name, figures["load"] or "", figures["rss_mb"], mem["max"],
-                    mem["first"], mem["last"], mem["window"], mem["tree_max"]))
-
-    print("\nFigures the targets are checked by")
-    for title, group in (("moving, sound", sound), ("moving, no sound", nosound),
-                         ("still desktop", still)):
-        if "Mirelcap" in group and "SSR" in group:
-            print("  total CPU per recorded s against SSR, %s: %s (%s / %s)" % (
-                title, show(ratio(group["Mirelcap"], group["SSR"]), "%.2f"),
-                show(group["Mirelcap"]["total_cpu"], "%.3f"),
-                show(group["SSR"]["total_cpu"], "%.3f")))
-    starts = [(n, g["Mirelcap"]) for n, g in (("sound", sound), ("no sound", nosound),
-                                               ("still", still)) if "Mirelcap" in g]
-    starts += [("on " + n, runs_[0]) for n, runs_ in by_server.items()]
-    if starts:
-        print("  first frame after the start key (log / flash), s: " + ", ".join(
-            "%s %s/%s" % (n, f.get("first_frame_shown", "-"), f.get("first_picture_shown", "-"))
-            for n, f in starts))
-    if joined:
-        print("  first frame after each continue (bar; log%s / flash), s: " % (
-            " *" if joined.get("frame_clock") == "program's key moment" else "") + ", ".join(
-            "%s/%s" % (show(log, "%.3f"), seen) for log, seen in
-            zip(joined.get("resume", []), joined.get("segment_first_picture_shown", [])[1:])))
-    for name, (_, paused) in by_server.items():
-        print("  first frame after each continue (keys, on %s; log), s: %s%s" %
-              (name, ", ".join("%.3f" % r for r in paused.get("resume", [])),
-               "" if paused.get("frame_clock") != "program's key moment" else " *"))
-    if any(f.get("frame_clock") == "program's key moment"
-           for f in [joined or {}] + [p for p, _ in by_server.values()] +
-           [g["Mirelcap"] for g in (sound, nosound, still) if "Mirelcap" in g]):
-        print(RELATIVE_NOTE)
-    shown = [f.get("first_picture_shown", "") for _, f in starts] + \
-        (joined or {}).get("segment_first_picture_shown", [])
-    if any(value.endswith("?") for value in shown):
-        print(ROUGH_NOTE)
-    if joined:
-        print("  recorded - file duration per segment (bar), s: " +
-              ", ".join("%.3f" % r for r in joined.get("segment_missing", [])))
-    for name, (_, paused) in by_server.items():
-        print("  recorded - file duration, %d segments of %d s by keys on %s: %s s" %
-              (PAUSES + 1, PAUSED_SECONDS, name, show(paused["missing"], "%.3f")))
-    if "Mirelcap" in sound:
-        print("  stop to saved file, one segment: %.3f s" % sound["Mirelcap"]["stop_to_file"])
-    if joined_facts:
-        print("  stop to saved file, %d segments of %d s: %s s" %
-              (SEGMENTS, SECONDS, show(joined_facts.get("stop_to_file_s"), "%.3f")))
-    peaks = [(name, f["rss_mb"]) for name, f in runs.items() if f.get("rss_mb")]
-    if peaks:
-        name, peak = max(peaks, key=lambda item: item[1])
-        print("  peak RSS of the recorder: %.1f MB (%s)" % (peak, name))
-    for name, (_, paused) in by_server.items():
-        print("  sound against picture through five pauses on %s: %s ms at the first marker, "
-              "%s ms at the last (%d markers)" % (name, show(paused["offset_start"], "%+.0f"),
-                                                  show(paused["offset_end"], "%+.0f"),
-                                                  paused["markers"]))
-    if len(wayland) == 2:
-        x11, on_gnome = wayland.values()
-        print("  total CPU per recorded s, Wayland (GNOME portal) against X11: %s (%s / %s); "
-              "with each display server's own: %s / %s" % (
-                  show(ratio(on_gnome, x11), "%.2f"), show(on_gnome["total_cpu"], "%.3f"),
-                  show(x11["total_cpu"], "%.3f"),
-                  show((on_gnome["total_cpu"] or 0) + (on_gnome["server_cpu"] or 0), "%.3f"),
-                  show((x11["total_cpu"] or 0) + (x11["server_cpu"] or 0), "%.3f")))
-    print("load average after: " + after)
+    figures = {"release": RELEASE, "seconds": SECONDS, "long_seconds": LONG_SECONDS,
+               "segments": SEGMENTS, "pauses": PAUSES, "paused_seconds": PAUSED_SECONDS,
+               "load_before": before, "load_after": load(), "sound": sound, "nosound": nosound,
+               "still": still, "memory": memory_runs, "servers": by_server, "wayland": wayland,
+               "long": [long_direct, long_bar] if long_direct and long_bar else None,
+               "joined": joined,
+               "join": {key: joined_facts.get(key) for key in (
+                   "join_s", "join_result", "stop_to_segments_s", "stop_to_file_s")}
+               if joined_facts else None}
+    with open(FIGURES, "w") as handle:
+        json.dump(figures, handle)
 
 
 main()

@@ -1,93 +1,79 @@
 #!/usr/bin/env bash
-# Records a moving 1920x1080 picture (with and without sound) and a still
-# desktop with plain ffmpeg, with Mirelcap (the program and its recording
-# bar) and with SimpleScreenRecorder at matched settings, and prints their
-# figures side by side (bench/README.md says how each is taken). Takes about
-# 22 minutes; BENCH_LONG=1 adds a 10-minute memory row. Without a display it
-# runs on a virtual one with openbox and a private sound server; the peer
-# recorder is installed here if missing. A headless GNOME Wayland session
-# beside it takes the program's Wayland row.
+# The whole bench on this machine's release and then in the kept Debian 13
+# system (the Debian 13 suite's, built into build-trixie/): the recordings of
+# release.sh on each, then as root the one-file installer on pristine Debian
+# 12 and 13 (installer.sh), and one set of tables in which every figure says
+# the release it came from, its ratios taken against plain ffmpeg and SSR
+# measured on the same release in the same run. About 22 minutes a release.
+# BENCH_RELEASES=12 or 13 runs one release only (default "12 13").
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BENCH="$ROOT/build/bench/recordbench"
-[ -x "$BENCH" ] || { echo "Build first: bash scripts/setup.sh" >&2; exit 1; }
+source "$ROOT/scripts/pristine.sh"
+source "$ROOT/scripts/debian13.sh"
 
-if ! command -v simplescreenrecorder >/dev/null; then
-    echo "Installing SimpleScreenRecorder for the comparison ..."
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-        simplescreenrecorder >/dev/null
-fi
-
-if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-    exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash "$0" "$@"
-fi
-
-source "$ROOT/scripts/sound-server.sh"
-source "$ROOT/scripts/desktop-sound-servers.sh"
-source "$ROOT/scripts/gnome-session.sh"
-SESSION="$(mktemp -d /tmp/mirelcap-bench.XXXXXX)"
-cleanup() {
-    [ -n "${OPENBOX_PID:-}" ] && kill "$OPENBOX_PID" 2>/dev/null || true
-    [ -n "${OWN_SOUND:-}" ] && stop_sound_server
-    stop_desktop_sound_servers
-    stop_gnome_session
-    [ -n "${BENCH_KEEP:-}" ] || rm -rf "$SESSION" || echo "Could not remove all of $SESSION" >&2
-}
-trap cleanup EXIT
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; then
-    HOME="$SESSION" openbox >/dev/null 2>&1 &
-    OPENBOX_PID=$!
-fi
-if [ -z "${PULSE_SERVER:-}" ]; then
-    start_sound_server "$SESSION/pulse"
-    OWN_SOUND=1
-fi
-# The sound servers desktops run beside it, for the rows by sound server.
-start_stock_sound_server "$SESSION/stock"
-BENCH_SOUND_SERVERS="stock=$STARTED_SOUND_SERVER"
-start_pipewire_sound_server "$SESSION/pipewire"
-export BENCH_SOUND_SERVERS="$BENCH_SOUND_SERVERS;pipewire=$STARTED_SOUND_SERVER;cardlike=$PULSE_SERVER"
-# The Wayland desktop of the wayland row, at the X server's size.
-if [ -z "${BENCH_ONLY_SERVERS:-}" ] && { [ -z "${BENCH_ROWS:-}" ] ||
-    grep -qw wayland <<<"$BENCH_ROWS"; }; then
-    start_gnome_session "$SESSION/gnome" 1920x1080
-    export BENCH_GNOME_ENV="$GNOME_SESSION_ENV"
-fi
-# The recorder's first start on a server registers "virtual-audio-capturer"
-# after a question; a returning user has it.
-for server in $(tr ';' '\n' <<<"$BENCH_SOUND_SERVERS" | cut -d= -f2-); do
-    PULSE_SERVER="$server" pactl list short sources | grep -q virtual-audio-capturer ||
-        PULSE_SERVER="$server" pactl load-module module-remap-source \
-            source_name=virtual-audio-capturer \
-            master="$(PULSE_SERVER="$server" pactl get-default-sink).monitor" \
-            source_properties=device.description=virtual-audio-capturer >/dev/null
+here="$(. /etc/os-release && echo "${VERSION_ID:-}")"
+releases="${BENCH_RELEASES:-12 13}"
+releases="${releases//,/ }"
+for release in $releases; do
+    case "$release" in
+    12 | 13) ;;
+    *)
+        echo "BENCH_RELEASES: '$release' is neither 12 nor 13" >&2
+        exit 1
+        ;;
+    esac
 done
-
-# The benchmark runs beside a logging "ffmpeg", which the recorder prefers to
-# the one on the PATH.
-mkdir -p "$SESSION/bin" "$SESSION/out"
-cp "$BENCH" "$SESSION/bin/recordbench"
-cp "$ROOT/build/recorder/Mirelcap" "$ROOT/build/recorder/font.otf" "$ROOT/build/recorder/water.png" \
-    "$SESSION/bin/"
-cp "$ROOT/bench/ffmpeg-logger.sh" "$SESSION/bin/ffmpeg"
-echo "Uptime: $(uptime)"
-python3 "$ROOT/bench/run.py" "$SESSION/bin" "$SESSION/out"
-
-# The installer's extraction of its payload against a plain unzip, three times.
-PAYLOAD="$ROOT/build/installer/payload.zip"
-if [ -x "$ROOT/build/bench/installbench" ] && [ -f "$PAYLOAD" ]; then
-    for _ in 1 2 3; do
-        rm -rf "$SESSION/installed" "$SESSION/unzipped"
-        installer="$("$ROOT/build/bench/installbench" "$PAYLOAD" "$SESSION/installed")"
-        start=$(date +%s.%N)
-        unzip -q -o "$PAYLOAD" -d "$SESSION/unzipped"
-        took=$(awk -v from="$start" -v to="$(date +%s.%N)" 'BEGIN { printf "%.3f", to - from }')
-        echo "installer payload: $installer; plain unzip $took s"
-    done
+on() { grep -qw "$1" <<<"$releases"; }
+if on 12 && [ "$here" != 12 ]; then
+    echo "This machine is not Debian 12, and only a Debian 13 system is kept: BENCH_RELEASES=13" >&2
+    exit 1
 fi
-# The one-file installer on a pristine Debian 12 (its mounts need root).
-if [ "$(id -u)" -eq 0 ] && [ -f "$ROOT/build/installer/Quorrel" ]; then
-    bash "$ROOT/bench/installer.sh"
+in_system=""
+on 13 && [ "$here" != 13 ] && in_system=1
+if [ -n "$in_system" ] && [ "$(id -u)" -ne 0 ]; then
+    echo "The Debian 13 part runs in a kept system, which needs root (or BENCH_RELEASES=12)" >&2
+    exit 1
 fi
-[ -n "${BENCH_KEEP:-}" ] && echo "Recordings kept in $SESSION/out"
-true
+
+REPORT="$(mktemp -d /tmp/mirelcap-bench-report.XXXXXX)"
+if [ -n "${BENCH_KEEP:-}" ]; then
+    trap 'echo "Figures kept in $REPORT (bench/report.py prints them again)"' EXIT
+else
+    trap 'rm -rf "$REPORT"' EXIT
+fi
+parts=()
+timing=()
+if on "$here"; then
+    start=$SECONDS
+    bash "$ROOT/bench/release.sh" "$REPORT/here.json" "$REPORT/here.txt"
+    parts+=("$REPORT/here.json" "$REPORT/here.txt")
+    timing+=("Debian $here: the recordings took $(((SECONDS - start) / 60)) min")
+fi
+if [ -n "$in_system" ]; then
+    start=$SECONDS
+    system="$(debian13_system)"
+    # The bench's own settings go along; the system's display, sound servers
+    # and GNOME session are its own.
+    settings=()
+    while IFS= read -r name; do
+        settings+=(--env "$name=${!name}")
+    done < <(compgen -e | grep '^BENCH_' | grep -v '^BENCH_RELEASES$' || true)
+    debian13_run "$system" "${settings[@]}" -- \
+        bash "$ROOT/bench/release.sh" "$REPORT/debian13.json" "$REPORT/debian13.txt"
+    parts+=("$REPORT/debian13.json" "$REPORT/debian13.txt")
+    timing+=("Debian 13: the build and the recordings in its system took $(((SECONDS - start) / 60)) min")
+fi
+# The one file both releases' users download, on each (its mounts need root).
+# A partial run has them when BENCH_ROWS names "installer".
+if [ "$(id -u)" -eq 0 ] && [ -f "$ROOT/build/installer/Quorrel" ] && [ -z "${BENCH_ONLY_SERVERS:-}" ] &&
+    { [ -z "${BENCH_ROWS:-}" ] || grep -qw installer <<<"$BENCH_ROWS"; }; then
+    start=$SECONDS
+    codenames=()
+    on 12 && codenames+=(bookworm)
+    on 13 && codenames+=(trixie)
+    bash "$ROOT/bench/installer.sh" "${codenames[@]}" | tee "$REPORT/installer.txt"
+    parts+=("$REPORT/installer.txt")
+    timing+=("the installer on ${codenames[*]} took $(((SECONDS - start) / 60)) min")
+fi
+python3 "$ROOT/bench/report.py" "${parts[@]}"
+printf '%s\n' "${timing[@]}"

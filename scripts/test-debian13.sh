@@ -10,35 +10,15 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ROOT/scripts/pristine.sh"
+source "$ROOT/scripts/debian13.sh"
 
 SUBSET='^tst_(ffmpegoutput|ffmpegtool|ffmpegprocess|audiodevicelisting|elapsedtime|capturecommand'
 SUBSET+='|picturestream|soundtrack|joincommand|dlgconcat|segmentfolder|endtoend|avsync|avsync_gnome'
 SUBSET+='|wayland|sounddevicelost|soundunavailable|killedffmpeg|unfinishedrecording|clockstep'
 SUBSET+='|desktophelpers|x11picturesource|singleinstance|unzip|tapi|installflow)$'
 
-mapfile -t packages < <(MIRELCAP_SETUP=packages MIRELCAP_RELEASE=trixie bash -c 'source "$0"; printf "%s\n" "${PACKAGES[@]}"' \
-    "$ROOT/scripts/setup.sh")
-# A folder of the suite's own, so only its outdated systems are pruned.
-export MIRELCAP_PRISTINE_DIR="${MIRELCAP_PRISTINE_DIR:-/var/cache/mirelcap/pristine}/debian13-suite"
-# ps for the tests that look at processes; minbase has no procps.
-system="$(pristine_root trixie "${packages[@]}" procps)"
-pristine_prune "$system"
-
-# The compiler cache is the machine's, so a rebuild after a small change is
-# quick; the checkout and /tmp are the machine's too, so paths and display
-# numbers (whose sockets the host and the system share) agree.
-ccache_dir="${CCACHE_DIR:-$(ccache -k cache_dir 2>/dev/null || echo "$HOME/.cache/ccache")}"
-mkdir -p "$ccache_dir"
+system="$(debian13_system)"
 arguments=("$@")
 [ ${#arguments[@]} -gt 0 ] || arguments=(-R "$SUBSET")
-# shellcheck disable=SC2016 # expanded inside the Debian 13 system
-pristine_run "$system" --bind "$ROOT:$ROOT" --bind /tmp:/tmp --bind "$ccache_dir:/var/cache/ccache" \
-    --env CCACHE_DIR=/var/cache/ccache --env MIRELCAP_BUILD="$ROOT/build-trixie" \
-    --env "CI=${CI:-}" -- bash -c '
-        set -euo pipefail
-        # D-Bus needs the machine id that mmdebstrap leaves empty.
-        [ -s /etc/machine-id ] || dbus-uuidgen >/etc/machine-id
-        echo "Debian $(cat /etc/debian_version): building into $MIRELCAP_BUILD"
-        source "$0/scripts/setup.sh"
-        exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-            bash "$0/scripts/test-session.sh" "${@}"' "$ROOT" "${arguments[@]}"
+debian13_run "$system" -- xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+    bash "$ROOT/scripts/test-session.sh" "${arguments[@]}"
