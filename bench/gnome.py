@@ -50,6 +50,8 @@ class GnomeDesktop:
                 else:
                     os.environ[name] = value
 
-    @staticmethod
-    def compositor_pid():
-        return find_process("mutter", "--headless")
+    def compositor_pid(self):
+        """The session's own mutter: the tests' sessions and another bench's
+        beside it run one each, and a Debian 13 system sees the machine's."""
+        runtime = os.path.dirname(self.environment["WAYLAND_DISPLAY"])
+        return find_process("mutter", "--headless", "XDG_RUNTIME_DIR=" + runtime)

@@ -43,16 +43,23 @@ def read_stat(pid):
             (int(fields[13]) + int(fields[14])) / CLOCK_TICKS)
 
 
-def find_process(program, argument):
-    """The pid of a running program given the argument, or None."""
+def find_process(program, argument, variable=None):
+    """The pid of a running program given the argument (and started with the
+    variable, "NAME=value", when one is given), or None."""
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
             with open("/proc/%s/cmdline" % pid, "rb") as handle:
                 arguments = handle.read().split(b"\0")
+            if os.path.basename(arguments[0]) != program.encode() or \
+                    argument.encode() not in arguments:
+                continue
+            if variable:
+                with open("/proc/%s/environ" % pid, "rb") as handle:
+                    if variable.encode() not in handle.read().split(b"\0"):
+                        continue
         except OSError:
             continue
-        if os.path.basename(arguments[0]) == program.encode() and argument.encode() in arguments:
-            return int(pid)
+        return int(pid)
     return None
 
 

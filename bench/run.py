@@ -14,6 +14,7 @@ row, a recording of BENCH_MEMORY_SECONDS (600). The wayland row needs the
 GNOME session run.sh starts (BENCH_GNOME_ENV names its environment file)."""
 import json
 import os
+import re
 import subprocess
 import sys
 import threading
@@ -343,8 +344,12 @@ def peer(name, seconds, sound=True):
         # A file left by the failed start would stop the next one.
         if os.path.exists(output):
             os.remove(output)
-        print("  warning: SimpleScreenRecorder could not start with %s sound:\n%s" %
-              (codec, recorder.said()[-600:]), flush=True)
+        # Its lines are coloured for a terminal.
+        errors = [re.sub(r"\x1b\[[0-9;]*m", "", line).strip()
+                  for line in recorder.said().splitlines()
+                  if "Error" in line or "Unsupported" in line]
+        print("  warning: SimpleScreenRecorder could not start with %s sound: %s" %
+              (codec, "; ".join(errors)), flush=True)
     else:
         sys.exit("SimpleScreenRecorder could not record with any of " + ", ".join(PEER_SOUND_CODECS))
     if sound:
@@ -595,7 +600,7 @@ def on_wayland():
                  "%d s" % SECONDS)
         figures["Wayland (GNOME)"] = analyse(program(
             SECONDS, "program-wayland", audio_type=3, session=desktop,
-            display_server=GnomeDesktop.compositor_pid()))
+            display_server=desktop.compositor_pid()))
         stop_player(gnome_player)
     return figures
 
