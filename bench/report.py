@@ -100,7 +100,7 @@ def print_table(title, tables, rows, peer_name=None, plain_name=None):
         return
     columns = ordered_union(list(results) for _, results in tables)
     print("\n" + title)
-    print(LABEL % ("", "release") + "".join("%15s" % c for c in columns))
+    print(LABEL % ("", "release") + "".join("%16s" % c for c in columns))
     for label, key, form in rows:
         for index, (release, results) in enumerate(tables):
             values = []
@@ -116,7 +116,7 @@ def print_table(title, tables, rows, peer_name=None, plain_name=None):
                     value = figures.get(key)
                 values.append(show(value, form))
             print(LABEL % (label if index == 0 else "", release) +
-                  "".join("%15s" % v for v in values))
+                  "".join("%16s" % v for v in values))
     everything = [f for _, results in tables for f in results.values()]
     if any(relative(f) for f in everything):
         print(RELATIVE_NOTE)
@@ -134,7 +134,7 @@ def print_per_server(parts):
     if not tables:
         return
     names = ordered_union(list(servers) for _, servers in tables)
-    print("\nMirelcap by sound server" + " " * 29 + "".join("%15s" % n for n in names))
+    print("\nMirelcap by sound server" + " " * 29 + "".join("%16s" % n for n in names))
     for _, servers in tables:
         for runs in servers.values():
             for run in runs:
@@ -143,7 +143,7 @@ def print_per_server(parts):
     for title, run, key, form in PER_SERVER_ROWS:
         for index, (release, servers) in enumerate(tables):
             print(LABEL % (title if index == 0 else "", release) + "".join(
-                "%15s" % show(servers[n][run].get(key) if n in servers else None, form)
+                "%16s" % show(servers[n][run].get(key) if n in servers else None, form)
                 for n in names))
     if any(rough(runs[0]) for _, servers in tables for runs in servers.values()):
         print(ROUGH_NOTE)

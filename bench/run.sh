@@ -47,7 +47,7 @@ if on "$here"; then
     start=$SECONDS
     bash "$ROOT/bench/release.sh" "$REPORT/here.json" "$REPORT/here.txt"
     parts+=("$REPORT/here.json" "$REPORT/here.txt")
-    timing+=("Debian $here: the recordings took $(((SECONDS - start) / 60)) min")
+    timing+=("Debian $here: the recordings took $((SECONDS - start)) s")
 fi
 if [ -n "$in_system" ]; then
     start=$SECONDS
@@ -61,7 +61,7 @@ if [ -n "$in_system" ]; then
     debian13_run "$system" "${settings[@]}" -- \
         bash "$ROOT/bench/release.sh" "$REPORT/debian13.json" "$REPORT/debian13.txt"
     parts+=("$REPORT/debian13.json" "$REPORT/debian13.txt")
-    timing+=("Debian 13: the build and the recordings in its system took $(((SECONDS - start) / 60)) min")
+    timing+=("Debian 13: the build and the recordings in its system took $((SECONDS - start)) s")
 fi
 # The one file both releases' users download, on each (its mounts need root).
 # A partial run has them when BENCH_ROWS names "installer".
@@ -73,7 +73,7 @@ if [ "$(id -u)" -eq 0 ] && [ -f "$ROOT/build/installer/Quorrel" ] && [ -z "${BEN
     on 13 && codenames+=(trixie)
     bash "$ROOT/bench/installer.sh" "${codenames[@]}" | tee "$REPORT/installer.txt"
     parts+=("$REPORT/installer.txt")
-    timing+=("the installer on ${codenames[*]} took $(((SECONDS - start) / 60)) min")
+    timing+=("the installer on ${codenames[*]} took $((SECONDS - start)) s")
 fi
 python3 "$ROOT/bench/report.py" "${parts[@]}"
 printf '%s\n' "${timing[@]}"
