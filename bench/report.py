@@ -301,19 +301,22 @@ def main(paths):
                 worded += handle.read().splitlines()
     for part in parts:
         print("%s: load average before: %s" % (part["release"], part["load_before"]))
-    seconds = parts[0]["seconds"] if parts else 0
-    print_table("Moving picture 1920x1080, system sound (%d s)" % seconds,
+    lengths = {"%d s" % p["seconds"] for p in parts}
+    # Parts from runs of different lengths (report.py given them by hand).
+    seconds = lengths.pop() if len(lengths) == 1 else ", ".join(
+        "%s: %d s" % (p["release"], p["seconds"]) for p in parts)
+    print_table("Moving picture 1920x1080, system sound (%s)" % seconds,
                 [(p["release"], p.get("sound")) for p in parts],
                 COMMON + [("  dup + drop (ffmpeg's counters) %", "dup_drop", "%.2f")] +
                 CPU_ROWS + TIMING + FLASH +
                 [("A/V offset at start, ms (+ late)", "offset_start", "%+.0f"),
                  ("sound opened before the picture, ms", "sound_lead_ms", "%.0f")],
                 "SSR", "plain ffmpeg")
-    print_table("Moving picture 1920x1080, no sound (%d s)" % seconds,
+    print_table("Moving picture 1920x1080, no sound (%s)" % seconds,
                 [(p["release"], p.get("nosound")) for p in parts],
                 COMMON + CPU_ROWS + TIMING + FLASH, "SSR", "plain ffmpeg")
     print_table("Still desktop (full-screen terminal, its clock changes once a second), "
-                "no sound (%d s)" % seconds, [(p["release"], p.get("still")) for p in parts],
+                "no sound (%s)" % seconds, [(p["release"], p.get("still")) for p in parts],
                 COMMON + CPU_ROWS + TIMING, "SSR", "plain ffmpeg")
     for part in parts:
         if part.get("long"):
@@ -326,7 +329,7 @@ def main(paths):
     for part in parts:
         print_joined(part)
     print_per_server(parts)
-    print_table("Moving picture 1920x1080, no sound (%d s), by desktop: the display server "
+    print_table("Moving picture 1920x1080, no sound (%s), by desktop: the display server "
                 "draws the picture on X11, and on Wayland also hands it over" % seconds,
                 [(p["release"], p.get("wayland")) for p in parts],
                 COMMON + CPU_ROWS[:3] + [("  the display server's own", "server_cpu", "%.3f")])
