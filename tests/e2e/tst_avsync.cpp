@@ -1,3 +1,4 @@
+#include "e2e/markerprocess.h"
 #include "e2e/recordersession.h"
 #include "e2e/syncprobe.h"
 #include "support/soundservers.h"
@@ -26,10 +27,8 @@ class TestAvSync : public QObject
     static constexpr int kSegment_ms = 2500;
     static constexpr int kPause_ms = 1000;
     static constexpr int kPauses = 5;
-    // avmarker flashes this long after it is asked to.
-    static constexpr int kMarkerLead_ms = 250;
+    static constexpr int kMarkerLead_ms = MarkerProcess::kLead_ms;
     static constexpr double kPictureTolerance_s = 0.5;
-    static constexpr double kOffsetTolerance_ms = 100;
     static constexpr double kDurationTolerance_s = 0.1;
     // What the markers themselves may misread.
     static constexpr double kMarkerError_ms = 50;
@@ -57,51 +56,10 @@ class TestAvSync : public QObject
         return environment;
     }
 
-    // The marker window up and its streams playing on the given server.
-    struct Marker {
-        QProcess process;
-        QRect place;
-        bool microphoneHears = false;
-
-        bool start(const QString &server)
-        {
-            process.setProcessEnvironment(environmentFor(server));
-            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            process.start(QStringLiteral(AVMARKER), QStringList());
-            if (!QTest::qWaitFor([&] { return process.canReadLine(); }, kWindowTimeout_ms))
-                return false;
-            const QStringList ready = QString::fromUtf8(process.readLine()).split(' ');
-            if (ready.size() != 6 || ready.first() != QLatin1String("ready"))
-                return false;
-            place = QRect(ready[1].toInt(), ready[2].toInt(), ready[3].toInt(), ready[4].toInt());
-            microphoneHears = ready[5].toInt() == 2;
-            return true;
-        }
-        void flash() { process.write("beep\n"); }
-        // How late each flash so far came after its beep, ms, in order.
-        QList<double> lateness()
-        {
-            while (process.canReadLine()) {
-                const QList<QByteArray> words = process.readLine().trimmed().split(' ');
-                if (words.size() == 2 && words.first() == "flashed")
-                    late_ms << words.last().toDouble();
-            }
-            return late_ms;
-        }
-        QList<double> late_ms;
-        ~Marker()
-        {
-            process.closeWriteChannel();
-            if (!process.waitForFinished(5000))
-                process.kill();
-            process.waitForFinished(5000);
-        }
-    };
-
     // Waits through one stretch of the recording, asking for each marker
     // in time, then presses endKey; returns the stretch's length as timed.
-    static double runStretch(QElapsedTimer &stretch, Marker &marker, const QList<int> &markers_ms,
-                             int duration_ms, const QString &endKey)
+    static double runStretch(QElapsedTimer &stretch, MarkerProcess &marker,
+                             const QList<int> &markers_ms, int duration_ms, const QString &endKey)
     {
         for (int at_ms : markers_ms) {
             QTest::qWait(qMax(0, at_ms - kMarkerLead_ms - int(stretch.elapsed())));
@@ -132,18 +90,6 @@ class TestAvSync : public QObject
         for (double stream_s : {reading.video_s, reading.audio_s})
             QVERIFY2(qAbs(stream_s - reading.format_s) <= kDurationTolerance_s,
                      "a stream's duration differs from the file's");
-    }
-
-    // Sound against picture at each recorded flash, less the marker's own
-    // lateness in showing it (a late flash reads as early sound).
-    static QList<double> productOffsets(const SyncReading &reading, const QList<double> &late_ms)
-    {
-        QList<double> offsets = reading.offsets_ms();
-        if (late_ms.size() != offsets.size())
-            return {};
-        for (int i = 0; i < offsets.size(); ++i)
-            offsets[i] += late_ms.at(i);
-        return offsets;
     }
 
     static void checkMarkers(const SyncReading &reading, int expected, bool beeps)
@@ -177,7 +123,7 @@ private slots:
         if (onGnome())
             QSKIP("plain ffmpeg grabs X screens only; the markers are measured on the X display");
         const QString server = qEnvironmentVariable("PULSE_SERVER");
-        Marker marker;
+        MarkerProcess marker;
         QVERIFY(marker.start(server));
         const QString sink = RecorderSession::run(QStringLiteral("pactl"), {"get-default-sink"});
         QTemporaryDir output;
@@ -192,11 +138,11 @@ private slots:
                            "-enc_time_base -1 -c:v libx264 "
                            "-preset ultrafast -pix_fmt yuv420p -c:a aac %7")
                 .arg(sink)
-                .arg(marker.place.width())
-                .arg(marker.place.height())
+                .arg(marker.place().width())
+                .arg(marker.place().height())
                 .arg(qEnvironmentVariable("DISPLAY"))
-                .arg(marker.place.x())
-                .arg(marker.place.y())
+                .arg(marker.place().x())
+                .arg(marker.place().y())
                 .arg(file)
                 .split(' '));
         QByteArray log;
@@ -229,7 +175,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QList<double> offsets = productOffsets(reading, marker.lateness());
-        qInfo() << "the marker's flashes came" << marker.late_ms << "ms late";
+        qInfo() << "the marker's flashes came" << marker.lateness() << "ms late";
         QVERIFY2(offsets.size() == markers_ms.size(), "the marker did not report every flash");
         // Single markers scatter by a frame.
         std::sort(offsets.begin(), offsets.end());
@@ -305,7 +251,7 @@ private slots:
                 process->waitForFinished();
             }
         });
-        Marker marker;
+        MarkerProcess marker;
         QVERIFY(marker.start(server));
 
         QTemporaryDir output;
@@ -326,7 +272,7 @@ private slots:
 
         RecorderSession::key("F6");
         QTRY_VERIFY_WITH_TIMEOUT(recorder.isShown(Window::Overlay), kWindowTimeout_ms);
-        const QRect area = marker.place;
+        const QRect area = marker.place();
         RecorderSession::drag(area.topLeft(), area.bottomRight() + QPoint(1, 1));
         RecorderSession::click(area.center(), 2);
         // The pointer out of the picture, as a hand moves to the keys.
@@ -372,7 +318,7 @@ private slots:
         QVERIFY2(qAbs(reading.video_s - recorded_s) <= kPictureTolerance_s * (kPauses + 1),
                  "picture shorter or longer than the recorded time");
         QVERIFY2(reading.longestGap_s <= kPictureTolerance_s, "picture missing inside the file");
-        const bool beeps = sound != Microphone || marker.microphoneHears;
+        const bool beeps = sound != Microphone || marker.microphoneHears();
         int expected = 0;
         for (const QList<int> &markers : segmentMarkers_ms)
             expected += markers.size();
@@ -391,7 +337,8 @@ private slots:
         qInfo() << "allowing for the marker's lateness" << recorded_ms << "ms:" << offsets;
         QVERIFY2(offsets.size() == expected, "the marker did not report every flash");
         for (double offset_ms : offsets)
-            QVERIFY2(qAbs(offset_ms) <= kOffsetTolerance_ms, "sound out of step with picture");
+            QVERIFY2(qAbs(offset_ms) <= MarkerProcess::kInStep_ms,
+                     "sound out of step with picture");
     }
 };
 
