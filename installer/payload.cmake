@@ -14,10 +14,7 @@ target_link_libraries(makepayload PRIVATE PkgConfig::LIBZIP)
 # ffmpeg from Debian's source package, built once per machine and version
 # outside the build folder (scripts/build-ffmpeg.sh says where).
 set(carried_ffmpeg ${CMAKE_CURRENT_BINARY_DIR}/ffmpeg-carried)
-# The program itself is an output too: the kept build is outside the build
-# folder (the Debian 13 suite's went with the system it was kept in when a
-# new package list made a new one), and one gone is taken or built again.
-add_custom_command(OUTPUT ${carried_ffmpeg}.stamp ${carried_ffmpeg}/bin/ffmpeg
+add_custom_command(OUTPUT ${carried_ffmpeg}.stamp
     COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/build-ffmpeg.sh ${carried_ffmpeg}
     COMMAND ${CMAKE_COMMAND} -E touch ${carried_ffmpeg}.stamp
     DEPENDS ${PROJECT_SOURCE_DIR}/scripts/build-ffmpeg.sh
