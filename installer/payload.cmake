@@ -14,6 +14,12 @@ target_link_libraries(makepayload PRIVATE PkgConfig::LIBZIP)
 # ffmpeg from Debian's source package, built once per machine and version
 # outside the build folder (scripts/build-ffmpeg.sh says where).
 set(carried_ffmpeg ${CMAKE_CURRENT_BINARY_DIR}/ffmpeg-carried)
+# The kept build is outside the build folder: when it is gone (the Debian 13
+# suite's goes with the system it was kept in once a changed package list
+# makes a new one), its stamp must not say it is there.
+if(EXISTS ${carried_ffmpeg}.stamp AND NOT EXISTS ${carried_ffmpeg}/bin/ffmpeg)
+    file(REMOVE ${carried_ffmpeg}.stamp)
+endif()
 add_custom_command(OUTPUT ${carried_ffmpeg}.stamp
     COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/build-ffmpeg.sh ${carried_ffmpeg}
     COMMAND ${CMAKE_COMMAND} -E touch ${carried_ffmpeg}.stamp
