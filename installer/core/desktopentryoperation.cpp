@@ -27,6 +27,8 @@ bool DesktopEntryOperation::perform(InstallLog &log)
     if ((existing.exists() || existing.isSymLink()) &&
         !log.contains(InstallLog::Kind::Shortcut, m_path) && !isProductEntry(m_path))
         return true;
+    if (!keepAside(log, InstallLog::Kind::Shortcut, m_path))
+        return false;
     return performOnPath(
         log, InstallLog::Kind::Shortcut, m_path,
         [this]() {

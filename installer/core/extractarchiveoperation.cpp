@@ -12,6 +12,8 @@ bool ExtractArchiveOperation::perform(InstallLog &log)
     };
     const UnzipJournal journal{
         [&](const QString &path, bool folder) {
+            if (!folder && !keepAside(log, InstallLog::Kind::File, path))
+                return false;
             (folder ? m_begunFolders : m_begun).append(path);
             return log.begin(kindOf(folder), path);
         },
@@ -23,7 +25,9 @@ bool ExtractArchiveOperation::perform(InstallLog &log)
         m_error = QCoreApplication::translate("TFrmCommInst", "安装包解压失败，安装包已损坏!");
         break;
     case UnzipReport::Journal:
-        logFailed(log);
+        // The error of a file that could not be kept aside is said already.
+        if (m_error.isEmpty())
+            logFailed(log);
         break;
     default:
         m_error = QCoreApplication::translate("TFrmCommInst", "无法写入“%1”：%2，请选择其他目录")

@@ -10,7 +10,8 @@
 namespace
 {
 
-const char *const kKindNames[] = {"file", "folder", "shortcut", "uninstallkey", "soundsource"};
+const char *const kKindNames[] = {"file",         "folder",      "shortcut",
+                                  "uninstallkey", "soundsource", "replaced"};
 constexpr int kKindCount = sizeof kKindNames / sizeof kKindNames[0];
 const QString kHeader = QStringLiteral("# Created by this install; its uninstaller removes these "
                                        "and nothing else.");
@@ -26,11 +27,6 @@ int kindIndex(const QString &name)
     return -1;
 }
 
-QString kindName(InstallLog::Kind kind)
-{
-    return QLatin1String(kKindNames[static_cast<int>(kind)]);
-}
-
 // Only a file that begins with the line every log of ours begins with is
 // ours: a user's "install.log" is neither read nor written.
 bool isOurLog(QFile &file)
@@ -39,6 +35,19 @@ bool isOurLog(QFile &file)
 }
 
 } // namespace
+
+QString InstallLog::kindName(Kind kind)
+{
+    return QLatin1String(kKindNames[static_cast<int>(kind)]);
+}
+
+bool InstallLog::kindOf(const QString &name, Kind &kind)
+{
+    const int index = kindIndex(name);
+    if (index >= 0)
+        kind = static_cast<Kind>(index);
+    return index >= 0;
+}
 
 InstallLog::InstallLog(const QString &installDir) : m_dir(QDir::cleanPath(installDir)) {}
 

@@ -27,6 +27,7 @@ public:
         Shortcut,     // a desktop entry (removed only while it still starts this copy)
         UninstallKey, // the uninstall entry's key (removed only while it names this copy)
         SoundSource,  // the tag of the sound server's module the install loaded
+        Replaced,     // what a step replaced, kept aside until the run is done
     };
     struct Item {
         Kind kind;
@@ -65,6 +66,11 @@ public:
     // stored relative.
     void add(Kind kind, const QString &value);
     bool contains(Kind kind, const QString &value) const;
+    // The item as the log keeps it (paths inside the install folder relative).
+    Item itemOf(Kind kind, const QString &value) const { return {kind, storedForm(kind, value)}; }
+    static QString kindName(Kind kind);
+    // The kind of that name; false when there is none.
+    static bool kindOf(const QString &name, Kind &kind);
     // Begun or done, and not removed since, in the order first noted.
     const QVector<Item> &items() const { return m_items; }
     // Begun and never marked done: a run ended during that step.

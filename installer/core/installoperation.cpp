@@ -1,6 +1,7 @@
 #include "core/installoperation.h"
 #include "core/desktopentryoperation.h"
 #include "core/fileroutines.h"
+#include "core/keepasideoperation.h"
 #include "core/makefolderoperation.h"
 #include "core/soundsourceoperation.h"
 #include "core/uninstallentryoperation.h"
@@ -40,8 +41,19 @@ InstallOperation::forItem(const InstallLog &log, const InstallLog::Item &item, c
             UninstallEntryOperation::Entry{scope.softId, {}, {}, {}, {}, scope.installDir});
     case InstallLog::Kind::SoundSource:
         return std::make_unique<SoundSourceOperation>(item.value);
+    case InstallLog::Kind::Replaced:
+        return KeepAsideOperation::logged(scope.installDir, item.value);
     }
     return nullptr;
+}
+
+bool InstallOperation::keepAside(InstallLog &log, InstallLog::Kind kind, const QString &value)
+{
+    KeepAsideOperation aside(log.installDir(), log.itemOf(kind, value));
+    if (aside.perform(log))
+        return true;
+    m_error = aside.errorString();
+    return false;
 }
 
 bool InstallOperation::performOnPath(InstallLog &log, InstallLog::Kind kind, const QString &path,

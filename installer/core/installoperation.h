@@ -33,6 +33,10 @@ public:
     virtual void undo() = 0;
     QString errorString() const { return m_error; }
 
+    // Keeps what stands at the item's place aside before a step replaces
+    // it (see KeepAsideOperation); false with errorString() when it cannot.
+    bool keepAside(InstallLog &log, InstallLog::Kind kind, const QString &value);
+
     // The step that made a logged item, to undo it.
     static std::unique_ptr<InstallOperation>
     forItem(const InstallLog &log, const InstallLog::Item &item, const Scope &scope);

@@ -1,5 +1,6 @@
 #include "core/installtransaction.h"
 #include "core/fileroutines.h"
+#include "core/keepasideoperation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +20,19 @@ bool InstallTransaction::perform(Operations &operations)
     return true;
 }
 
+bool InstallTransaction::commit()
+{
+    const QVector<InstallLog::Item> items = m_log.items();
+    for (const InstallLog::Item &item : items) {
+        if (item.kind != InstallLog::Kind::Replaced)
+            continue;
+        if (const auto kept = KeepAsideOperation::logged(m_scope.installDir, item.value))
+            kept->drop();
+        m_log.removed(item.kind, item.value);
+    }
+    return m_log.save();
+}
+
 bool InstallTransaction::mayRemoveFolder(const QString &path) const
 {
     // A hand-edited or foreign line cannot take the user's folders.
@@ -35,7 +49,8 @@ QStringList InstallTransaction::undo(const QVector<InstallLog::Item> &keep,
     std::reverse(items.begin(), items.end());
     QStringList folders;
     for (const InstallLog::Item &item : qAsConst(items)) {
-        if (keep.contains(item))
+        // What a run kept aside always goes back: it is the earlier install's.
+        if (keep.contains(item) && item.kind != InstallLog::Kind::Replaced)
             continue;
         const QString path = m_log.pathOf(item);
         if (item.kind == InstallLog::Kind::Folder) {

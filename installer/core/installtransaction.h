@@ -26,14 +26,19 @@ public:
 
     // Performs the steps in order and stops at the first that fails; false
     // with errorString() and failed() then. What the run made is in the log
-    // (the failed step's part too), for undo() to take back: a file an
-    // earlier install wrote and this run replaced stays the earlier
-    // install's.
+    // (the failed step's part too), for undo() to take back: what an
+    // earlier install made and this run replaced was kept aside, and comes
+    // back.
     bool perform(Operations &operations);
     QString errorString() const { return m_error; }
     InstallOperation *failed() const { return m_failed; }
 
-    // Undoes every item of the log but those of keep, newest first, folders
+    // The run is done: what its steps (or a cut-short run's) kept aside goes,
+    // and the log is written in its plain form; false when it could not be.
+    bool commit();
+
+    // Undoes every item of the log but those of keep (what a run kept aside
+    // is put back all the same), newest first, folders
     // innermost first once what they held is gone, and notes each as removed.
     // laterFile (the running uninstaller) is left for the end, and so are
     // the log and the folders it keeps from going: those are returned,

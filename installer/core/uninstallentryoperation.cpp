@@ -23,6 +23,8 @@ bool UninstallEntryOperation::namesFolder(const QString &softId, const QString &
 bool UninstallEntryOperation::perform(InstallLog &log)
 {
     const QString key = UninstallKeyPath(m_entry.softId);
+    if (!keepAside(log, InstallLog::Kind::UninstallKey, key))
+        return false;
     if (!log.begin(InstallLog::Kind::UninstallKey, key))
         return logFailed(log);
     if (!WriteUninstallEntry(m_entry.softId, m_entry.displayName, m_entry.exePath,

@@ -24,6 +24,8 @@ std::unique_ptr<WriteFileOperation> WriteFileOperation::resource(const QString &
 
 bool WriteFileOperation::perform(InstallLog &log)
 {
+    if (!keepAside(log, InstallLog::Kind::File, m_path))
+        return false;
     return performOnPath(
         log, InstallLog::Kind::File, m_path, [this]() { return m_write(m_path); },
         QT_TRANSLATE_NOOP("TFrmCommInst", "无法写入“%1”：%2，请选择其他目录"), 4096,

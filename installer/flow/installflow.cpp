@@ -379,7 +379,7 @@ void InstallFlow::checkInstalledRecorder(const Next &next)
     connect(check, &RecorderCheck::finished, this, [this, check, next](const QString &missing) {
         check->deleteLater();
         if (missing.isEmpty()) {
-            next();
+            commit(next);
             return;
         }
         installFailed(tr("录屏软件无法在本系统上运行（%1），安装已撤销。").arg(missing),
@@ -390,7 +390,7 @@ void InstallFlow::checkInstalledRecorder(const Next &next)
 }
 
 // What this run made goes again; what an earlier install made stays, with
-// its log.
+// its log, and what the run replaced of it comes back.
 void InstallFlow::rollBack(const std::function<void()> &then)
 {
     RunInBackground(
@@ -403,6 +403,22 @@ void InstallFlow::rollBack(const std::function<void()> &then)
             return true;
         },
         [then](bool) { then(); });
+}
+
+// The install is complete: what it kept aside of an earlier one goes.
+void InstallFlow::commit(const Next &next)
+{
+    RunInBackground(
+        this,
+        [log = *m_log, scope = undoScope()]() {
+            InstallTransaction transaction(log, scope);
+            transaction.commit();
+            return transaction.log();
+        },
+        [this, next](const InstallLog &log) {
+            *m_log = log;
+            next();
+        });
 }
 
 // The uninstaller's menu entry says which program it removes.

@@ -50,6 +50,7 @@ private:
     // Undoes what the run's log holds beyond the earlier install's items,
     // then calls then.
     void rollBack(const std::function<void()> &then);
+    void commit(const Next &next);
     // Tells why the install stops: a box and then the end of the program or
     // the failure on the progress page with a way back; unattended, a line
     // on the error output and a failed exit.

@@ -154,6 +154,17 @@ QStringList RegistryStore::subKeys(const QString &keyPath) const
     return names;
 }
 
+QStringList RegistryStore::valueNames(const QString &keyPath) const
+{
+    QStringList names;
+    const int index = indexOf(keyPath);
+    if (index >= 0) {
+        for (const Value &v : m_keys.at(index).values)
+            names << v.name;
+    }
+    return names;
+}
+
 bool RegistryStore::deleteKey(const QString &keyPath)
 {
     const int index = indexOf(keyPath);

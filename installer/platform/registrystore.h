@@ -30,6 +30,8 @@ public:
     // found (when given) tells an absent value from an empty one.
     QString value(const QString &keyPath, const QString &name, bool *found = nullptr) const;
     bool setValue(const QString &keyPath, const QString &name, const QString &value);
+    // The key's value names in creation order.
+    QStringList valueNames(const QString &keyPath) const;
     // Direct sub-key names in creation order.
     QStringList subKeys(const QString &keyPath) const;
     // Deletes a key that has no sub-keys; false otherwise.

@@ -147,6 +147,7 @@ private slots:
     void closeAsksFirst();
     void damagedSettingsSaySo();
     void recorderThatCannotRunIsUndone();
+    void failedReinstallKeepsTheEarlier();
     void keyboard();
     void closeDuringARunIsRefused_data();
     void closeDuringARunIsRefused();
@@ -956,6 +957,47 @@ void TestInstallFlow::recorderThatCannotRunIsUndone()
     QVERIFY(!uninstallEntryExists());
     QVERIFY(!QFileInfo::exists(m_home->desktopEntry()));
     QCOMPARE(reports(*m_server), QStringList());
+}
+
+// A reinstall over an earlier install that fails (its recorder cannot run
+// here) leaves the earlier one as it was: its files, its log, its entry and
+// its uninstall entry, and its recorder runs.
+void TestInstallFlow::failedReinstallKeepsTheEarlier()
+{
+    const QString dir = m_home->installDir();
+    {
+        EmbeddedResources resources(quietSettings({{"Version", "3.3.0"}}), smallProduct());
+        QVERIFY(resources.isValid());
+        DialogAnswerer answerer;
+        TFrmCommInst form;
+        form.show();
+        QVERIFY(clickAndWait(form, "btnInstall"));
+        QCOMPARE(shownPage(form), QStringLiteral("tbFinish"));
+    }
+    const auto state = [this, &dir] {
+        QStringList said;
+        for (const QString &name : tree(dir))
+            said << name + ' ' + sha256Hex(fileBytes(dir + '/' + name));
+        return said << fileBytes(m_home->desktopEntry()) << uninstallValue("DisplayVersion")
+                    << uninstallValue("UninstallString");
+    };
+    const QStringList before = state();
+    {
+        const QByteArray product =
+            makeZip({{QStringLiteral("Mirelcap"), QByteArray("#!/bin/sh\nexit 127\n")},
+                     {QStringLiteral("ffmpeg"), QByteArray("#!/bin/sh\n")},
+                     {QStringLiteral("font.otf"), QByteArray(100, 'n')},
+                     {QStringLiteral("extra.dat"), QByteArray("new")}});
+        EmbeddedResources resources(quietSettings({{"Version", "3.4.0"}}), product);
+        QVERIFY(resources.isValid());
+        DialogAnswerer answerer;
+        TFrmCommInst form;
+        form.show();
+        QVERIFY(clickAndWait(form, "btnInstall"));
+        QVERIFY(retryOffered(form));
+    }
+    QCOMPARE(state(), before);
+    QCOMPARE(QProcess::execute(dir + QStringLiteral("/Mirelcap"), {QStringLiteral("--check")}), 0);
 }
 
 // Settings the program cannot read end it with a message in the

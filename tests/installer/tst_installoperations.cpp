@@ -266,6 +266,51 @@ private slots:
         QCOMPARE(after.items(), earlier.items());
     }
 
+    // A run over an earlier install keeps what it replaces (a file, the
+    // uninstall entry) aside: undone from its log alone it puts them back,
+    // finished it drops them; nothing kept is left either way.
+    void replacedComeBack_data()
+    {
+        QTest::addColumn<bool>("finished");
+        QTest::newRow("undone") << false;
+        QTest::newRow("finished") << true;
+    }
+    void replacedComeBack()
+    {
+        QFETCH(bool, finished);
+        const QString program = m_install + "/Mirelcap";
+        const auto entry = [this](const char *version) {
+            return std::make_unique<UninstallEntryOperation>(UninstallEntryOperation::Entry{
+                "soft", "Rec", m_program, "maker", version, m_install});
+        };
+        InstallLog earlier(m_install);
+        QVERIFY(earlier.done(Kind::File, program));
+        QVERIFY(entry("1.0")->perform(earlier));
+        QVERIFY(writeFile(m_source, "new program", true));
+        {
+            InstallTransaction::Operations steps;
+            steps.push_back(WriteFileOperation::copyOf(m_source, program));
+            steps.push_back(entry("2.0"));
+            InstallTransaction run(earlier, {m_install, "soft", {}});
+            QVERIFY2(run.perform(steps), qPrintable(run.errorString()));
+        }
+        QCOMPARE(fileBytes(program), QByteArray("new program"));
+        InstallLog log(m_install);
+        QVERIFY(log.load());
+        InstallTransaction transaction(log, {m_install, "soft", {}});
+        if (finished)
+            QVERIFY(transaction.commit());
+        else
+            transaction.undo(earlier.items());
+        QCOMPARE(fileBytes(program), finished ? QByteArray("new program") : QByteArray("program"));
+        QCOMPARE(ReadInstalledVersion("soft"), QString(finished ? "2.0" : "1.0"));
+        QCOMPARE(tree(m_install), (QStringList{"Mirelcap", "install.log"}));
+        InstallLog after(m_install);
+        QVERIFY(after.load());
+        QCOMPARE(after.items(), earlier.items());
+        DeleteUninstallEntry("soft");
+    }
+
     // The uninstall leaves the running uninstaller, and what holds it, for
     // the end; the log goes with them.
     void laterFileKeepsItsFolders()

@@ -33,8 +33,11 @@ bool installUnattended()
 {
     QProcess installer;
     installer.start(QStringLiteral(QUORREL_BINARY), {QStringLiteral("/autoinst")});
-    return installer.waitForStarted(20000) && endsByItself(installer) &&
-           installer.exitStatus() == QProcess::NormalExit && installer.exitCode() == 0;
+    const bool ok = installer.waitForStarted(20000) && endsByItself(installer) &&
+                    installer.exitStatus() == QProcess::NormalExit && installer.exitCode() == 0;
+    if (!ok)
+        qInfo("install: %s", installer.readAllStandardError().constData());
+    return ok;
 }
 
 // The last line of the install log, "" while there is none.
@@ -119,6 +122,29 @@ bool killHeld(QProcess &tracer, const std::function<bool()> &held)
     return killed;
 }
 
+// Runs the uninstaller of dir to its end: nothing in the log tells the
+// removal from the finish page (a log of a run cut short may hold removed
+// items already), so both buttons' places are pressed in turn until the
+// program has ended.
+bool uninstallThroughButtons(const QString &dir)
+{
+    QProcess uninstaller;
+    uninstaller.start(dir + QStringLiteral("/unin.exe"), QStringList());
+    if (!uninstaller.waitForStarted(20000))
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (uninstaller.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+        const QStringList windows = windowsOf(uninstaller);
+        for (const int y : {325, 355}) {
+            if (!windows.isEmpty())
+                clickAt(windows.first(), 300, y);
+            QTest::qWait(400);
+        }
+    }
+    return uninstaller.state() == QProcess::NotRunning;
+}
+
 // What after holds that before did not (+), and the other way round (-).
 QString changes(const QStringList &before, const QStringList &after)
 {
@@ -171,17 +197,24 @@ private:
 void TestInterruptedRuns::killedInstallIsFinished_data()
 {
     QTest::addColumn<QString>("point");
-    QTest::newRow("install folder made") << "^folder\t\\.$";
-    QTest::newRow("in the first file") << "^pending\tfile\t";
-    QTest::newRow("after a file") << "^file\t";
-    QTest::newRow("in the uninstaller's copy") << "^pending\tfile\tunin\\.exe$";
-    QTest::newRow("in a menu folder") << "^pending\tfolder\t/";
-    QTest::newRow("in an entry") << "^pending\tshortcut\t";
-    QTest::newRow("after an entry") << "^shortcut\t";
-    QTest::newRow("asking the sound server") << "^pending\tsoundsource\t";
-    QTest::newRow("after the sound source") << "^(removed\t)?soundsource\t";
-    QTest::newRow("in the uninstall entry") << "^pending\tuninstallkey\t";
-    QTest::newRow("after the uninstall entry") << "^uninstallkey\t";
+    // Over an earlier install of the product; then uninstalled without a
+    // second install first.
+    QTest::addColumn<bool>("over");
+    QTest::addColumn<bool>("again");
+    QTest::newRow("install folder made") << "^folder\t\\.$" << false << true;
+    QTest::newRow("in the first file") << "^pending\tfile\t" << false << true;
+    QTest::newRow("after a file") << "^file\t" << false << true;
+    QTest::newRow("in the uninstaller's copy") << "^pending\tfile\tunin\\.exe$" << false << true;
+    QTest::newRow("in a menu folder") << "^pending\tfolder\t/" << false << true;
+    QTest::newRow("in an entry") << "^pending\tshortcut\t" << false << true;
+    QTest::newRow("after an entry") << "^shortcut\t" << false << true;
+    QTest::newRow("asking the sound server") << "^pending\tsoundsource\t" << false << true;
+    QTest::newRow("after the sound source") << "^(removed\t)?soundsource\t" << false << true;
+    QTest::newRow("in the uninstall entry") << "^pending\tuninstallkey\t" << false << true;
+    QTest::newRow("after the uninstall entry") << "^uninstallkey\t" << false << true;
+    QTest::newRow("reinstall, a file kept aside") << "^replaced\t[^\t]*\tfile\t" << true << true;
+    QTest::newRow("reinstall, the uninstall entry kept aside, then uninstalled")
+        << "^replaced\t[^\t]*\tuninstallkey\t" << true << false;
 }
 
 // An install killed at any point is finished by the next, and the uninstall
@@ -189,10 +222,14 @@ void TestInterruptedRuns::killedInstallIsFinished_data()
 void TestInterruptedRuns::killedInstallIsFinished()
 {
     QFETCH(QString, point);
+    QFETCH(bool, over);
+    QFETCH(bool, again);
     const bool sound = !qgetenv("PULSE_SERVER").isEmpty();
     const bool hadSource = sound && hasCaptureSource();
     const QStringList before = homeTree();
     const QString dir = m_home->installDir();
+    if (over)
+        QVERIFY(installUnattended());
 
     QProcess killed;
     killed.start(QStringLiteral(QUORREL_BINARY), {QStringLiteral("/autoinst")});
@@ -204,19 +241,22 @@ void TestInterruptedRuns::killedInstallIsFinished()
     });
     qInfo("killed at: %s", qPrintable(at));
 
-    QVERIFY(installUnattended());
-    QCOMPARE(tree(dir), installedFiles());
-    QVERIFY(uninstallEntryExists());
-    if (sound)
-        QTRY_VERIFY_WITH_TIMEOUT(hasCaptureSource(), 20000);
+    if (again) {
+        QVERIFY(installUnattended());
+        QCOMPARE(tree(dir), installedFiles());
+        QVERIFY(uninstallEntryExists());
+        if (sound)
+            QTRY_VERIFY_WITH_TIMEOUT(hasCaptureSource(), 20000);
+    }
 
-    QProcess uninstaller;
-    QVERIFY(startRemoval(uninstaller, dir));
-    QVERIFY(clickUntil(uninstaller, 300, 355,
-                       [&uninstaller] { return uninstaller.state() == QProcess::NotRunning; }));
+    QVERIFY(uninstallThroughButtons(dir));
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(dir), 30000);
     QVERIFY(!uninstallEntryExists());
-    QTRY_VERIFY2_WITH_TIMEOUT(homeTree() == before, qPrintable(changes(before, homeTree())), 20000);
+    // The killed run's work folder goes with the next install, if any.
+    const auto left = [this, again] {
+        return homeTree().filter(QRegularExpression(again ? "" : "^(?!tmp/Quorrel-)"));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(left() == before, qPrintable(changes(before, left())), 20000);
     if (sound && !hadSource)
         QTRY_VERIFY_WITH_TIMEOUT(!hasCaptureSource(), 20000);
 }
@@ -275,23 +315,8 @@ void TestInterruptedRuns::killedUninstallRunsAgain()
     QVERIFY(QFileInfo::exists(dir + QStringLiteral("/unin.exe")));
     QVERIFY(QFileInfo::exists(log));
 
-    // What is left may be only the uninstaller and its log: nothing in the
-    // log tells the removal from the finish page, so both buttons' places
-    // are pressed in turn until the program has ended.
-    QProcess again;
-    again.start(dir + QStringLiteral("/unin.exe"), QStringList());
-    QVERIFY(again.waitForStarted(20000));
-    QElapsedTimer clock;
-    clock.start();
-    while (again.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
-        const QStringList windows = windowsOf(again);
-        for (const int y : {325, 355}) {
-            if (!windows.isEmpty())
-                clickAt(windows.first(), 300, y);
-            QTest::qWait(400);
-        }
-    }
-    QCOMPARE(again.state(), QProcess::NotRunning);
+    // What is left may be only the uninstaller and its log.
+    QVERIFY(uninstallThroughButtons(dir));
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(dir), 30000);
     QVERIFY(!uninstallEntryExists());
     QTRY_VERIFY2_WITH_TIMEOUT(homeTree() == before, qPrintable(changes(before, homeTree())), 20000);
