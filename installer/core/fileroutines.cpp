@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -110,21 +111,29 @@ bool ForceDeleteFile(const QString &path)
 
 bool CopyFileOverwrite(const QString &src, const QString &dst)
 {
-    if (!QFileInfo(src).isFile())
+    QFile in(src);
+    if (!QFileInfo(src).isFile() || !in.open(QIODevice::ReadOnly))
         return false;
-    const QString partial = dst + QStringLiteral(".part");
-    QFile::remove(partial);
-    // Copy beside the target first, so a failed copy leaves the old file; a
-    // full disk can cut the copy short without a word.
-    if (!QFile::copy(src, partial) || QFileInfo(partial).size() != QFileInfo(src).size()) {
-        QFile::remove(partial);
+    // Copied beside the target first, so a failed copy leaves the old file,
+    // under a name no file has yet, so a file that happens to be called like
+    // the copy is never replaced. A full disk can cut the copy short without
+    // a word: the size tells.
+    QTemporaryFile partial(dst + QStringLiteral(".XXXXXX.part"));
+    if (!partial.open())
         return false;
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(1 << 20);
+        if (block.isEmpty() || partial.write(block) != block.size())
+            return false;
     }
+    if (!partial.flush() || partial.size() != in.size() ||
+        !partial.setPermissions(in.permissions()))
+        return false;
     QFile::remove(dst);
-    if (QFile::rename(partial, dst))
-        return true;
-    QFile::remove(partial);
-    return false;
+    if (!partial.rename(dst))
+        return false;
+    partial.setAutoRemove(false);
+    return true;
 }
 
 bool ClearFolder(const QString &dir)

@@ -112,9 +112,16 @@ private slots:
     void copyFileOverwrite()
     {
         QVERIFY(writeFile(m_root + "/src", "new content"));
+        QVERIFY(QFile::setPermissions(m_root + "/src", QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ExeOwner | QFile::ReadOther));
         QVERIFY(writeFile(m_root + "/dst", "old"));
+        // A file of the user's that happens to bear the copy's name stays.
+        QVERIFY(writeFile(m_root + "/dst.part", "the user's"));
         QVERIFY(CopyFileOverwrite(m_root + "/src", m_root + "/dst"));
         QCOMPARE(fileBytes(m_root + "/dst"), QByteArray("new content"));
+        QCOMPARE(QFileInfo(m_root + "/dst").permissions(), QFileInfo(m_root + "/src").permissions());
+        QCOMPARE(fileBytes(m_root + "/dst.part"), QByteArray("the user's"));
+        QVERIFY(QFile::remove(m_root + "/dst.part"));
         // A missing source leaves the target as it was.
         QVERIFY(!CopyFileOverwrite(m_root + "/missing", m_root + "/dst"));
         QVERIFY(QFile::exists(m_root + "/dst"));
