@@ -164,6 +164,9 @@ class TestInterruptedRuns : public QObject
 {
     Q_OBJECT
 private slots:
+    // The session's sound server is shared: a source earlier tests' installs
+    // left there would pass for each row's own and hide what a row leaves.
+    void initTestCase() { unloadCaptureSource(); }
     void init()
     {
         renewCase(m_home, m_server);

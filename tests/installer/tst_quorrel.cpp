@@ -6,6 +6,7 @@
 #include "e2e/recordersession.h"
 #include "forms/tfrmcomminst.h"
 #include "installertest.h"
+#include "platform/processtable.h"
 #include "quorrelprocess.h"
 #include "serviceserver.h"
 #include "support/processes.h"
@@ -696,9 +697,11 @@ void TestQuorrel::recordingUninstallAsksAndSaves()
     // Asked, nothing done yet.
     QVERIFY(recorder.isCapturing());
     QVERIFY(uninstallEntryExists());
+    const qint64 recorderPid = recorder.pid();
     QVERIFY(answerWithReturn(uninstaller));
     QTRY_VERIFY_WITH_TIMEOUT(!uninstallEntryExists(), 60000);
-    QVERIFY(!recorder.isRunning());
+    // Ended before the removal, whether or not this test has reaped it yet.
+    QVERIFY(!ProcessTable::isRunning(recorderPid));
     const QStringList saved = videosIn(output);
     QCOMPARE(saved.size(), 1);
     QVERIFY(isSavedRecording(output + '/' + saved.first()));
